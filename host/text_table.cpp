@@ -1,0 +1,36 @@
+// The texts for platforms without string-table resources, in UTF-8.
+#include <cstring>
+
+#include "host/quadroll_plugin.h"
+#include "host/texts.h"
+
+namespace quadroll {
+
+namespace {
+
+struct Text {
+    int32_t id;
+    const char* utf8;
+};
+
+constexpr Text kTexts[] = {
+    {TEXT_ID_FULL_NAME, "漸進-底片"},
+    {TEXT_ID_SHORT_NAME, "底片"},
+    {TEXT_ID_DESCRIPTION, "Va 以四片依次捲出畫格。"},
+};
+
+}  // namespace
+
+void LoadText(int32_t id, char* dst, int32_t capacity) {
+    if (capacity <= 0) return;
+    for (const Text& text : kTexts) {
+        if (text.id != id) continue;
+        size_t length = std::strlen(text.utf8);
+        if (length > static_cast<size_t>(capacity - 1)) length = static_cast<size_t>(capacity - 1);
+        std::memcpy(dst, text.utf8, length);
+        dst[length] = '\0';
+        return;
+    }
+}
+
+}  // namespace quadroll

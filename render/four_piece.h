@@ -1,0 +1,27 @@
+// four_piece.h - one frame of the four-piece roll.
+//
+// The rectangle is split into four quarters, each halfWUp x halfHUp pixels
+// (rows and columns of the rectangle, buffer order):
+//   Q1  columns 0 .. halfWUp-1,      rows halfH .. rectHeight-1   phase 1
+//   Q2  columns halfW .. rectWidth-1, rows halfH .. rectHeight-1  phase 2
+//   Q3  columns halfW .. rectWidth-1, rows 0 .. halfHUp-1         phase 3
+//   Q4  columns 0 .. halfWUp-1,      rows 0 .. halfHUp-1          phase 4
+// with halfW = w / 2, halfWUp = (w + (w & 1)) / 2, likewise for the height;
+// an odd size shares its middle line between two quarters, and the later
+// quarter draws it again. In a bottom-up picture Q1 .. Q4 are top left, top
+// right, bottom right, bottom left on screen.
+//
+// The frame is trusted: ResolveFrame has checked it. Writes exactly the
+// output rectangle (every pixel of it when rectWidth > 0 and rectHeight > 0,
+// nothing otherwise) and reads the two sources only inside it.
+#pragma once
+
+#include <cstdint>
+
+#include "host/picture_layout.h"
+
+namespace quadroll {
+
+void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t options, float progress);
+
+}  // namespace quadroll

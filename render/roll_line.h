@@ -1,0 +1,51 @@
+// roll_line.h - the roll's decision for one line of a piece.
+//
+// A piece is a stack of n lines (columns or rows) indexed logically
+// k = 0 .. n-1. The sheet lies flat from line 0 on and is wound, beyond the
+// axis X, onto a cylinder of radius R. For each line this decides, once,
+// which zone it shows, which logical line of the rolled picture is its
+// source, and by how much that source is darkened. Pixels are not touched
+// here; the renderers only move whole lines as planned.
+//
+// All geometry is IEEE binary64, each formula in its written order; the last
+// bit decides the lines at the edges of the roll.
+//
+// Inputs are not validated by the caller. For any percent and any finite or
+// non-finite radiusFactor, every planned source lies in 0 .. n-1 and every
+// darkening in 0 .. 30: a value that would leave the piece (possible only
+// for radiusFactor <= 0 or non-finite) makes the line uncovered instead of
+// reaching an integer conversion.
+#pragma once
+
+#include <cstdint>
+
+namespace quadroll {
+
+enum class Zone : uint8_t {
+    kFlat,       // rolled picture, own line, unchanged
+    kUncovered,  // revealed picture, own line, unchanged
+    kBack,       // rolled picture, line `source`, darkened by `darken`
+    kFront,      // rolled picture, line `source`, darkened by 4
+};
+
+struct LinePlan {
+    Zone zone;
+    uint8_t darken;  // 0 for flat and uncovered
+    int32_t source;  // logical line of the source picture
+};
+
+struct RollSetup {
+    int32_t n;       // lines, > 0
+    double radius;   // R
+    double axis;     // X
+    double nearEdge; // X - R, formed once
+};
+
+// p = percent x 0.01, R = (radiusFactor x n) x 0.31830954712190873,
+// X = ((1 - n) - R) x p + (n - 1).  n > 0.
+RollSetup MakeRollSetup(int32_t n, float percent, double radiusFactor);
+
+// The zone of logical line k, 0 <= k < n.
+LinePlan PlanLine(const RollSetup& setup, int32_t k);
+
+}  // namespace quadroll

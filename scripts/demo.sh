@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Renders the demo transition with the host program built by the release preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exec build/release/tools/quadroll/quadroll demo "$@"

@@ -1,0 +1,5 @@
+# Native release build: module, tools, adapters and the main test suite.
+set -euo pipefail
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset release
