@@ -2,4 +2,4 @@
 # Renders the demo transition with the host program built by the release preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec build/release/tools/quadroll/quadroll demo "$@"
+exec build/release/bin/quadroll demo "$@"
