@@ -268,6 +268,22 @@ int RunFrames(const char* path, const char* outPath) {
         strays += caseStrays;
         if (dll.from != from || dll.to != to) ++changedSources;
 
+        // The call leaves a moved control state alone too (what it draws
+        // then is not compared: the host owes the module round-to-nearest).
+        if (&c - cases.data() < 64) {
+            for (const FpControl moved : {FpControl{0x0F7F, 0x7F80}, FpControl{0x037F, 0x9FC0}}) {
+                testing_support::PictureSet scratch(c.width, c.rows, c.seed);
+                const EffRequest s = wine_tests::MakeRequest(c, scratch);
+                wine_tests::SetX87Control(moved.x87);
+                wine_tests::SetMxcsr(moved.mxcsr);
+                e.apply(1, &s);
+                const FpControl after = CurrentFpControl();
+                wine_tests::SetX87Control(kHostX87);
+                wine_tests::SetMxcsr(kHostMxcsr);
+                if (!(after == moved)) ++fpChanges;
+            }
+        }
+
         uint32_t words[10];
         wine_tests::DescribeCase(c, words);
         const uint32_t size = static_cast<uint32_t>(dll.out.size());
