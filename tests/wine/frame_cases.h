@@ -28,7 +28,7 @@ struct FrameCase {
     uint32_t seed;                                // picture contents
 };
 
-constexpr int kRandomFrames = 2000;
+constexpr int kRandomFrames = 6000;
 
 // The table of special progress values in every style, forward and
 // reversed, on odd rectangles in padded pictures, then kRandomFrames random
