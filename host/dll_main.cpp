@@ -1,9 +1,10 @@
 // The DLL's load-time routine and the x87 precision it leaves behind.
 //
-// The roll geometry is computed with SSE2 and does not depend on the x87
-// unit, but a host that mixes x87 code with the module expects the module's
-// runtime to leave the attaching thread in double precision, as the
-// Windows C runtime does. Only the precision-control field is touched: the
+// The module's own arithmetic is SSE2, but the arc cosine comes from
+// msvcrt, which computes on the x87 unit: its results change with the
+// precision control. Double precision (53 bits) on the attaching thread, as
+// the Windows C runtime sets it, keeps the roll drawing the same bytes as
+// on other builds. Only the precision-control field is touched: the
 // rounding mode and the exception masks stay as the host set them.
 #include <windows.h>
 
