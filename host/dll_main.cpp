@@ -1,11 +1,12 @@
 // The DLL's load-time routine and the x87 precision it leaves behind.
 //
 // The module's own arithmetic is SSE2, but the arc cosine comes from
-// msvcrt, which computes on the x87 unit: its results change with the
-// precision control. Double precision (53 bits) on the attaching thread, as
-// the Windows C runtime sets it, keeps the roll drawing the same bytes as
-// on other builds. Only the precision-control field is touched: the
-// rounding mode and the exception masks stay as the host set them.
+// msvcrt, which may compute on the x87 unit (Wine's does), and then its
+// results change with the precision control. Double precision (53 bits) on
+// the attaching thread, as the Windows C runtime sets it, keeps the roll
+// drawing the same bytes as on other builds. Only the precision-control
+// field is touched: the rounding mode and the exception masks stay as the
+// host set them.
 #include <windows.h>
 
 #include <cstdint>
