@@ -28,7 +28,7 @@ Size ParseSize(const std::string& option, const std::string& text) {
     bool fits = true;
     int64_t w = Number(m[1], &fits), h = Number(m[2], &fits);
     if (!fits) throw UsageError(option + " " + text + ": size is too large");
-    CheckPictureSize(option + " " + text, w, h);
+    CheckPictureSize(option, w, h);
     return Size{static_cast<int32_t>(w), static_cast<int32_t>(h)};
 }
 
