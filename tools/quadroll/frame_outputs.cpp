@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <regex>
 
 #include <stb_image_write.h>
 
@@ -19,17 +18,22 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Exactly one %d conversion, optionally zero-padded to a width of 1 to 9.
-const std::regex& SequenceForm() {
-    static const std::regex form(R"(^[^%]*%(0[1-9])?d[^%]*$)");
-    return form;
+// Exactly one %d conversion, optionally zero-padded to a width of 1 to 9
+// (%d, %04d), and no other %.
+bool IsSequencePattern(const std::string& path) {
+    size_t at = path.find('%');
+    if (at == std::string::npos) return false;
+    size_t k = at + 1;
+    if (k + 1 < path.size() && path[k] == '0' && path[k + 1] >= '1' && path[k + 1] <= '9') k += 2;
+    if (k >= path.size() || path[k] != 'd') return false;
+    return path.find('%', k) == std::string::npos;
 }
 
 }  // namespace
 
 OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoFormat* video_format) {
     const bool percent = path.find('%') != std::string::npos;
-    if (percent && !std::regex_match(path, SequenceForm()))
+    if (percent && !IsSequencePattern(path))
         throw UsageError("-o " + path + ": a numbered sequence needs exactly one %d or %0Nd, like frames/%04d.png");
     if (single_frame) {
         if (percent || EndsWith(path, ".sheet.png") || !EndsWith(path, ".png"))

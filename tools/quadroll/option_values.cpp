@@ -1,6 +1,5 @@
 #include "tools/quadroll/option_values.h"
 
-#include <regex>
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/image_file.h"
@@ -9,40 +8,49 @@ namespace quadroll_cli {
 
 namespace {
 
-// Digits only, at most 9 of them, so the value fits an int32 before any
-// range check looks at it.
-int64_t Number(const std::string& digits, bool* fits) {
-    if (digits.size() > 9) {
-        *fits = false;
-        return 0;
+// Splits `text` at `separator` into exactly `count` runs of 1 to 9 digits,
+// so every value fits an int32 before any range check looks at it.
+// *too_long reports a run of more than 9 digits.
+bool Numbers(const std::string& text, char separator, size_t count, int64_t* values, bool* too_long) {
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        size_t end = i + 1 < count ? text.find(separator, start) : text.size();
+        if (end == std::string::npos || end == start) return false;
+        for (size_t k = start; k < end; ++k)
+            if (text[k] < '0' || text[k] > '9') return false;
+        if (end - start > 9) {
+            *too_long = true;
+            values[i] = 0;
+        } else {
+            values[i] = std::stoll(text.substr(start, end - start));
+        }
+        start = end + 1;
     }
-    return std::stoll(digits);
+    return true;
 }
 
 }  // namespace
 
 Size ParseSize(const std::string& option, const std::string& text) {
-    static const std::regex form(R"(^(\d+)[xX](\d+)$)");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) throw UsageError(option + " " + text + ": expected WIDTHxHEIGHT, like 640x360");
-    bool fits = true;
-    int64_t w = Number(m[1], &fits), h = Number(m[2], &fits);
-    if (!fits) throw UsageError(option + " " + text + ": size is too large");
-    CheckPictureSize(option, w, h);
-    return Size{static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    std::string lower = text;
+    for (char& c : lower)
+        if (c == 'X') c = 'x';
+    int64_t v[2];
+    bool tooLong = false;
+    if (!Numbers(lower, 'x', 2, v, &tooLong)) throw UsageError(option + " " + text + ": expected WIDTHxHEIGHT, like 640x360");
+    if (tooLong) throw UsageError(option + ": size " + text + " is too large");
+    CheckPictureSize(option, v[0], v[1]);
+    return Size{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
 }
 
 Rect ParseRect(const std::string& option, const std::string& text) {
-    static const std::regex form(R"(^(\d+),(\d+),(\d+),(\d+)$)");
-    std::smatch m;
-    if (!std::regex_match(text, m, form))
-        throw UsageError(option + " " + text + ": expected X,Y,WIDTH,HEIGHT in pixels, like 0,0,320,240");
-    bool fits = true;
     int64_t v[4];
-    for (int i = 0; i < 4; ++i) v[i] = Number(m[i + 1], &fits);
+    bool tooLong = false;
+    if (!Numbers(text, ',', 4, v, &tooLong))
+        throw UsageError(option + " " + text + ": expected X,Y,WIDTH,HEIGHT in pixels, like 0,0,320,240");
     for (int64_t x : v)
-        if (x > kMaxSide) fits = false;
-    if (!fits) throw UsageError(option + " " + text + ": the rectangle reaches outside the picture");
+        if (x > kMaxSide) tooLong = true;
+    if (tooLong) throw UsageError(option + " " + text + ": the rectangle reaches outside the picture");
     return Rect{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
                 static_cast<int32_t>(v[3])};
 }
