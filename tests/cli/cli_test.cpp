@@ -303,6 +303,7 @@ TEST_F(CliTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"missing TO", {"render", "from.png", "-o", "out.gif"}, 2, "TO is required"},
         {"module missing", {"render", "from.png", "to.bmp", "-o", "out.gif", "--plugin", "nowhere.so"}, 1,
          "nowhere.so: plug-in module not found"},
+        {"unknown command", {"roll", "from.png"}, 2, "unknown command 'roll'"},
         {"not a module", {"info", "--plugin", "garbage.png"}, 1, "garbage.png: not a loadable plug-in module"},
     };
     const std::vector<std::string> inputs = {"garbage.png", "failing-ffmpeg", "folder.png", "from.png", "to.bmp"};

@@ -52,7 +52,8 @@ pictures from.png and to.png, ready for 'quadroll render'.)";
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"quadroll: render the four-piece roll transition with the plug-in module, as a video editor does."};
+    CLI::App app{"quadroll: render the four-piece roll transition with the plug-in module, as a video editor does.",
+                 "quadroll"};
     app.require_subcommand(1);
     app.footer("Run 'quadroll COMMAND --help' for a command's options and examples.");
 
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         for (CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            std::fprintf(stderr, "quadroll: error: unknown command '%s'; the commands are info, render and demo\n",
+                         argv[1]);
+            return kExitUsage;
+        }
         std::fprintf(stderr, "%s: error: %s (see '%s --help')\n", command.c_str(), e.what(), command.c_str());
         return kExitUsage;
     }
