@@ -31,27 +31,53 @@ std::string ProgressLabel(float progress) {
     return text;
 }
 
+namespace {
+
+struct Layout {
+    int32_t cellW, cellH, cols, rows, labelH, titleH, pitchX, pitchY, blockW, blockH;
+    int64_t sheetW, sheetH;
+};
+
+Layout ComputeLayout(int32_t frameW, int32_t frameH, int32_t cells, int32_t columns, int32_t blocks, bool titled) {
+    Layout l{};
+    l.cellW = frameW, l.cellH = frameH;
+    if (l.cellW > kMaxCellWidth) {
+        l.cellH = std::max<int32_t>(1, static_cast<int32_t>(int64_t{frameH} * kMaxCellWidth / frameW));
+        l.cellW = kMaxCellWidth;
+    }
+    l.labelH = TextHeight("p", kLabelScale) + 6;
+    l.titleH = titled ? TextHeight("T", kTitleScale) + 10 : 0;
+    l.cols = std::max(1, std::min(columns, cells));
+    l.rows = (cells + l.cols - 1) / l.cols;
+    l.pitchX = l.cellW + 2 + kGap, l.pitchY = l.cellH + 2 + l.labelH + kGap;
+    l.blockW = l.cols * l.pitchX - kGap;
+    l.blockH = l.titleH + l.rows * l.pitchY - kGap;
+    l.sheetW = 2 * kMargin + int64_t{blocks} * l.blockW + (blocks - 1) * 2 * kGap;
+    l.sheetH = 2 * kMargin + int64_t{l.blockH};
+    return l;
+}
+
+}  // namespace
+
+void CheckSheetSize(const std::string& what, int32_t frameW, int32_t frameH, int32_t cells, int32_t columns,
+                    int32_t blocks) {
+    Layout l = ComputeLayout(frameW, frameH, cells, columns, blocks, true);
+    CheckPictureSize(what, l.sheetW, l.sheetH);
+}
+
 Image ComposeSheet(const std::vector<SheetBlock>& blocks, int32_t columns) {
     const Image& first = blocks.at(0).cells.at(0).frame;
-    int32_t cellW = first.width, cellH = first.height;
-    if (cellW > kMaxCellWidth) {
-        cellH = std::max<int32_t>(1, static_cast<int32_t>(int64_t{cellH} * kMaxCellWidth / cellW));
-        cellW = kMaxCellWidth;
-    }
-    const int32_t labelH = TextHeight("p", kLabelScale) + 6;
     bool titled = std::any_of(blocks.begin(), blocks.end(), [](const SheetBlock& b) { return !b.title.empty(); });
-    const int32_t titleH = titled ? TextHeight("T", kTitleScale) + 10 : 0;
-
     size_t mostCells = 0;
     for (const SheetBlock& b : blocks) mostCells = std::max(mostCells, b.cells.size());
-    int32_t cols = std::min<int32_t>(columns, static_cast<int32_t>(mostCells));
-    int32_t rows = static_cast<int32_t>((mostCells + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols));
-    const int32_t pitchX = cellW + 2 + kGap, pitchY = cellH + 2 + labelH + kGap;
-    const int32_t blockW = cols * pitchX - kGap;
-    const int32_t blockH = titleH + rows * pitchY - kGap;
     const int32_t nBlocks = static_cast<int32_t>(blocks.size());
+    const Layout l =
+        ComputeLayout(first.width, first.height, static_cast<int32_t>(mostCells), columns, nBlocks, titled);
+    const int32_t cellW = l.cellW, cellH = l.cellH, cols = l.cols, pitchX = l.pitchX, pitchY = l.pitchY;
+    const int32_t blockW = l.blockW, titleH = l.titleH;
+    CheckPictureSize("contact sheet", l.sheetW, l.sheetH);
 
-    Image sheet(2 * kMargin + nBlocks * blockW + (nBlocks - 1) * 2 * kGap, 2 * kMargin + blockH);
+    Image sheet(static_cast<int32_t>(l.sheetW), static_cast<int32_t>(l.sheetH));
     FillRect(sheet, 0, 0, sheet.width, sheet.height, kBackground);
     for (int32_t b = 0; b < nBlocks; ++b) {
         int32_t bx = kMargin + b * (blockW + 2 * kGap), by = kMargin;

@@ -16,6 +16,7 @@
 namespace quadroll_cli {
 
 constexpr int32_t kMaxCellWidth = 480;
+constexpr int32_t kMaxSheetCells = 100;
 
 struct SheetCell {
     float progress = 0.0f;
@@ -26,6 +27,11 @@ struct SheetBlock {
     std::string title;  // may be empty
     std::vector<SheetCell> cells;
 };
+
+// Throws UsageError "<what>: ..." when a sheet of `blocks` blocks of `cells`
+// frames of frameW x frameH would be larger than CheckPictureSize allows.
+void CheckSheetSize(const std::string& what, int32_t frameW, int32_t frameH, int32_t cells, int32_t columns,
+                    int32_t blocks);
 
 // columns >= 1; every frame of every block has the same size.
 Image ComposeSheet(const std::vector<SheetBlock>& blocks, int32_t columns);

@@ -1,5 +1,6 @@
 #include "tools/quadroll/frame_outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -111,7 +112,15 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, Vide
 SheetBlock RenderSheetBlock(const FrameRun& run, const std::string& title) {
     SheetBlock block;
     block.title = title;
-    for (float p : run.progress) block.cells.push_back(SheetCell{p, run.transition->FrameImage(p)});
+    for (float p : run.progress) {
+        // Cells are kept at their size on the sheet, so a sheet of large
+        // pictures never holds all of them at full size.
+        Image frame = run.transition->FrameImage(p);
+        if (frame.width > kMaxCellWidth)
+            frame = FitImage(frame, kMaxCellWidth,
+                             std::max<int32_t>(1, static_cast<int32_t>(int64_t{frame.height} * kMaxCellWidth / frame.width)));
+        block.cells.push_back(SheetCell{p, std::move(frame)});
+    }
     return block;
 }
 

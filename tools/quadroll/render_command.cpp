@@ -20,11 +20,15 @@ constexpr double kDefaultDuration = 2.0;
 constexpr double kMaxFrames = 100000;
 
 int32_t FrameCount(const RenderOptions& o, OutputForm form) {
-    if (o.frames) return *o.frames;  // range-checked by the parser
     if (form == OutputForm::kSheet) {
+        if (o.frames && *o.frames > kMaxSheetCells)
+            throw UsageError("--frames " + std::to_string(*o.frames) + ": a contact sheet holds at most " +
+                             std::to_string(kMaxSheetCells) + " pictures");
+        if (o.frames) return *o.frames;
         if (o.duration) throw UsageError("--duration: a contact sheet takes --frames N (the number of pictures)");
         return kSheetCells;
     }
+    if (o.frames) return *o.frames;  // range-checked by the parser
     double frames = std::round(o.duration.value_or(kDefaultDuration) * o.fps);
     if (!(frames >= 2 && frames <= kMaxFrames))
         throw UsageError("--duration/--fps: gives " + std::to_string(frames) + " frames; need 2 to 100000");
@@ -68,6 +72,7 @@ int RunRender(const RenderOptions& o) {
         case OutputForm::kSheet: {
             int32_t columns = o.columns > 0 ? o.columns
                                             : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(frames))));
+            CheckSheetSize("-o " + o.output, size->width, size->height, frames, columns, 1);
             SheetBlock block = RenderSheetBlock(FrameRun{&transition, EvenProgress(frames)}, "");
             WritePng(ComposeSheet({block}, columns), o.output);
             break;
