@@ -163,7 +163,6 @@ void VideoEncoder::Finish() {
         if (!last.empty()) detail += ": " + last;
         throw Failure(ffmpeg_ + ": failed while encoding " + output_.path() + " (" + detail + ")");
     }
-    std::error_code ec;
     output_.Commit();
 }
 
