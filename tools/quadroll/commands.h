@@ -1,0 +1,51 @@
+// commands.h - the three subcommands, each run on options that the command
+// line (main.cpp) has already parsed and range-checked.
+//
+// Each Run* returns the exit code and reports by exceptions from
+// cli_error.h: UsageError (2) or Failure (1). Results go to stdout, the
+// progress bar to stderr.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quadroll_cli {
+
+struct CommonOptions {
+    std::string plugin;  // empty: the module beside the program
+    std::string ffmpeg = "ffmpeg";
+    bool quiet = false;
+};
+
+struct InfoOptions {
+    CommonOptions common;
+};
+
+struct RenderOptions {
+    CommonOptions common;
+    std::string from, to, output;
+    std::string style = "horizontal";
+    bool reverse = false;
+    std::optional<int> frames;
+    std::optional<double> duration;
+    double fps = 25.0;
+    std::string size;  // "WxH", empty: FROM's size
+    std::string rect;  // "X,Y,W,H", empty: the whole picture
+    std::optional<double> at;
+    int columns = 0;  // 0: about square
+};
+
+struct DemoOptions {
+    CommonOptions common;
+    std::string output_dir = "out/demo";
+    std::string size = "320x240";
+    bool reverse = false;
+    double duration = 2.0;  // per style
+    double fps = 25.0;
+};
+
+int RunInfo(const InfoOptions& options);
+int RunRender(const RenderOptions& options);
+int RunDemo(const DemoOptions& options);
+
+}  // namespace quadroll_cli

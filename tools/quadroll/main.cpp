@@ -1,0 +1,134 @@
+// quadroll - a host program for the four-piece roll plug-in module.
+//
+// The command line: three subcommands (info, render, demo), parsed by
+// CLI11. Errors end in one line on stderr and exit code 2 for usage, 1 for
+// failures; --help exits 0.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <new>
+
+#include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/commands.h"
+
+using namespace quadroll_cli;
+
+namespace {
+
+void AddCommon(CLI::App* command, CommonOptions& common, bool encodes) {
+    command->add_option("--plugin", common.plugin, "Plug-in module to load (default: quadroll.so beside this program)");
+    if (encodes) {
+        command->add_option("--ffmpeg", common.ffmpeg, "ffmpeg program for .gif, .mp4 and .webm (default: ffmpeg on PATH)");
+        command->add_flag("-q,--quiet", common.quiet, "No progress bar");
+    }
+}
+
+const char* kRenderExamples = R"(Examples:
+  quadroll render a.jpg b.png -o transition.gif
+  quadroll render a.jpg b.png -o sheet.sheet.png --style vertical
+  quadroll render a.jpg b.png -o clip.mp4 --duration 1.5 --fps 30 --size 1280x720
+  quadroll render a.jpg b.png -o frames/%04d.png --frames 50 --reverse
+  quadroll render a.jpg b.png -o mid.png --at 0.375 --rect 40,30,320,240
+
+Outputs, by the name after -o:
+  NAME.png with --at P   one frame at progress P (0 shows FROM, 1 shows TO)
+  NAME.sheet.png         contact sheet: --frames N pictures (default 9) at evenly
+                         spaced progress, each labelled with its progress
+  frames/%04d.png        numbered PNG sequence, numbered from 0
+  NAME.gif .mp4 .webm    clip encoded by ffmpeg (default 2 s at 25 fps)
+Inputs: PNG, JPEG or BMP. TO is fitted to FROM's size (or both to --size):
+scaled to cover it and cropped evenly. Outside --rect a frame shows FROM.)";
+
+const char* kDemoExamples = R"(Examples:
+  quadroll demo
+  quadroll demo --output-dir /tmp/roll --size 640x480 --reverse
+
+Writes, in the output folder: contact-sheet.png (both styles, progress 0 to 1
+in eighths), transition.gif (horizontal, then vertical), and the two built-in
+pictures from.png and to.png, ready for 'quadroll render'.)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"quadroll: render the four-piece roll transition with the plug-in module, as a video editor does.",
+                 "quadroll"};
+    app.require_subcommand(1);
+    app.footer("Run 'quadroll COMMAND --help' for a command's options and examples.");
+
+    std::function<int()> run;
+
+    InfoOptions info;
+    CLI::App* infoCmd = app.add_subcommand("info", "Print the effect's description: texts, words and styles");
+    AddCommon(infoCmd, info.common, false);
+    infoCmd->footer("Example:\n  quadroll info\n  quadroll info --plugin build/debug/bin/quadroll.so");
+    infoCmd->callback([&] { run = [&] { return RunInfo(info); }; });
+
+    RenderOptions render;
+    CLI::App* renderCmd = app.add_subcommand("render", "Render the transition between two pictures");
+    renderCmd->add_option("FROM", render.from, "Picture the transition starts from")->required();
+    renderCmd->add_option("TO", render.to, "Picture the transition ends on")->required();
+    renderCmd->add_option("-o,--output", render.output, "Output file or pattern (see below)")->required();
+    renderCmd->add_option("--style", render.style, "horizontal (default) or vertical")
+        ->check(CLI::IsMember({"horizontal", "vertical"}));
+    renderCmd->add_flag("--reverse", render.reverse, "Play backwards, the pictures' roles exchanged");
+    auto* framesOpt = renderCmd->add_option("--frames", render.frames, "Number of frames (2 to 100000)")
+                          ->check(CLI::Range(2, 100000));
+    auto* durationOpt = renderCmd->add_option("--duration", render.duration, "Length in seconds (default 2)")
+                            ->check(CLI::Range(0.01, 3600.0));
+    framesOpt->excludes(durationOpt);
+    renderCmd->add_option("--fps", render.fps, "Frames per second (default 25)")->check(CLI::Range(1.0, 240.0));
+    renderCmd->add_option("--size", render.size, "Output size WxH; both pictures are fitted to it");
+    renderCmd->add_option("--rect", render.rect, "Roll only X,Y,W,H (pixels, from the top left)");
+    auto* atOpt = renderCmd->add_option("--at", render.at, "Render one frame at progress P, 0 to 1")
+                      ->check(CLI::Range(0.0, 1.0));
+    atOpt->excludes(framesOpt)->excludes(durationOpt);
+    renderCmd->add_option("--columns", render.columns, "Contact sheet: pictures per row")->check(CLI::Range(1, 100));
+    AddCommon(renderCmd, render.common, true);
+    renderCmd->footer(kRenderExamples);
+    renderCmd->callback([&] { run = [&] { return RunRender(render); }; });
+
+    DemoOptions demo;
+    CLI::App* demoCmd = app.add_subcommand("demo", "Render both styles on two built-in pictures");
+    demoCmd->add_option("--output-dir", demo.output_dir, "Folder for the results (default out/demo)");
+    demoCmd->add_option("--size", demo.size, "Picture size WxH (default 320x240)");
+    demoCmd->add_flag("--reverse", demo.reverse, "Play backwards, the pictures' roles exchanged");
+    demoCmd->add_option("--duration", demo.duration, "Seconds per style in the GIF (default 2)")
+        ->check(CLI::Range(0.1, 60.0));
+    demoCmd->add_option("--fps", demo.fps, "Frames per second of the GIF (default 25)")->check(CLI::Range(1.0, 50.0));
+    AddCommon(demoCmd, demo.common, true);
+    demoCmd->footer(kDemoExamples);
+    demoCmd->callback([&] { run = [&] { return RunDemo(demo); }; });
+
+    std::string command = "quadroll";
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        for (CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            std::fprintf(stderr, "quadroll: error: unknown command '%s'; the commands are info, render and demo\n",
+                         argv[1]);
+            return kExitUsage;
+        }
+        std::fprintf(stderr, "%s: error: %s (see '%s --help')\n", command.c_str(), e.what(), command.c_str());
+        return kExitUsage;
+    }
+    for (CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+    try {
+        return run();
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: error: %s\n", command.c_str(), e.what());
+        return kExitUsage;
+    } catch (const Failure& e) {
+        std::fprintf(stderr, "%s: error: %s\n", command.c_str(), e.what());
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: error: out of memory\n", command.c_str());
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: error: %s\n", command.c_str(), e.what());
+        return kExitFailure;
+    }
+}

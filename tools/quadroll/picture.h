@@ -1,0 +1,47 @@
+// picture.h - the two picture forms the program handles.
+//
+// Image: what files hold and people look at. Top line first, rows packed,
+// 3 bytes per pixel in R, G, B order.
+// HostPicture: what the editor hands the module. Bottom-up buffer rows of
+// 3-byte B, G, R pixels, each row padded to a multiple of 4 bytes
+// (stride = (3 * width + 3) / 4 * 4), so buffer row 0 is the bottom line of
+// the image. Padding bytes are zero.
+// Sizes are in pixels, at least 1, small enough that every byte offset fits
+// 32 bits (the caller checks, see CheckPictureSize in image_file.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quadroll_cli {
+
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;  // width * height * 3
+
+    Image() = default;
+    Image(int32_t w, int32_t h) : width(w), height(h), rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {}
+    uint8_t* Pixel(int32_t x, int32_t y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    const uint8_t* Pixel(int32_t x, int32_t y) const {
+        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
+};
+
+struct HostPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    std::vector<uint8_t> bits;  // stride * height
+
+    HostPicture() = default;
+    HostPicture(int32_t w, int32_t h);
+};
+
+int32_t HostStride(int32_t width);
+
+HostPicture ToHost(const Image& image);
+Image FromHost(const HostPicture& picture);
+
+}  // namespace quadroll_cli

@@ -1,0 +1,29 @@
+// progress_bar.h - a one-line progress bar on stderr.
+//
+// Shown only when stderr is a terminal and the caller has not asked for
+// quiet, and only for jobs of at least kMinSteps steps, so short renders and
+// scripted runs print nothing. Step(done) redraws; Finish clears the line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quadroll_cli {
+
+class ProgressBar {
+public:
+    static constexpr int32_t kMinSteps = 8;
+
+    ProgressBar(std::string label, int32_t total, bool quiet);
+    ~ProgressBar() { Finish(); }
+    void Step(int32_t done);
+    void Finish();
+
+private:
+    std::string label_;
+    int32_t total_;
+    bool shown_;
+    bool active_ = false;
+};
+
+}  // namespace quadroll_cli

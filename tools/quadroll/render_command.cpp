@@ -1,0 +1,89 @@
+// quadroll render: a transition between two picture files.
+#include <cmath>
+#include <cstdio>
+
+#include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/commands.h"
+#include "tools/quadroll/contact_sheet.h"
+#include "tools/quadroll/frame_outputs.h"
+#include "tools/quadroll/image_file.h"
+#include "tools/quadroll/option_values.h"
+#include "tools/quadroll/plugin_module.h"
+#include "tools/quadroll/transition.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+constexpr int32_t kSheetCells = 9;
+constexpr double kDefaultDuration = 2.0;
+constexpr double kMaxFrames = 100000;
+
+int32_t FrameCount(const RenderOptions& o, OutputForm form) {
+    if (form == OutputForm::kSheet) {
+        if (o.frames && *o.frames > kMaxSheetCells)
+            throw UsageError("--frames " + std::to_string(*o.frames) + ": a contact sheet holds at most " +
+                             std::to_string(kMaxSheetCells) + " pictures");
+        if (o.frames) return *o.frames;
+        if (o.duration) throw UsageError("--duration: a contact sheet takes --frames N (the number of pictures)");
+        return kSheetCells;
+    }
+    if (o.frames) return *o.frames;  // range-checked by the parser
+    double frames = std::round(o.duration.value_or(kDefaultDuration) * o.fps);
+    if (!(frames >= 2 && frames <= kMaxFrames))
+        throw UsageError("--duration/--fps: gives " + std::to_string(frames) + " frames; need 2 to 100000");
+    return static_cast<int32_t>(frames);
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& o) {
+    VideoFormat video = VideoFormat::kGif;
+    const OutputForm form = ClassifyOutput(o.output, o.at.has_value(), &video);
+    const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
+
+    std::optional<Size> size;
+    if (!o.size.empty()) size = ParseSize("--size", o.size);
+    TransitionSettings settings;
+    settings.style = o.style == "vertical" ? Style::kVertical : Style::kHorizontal;
+    settings.reverse = o.reverse;
+    if (!o.rect.empty()) {
+        settings.whole_picture = false;
+        settings.rect = ParseRect("--rect", o.rect);
+    }
+
+    Image from = LoadImage(o.from);
+    Image to = LoadImage(o.to);
+    if (!size) size = Size{from.width, from.height};
+    if (!settings.whole_picture) CheckRect(settings.rect, size->width, size->height);
+    from = FitImage(from, size->width, size->height);
+    to = FitImage(to, size->width, size->height);
+
+    PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
+    Transition transition(module, from, to, settings);
+
+    switch (form) {
+        case OutputForm::kSinglePng:
+            WritePng(transition.FrameImage(static_cast<float>(*o.at)), o.output);
+            break;
+        case OutputForm::kSequence:
+            WriteSequence(transition, o.output, frames, o.common.quiet);
+            break;
+        case OutputForm::kSheet: {
+            int32_t columns = o.columns > 0 ? o.columns
+                                            : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(frames))));
+            CheckSheetSize("-o " + o.output, size->width, size->height, frames, columns, 1);
+            SheetBlock block = RenderSheetBlock(FrameRun{&transition, EvenProgress(frames)}, "");
+            WritePng(ComposeSheet({block}, columns), o.output);
+            break;
+        }
+        case OutputForm::kVideo:
+            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, video,
+                       EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet});
+            break;
+    }
+    std::printf("%s\n", o.output.c_str());
+    return 0;
+}
+
+}  // namespace quadroll_cli
