@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the native release preset.
+# Configures and builds the native release preset. Configuring again is
+# cheap and picks up folders that joined the tree since the last run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
