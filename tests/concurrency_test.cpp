@@ -41,8 +41,8 @@ struct Frame {
 TEST(Concurrency, FramesOfOneTransitionRenderedAtOnceMatchFramesRenderedAlone) {
     // Odd sizes, so every quarter has a shared middle line; the rectangle
     // leaves a border and the rows have padding.
-    PictureSet set(101, 67, 21);
-    const int32_t rx = 3, ry = 2, rw = 95, rh = 63;
+    PictureSet set(321, 203, 21);
+    const int32_t rx = 3, ry = 2, rw = 315, rh = 199;
 
     // Frames from every phase of both styles, forwards and reversed.
     std::vector<Frame> frames;
@@ -65,20 +65,28 @@ TEST(Concurrency, FramesOfOneTransitionRenderedAtOnceMatchFramesRenderedAlone) {
     const auto from0 = set.from, to0 = set.to;
     std::vector<std::vector<uint8_t>> together(frames.size(), blank);
     std::vector<int32_t> results(frames.size(), 0);
+    std::vector<int> mismatches(frames.size(), 0);
+    constexpr int kRounds = 3;
     StartLine start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             start.ArriveAndWait();
-            for (size_t i = static_cast<size_t>(t); i < frames.size(); i += kThreads)
-                results[i] = renderInto(together[i], frames[i]);
+            // Every round redraws the same frames over the previous result:
+            // each call must write its whole rectangle the same way again.
+            for (int round = 0; round < kRounds; ++round) {
+                for (size_t i = static_cast<size_t>(t); i < frames.size(); i += kThreads) {
+                    results[i] = renderInto(together[i], frames[i]);
+                    if (together[i] != alone[i]) ++mismatches[i];
+                }
+            }
         });
     }
     for (auto& thread : threads) thread.join();
 
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(results[i], 1) << "frame " << i;
-        EXPECT_TRUE(together[i] == alone[i]) << "frame " << i << " at progress " << frames[i].progress;
+        EXPECT_EQ(mismatches[i], 0) << "frame " << i << " at progress " << frames[i].progress;
         EXPECT_FALSE(together[i] == blank) << "frame " << i << " drew nothing";
     }
     EXPECT_EQ(set.from, from0);
