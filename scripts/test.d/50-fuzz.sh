@@ -5,7 +5,7 @@
 set -euo pipefail
 seconds=${FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_apply_effect
+cmake --build --preset fuzz
 work=build/fuzz/corpus-work
 findings=build/fuzz/findings
 rm -rf "$work"
