@@ -56,7 +56,10 @@ struct Environment {
 
 class FpEnvironmentTest : public ::testing::TestWithParam<Environment> {
 protected:
-    void SetUp() override { saved_ = _mm_getcsr(); saved87_ = ReadX87(); }
+    void SetUp() override {
+        saved_ = _mm_getcsr();
+        saved87_ = ReadX87();
+    }
     void TearDown() override { Write(saved_, saved87_); }
 
     static uint16_t ReadX87() {
