@@ -99,6 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SetWidth(h, 1000);
                     r.rectY = 0;
                     r.rectHeight = INT32_MAX / 3000 + 1;
+                }},
+        // An empty rectangle still needs an origin that fits: only the
+        // column offset carries it past 32 bits.
+        Refused{"origin_overflows_with_no_rows", [](EffRequest& r, uint8_t* h) {
+                    SetWidth(h, 1000);
+                    r.rectY = INT32_MAX / 3000;
+                    r.rectX = 900;
+                    r.rectHeight = 0;
+                }},
+        Refused{"header_width_past_the_stride_limit", [](EffRequest&, uint8_t* h) {
+                    SetWidth(h, quadroll::kMaxPictureWidth + 1);
+                }},
+        Refused{"rectangle_sum_overflows", [](EffRequest& r, uint8_t*) {
+                    r.rectX = 8;
+                    r.rectWidth = INT32_MAX;
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
