@@ -26,7 +26,9 @@
 //                                            pixels, so no layout would agree
 //   pictureOnBack other than 1               ignored: the back shows A
 //   radiusFactor <= 0                        no cylinder: lines before the
-//                                            near edge show A, the rest B
+//                                            near edge X - R show A, lines
+//                                            after it B; a line exactly on
+//                                            it shows A or B, undarkened
 //   radiusFactor infinite                    every line shows A or B unchanged
 //   radiusFactor NaN, or percent NaN / -inf  the piece shows A unchanged
 #pragma once
