@@ -42,6 +42,36 @@ bool Inside(const PictureSet& set, size_t o, int32_t x, int32_t y, int32_t w, in
 
 int32_t Below(std::mt19937& rng, int32_t bound) { return bound <= 0 ? 0 : static_cast<int32_t>(rng() % bound); }
 
+// One request on a width x rows picture set, through the module and the
+// literal renderer: zero differing bytes inside the rectangle, none written
+// outside it (guards and row padding included), sources untouched.
+testing::AssertionResult SameAsLiteral(int32_t width, int32_t rows, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       uint32_t flags, uint8_t options, float progress, uint32_t seed) {
+    PictureSet fast(width, rows, seed), model(width, rows, seed);
+    // The two outputs start different: inside the rectangle every byte
+    // must be written, outside it none.
+    testing_support::FillNoise(model.out, ~seed);
+    const auto from = fast.from, to = fast.to, before = fast.out;
+    const EffRequest a = fast.Request(progress, flags, options, x, y, w, h);
+    const EffRequest b = model.Request(progress, flags, options, x, y, w, h);
+    if (Module().apply(1, &a) != 1) return testing::AssertionFailure() << "result not 1";
+    literal::ApplyEffect(1, &b);
+    size_t differing = 0, strays = 0;
+    for (size_t o = 0; o < fast.out.size(); ++o) {
+        const bool inside = Inside(fast, o, x, y, w, h);
+        if (inside && fast.out[o] != model.out[o]) ++differing;
+        if (!inside && fast.out[o] != before[o]) ++strays;
+    }
+    if (differing + strays != 0 || fast.from != from || fast.to != to) {
+        return testing::AssertionFailure()
+               << differing << " bytes differ, " << strays << " written outside, sources "
+               << (fast.from == from && fast.to == to ? "intact" : "CHANGED") << "; picture " << width << "x"
+               << rows << ", rect " << x << "," << y << " " << w << "x" << h << ", flags " << std::hex << flags
+               << ", options " << int(options) << ", progress bits " << std::bit_cast<uint32_t>(progress);
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(Differential, ModuleMatchesLiteralRenderer) {
     std::mt19937 rng(20261222);
     const uint32_t flagChoices[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL,
@@ -58,30 +88,77 @@ TEST(Differential, ModuleMatchesLiteralRenderer) {
         const uint32_t flags = flagChoices[rng() % std::size(flagChoices)];
         const uint8_t options = static_cast<uint8_t>(rng());
         const float progress = RandomProgress(rng);
-
-        PictureSet fast(width, rows, static_cast<uint32_t>(i)), model(width, rows, static_cast<uint32_t>(i));
-        // The two outputs start different: inside the rectangle every byte
-        // must be written, outside it none.
-        testing_support::FillNoise(model.out, ~static_cast<uint32_t>(i));
-        const auto from = fast.from, to = fast.to, before = fast.out;
-        const EffRequest a = fast.Request(progress, flags, options, x, y, w, h);
-        const EffRequest b = model.Request(progress, flags, options, x, y, w, h);
-        ASSERT_EQ(Module().apply(1, &a), 1);
-        literal::ApplyEffect(1, &b);
-        size_t differing = 0, strays = 0;
-        for (size_t o = 0; o < fast.out.size(); ++o) {
-            const bool inside = Inside(fast, o, x, y, w, h);
-            if (inside && fast.out[o] != model.out[o]) ++differing;
-            if (!inside && fast.out[o] != before[o]) ++strays;
-        }
-        ASSERT_EQ(differing + strays, 0u) << differing << " bytes differ, " << strays
-                                        << " written outside; picture " << width << "x" << rows << ", rect " << x << "," << y << " "
-                                       << w << "x" << h << ", flags " << std::hex << flags << ", options "
-                                       << int(options) << ", progress bits "
-                                       << std::bit_cast<uint32_t>(progress);
-        ASSERT_EQ(fast.from, from);
-        ASSERT_EQ(fast.to, to);
+        ASSERT_TRUE(SameAsLiteral(width, rows, x, y, w, h, flags, options, progress, static_cast<uint32_t>(i)));
         ++compared;
+    }
+    RecordProperty("requests", compared);
+}
+
+// The fast renderer plans the columns of a horizontal roll once for all
+// rows and composes each row from side parts and runs; these shapes stress
+// that: a rectangle long in one dimension and one to four lines in the
+// other, frames just on and next to every phase bound (where a quarter has
+// just finished or just begun), the ends of each quarter's roll, and every
+// style and direction.
+TEST(Differential, ThinRectanglesAndPhaseBounds) {
+    std::mt19937 rng(5);
+    // framePercent 0+, 25, 50, 75, 100-: progress on and one or two ulps
+    // beside each bound, forward and reverse reach every phase's ends.
+    const float bounds[] = {0.25f, 0.5f, 0.75f, 1e-7f, 0.99999994f, 0.01f, 0.99f};
+    int compared = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const bool longRows = i % 2 == 0;
+        const int32_t along = 1 + Below(rng, 700), across = 1 + Below(rng, 4);
+        const int32_t w = longRows ? along : across, h = longRows ? across : along;
+        const int32_t padX = Below(rng, 5), padY = Below(rng, 3);
+        const int32_t width = w + padX + Below(rng, 5), rows = h + padY + Below(rng, 3);
+        uint32_t bits = std::bit_cast<uint32_t>(bounds[rng() % std::size(bounds)]);
+        bits += static_cast<uint32_t>(Below(rng, 5)) - 2u;
+        const float progress = i % 5 == 0 ? RandomProgress(rng) : std::bit_cast<float>(bits);
+        const uint32_t flags = i % 4 < 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
+        const uint8_t options = static_cast<uint8_t>((i / 2) % 2);
+        ASSERT_TRUE(SameAsLiteral(width, rows, padX, padY, w, h, flags, options, progress, 7000u + i));
+        ++compared;
+    }
+    RecordProperty("requests", compared);
+}
+
+// Every frame of whole transitions on a few odd and even sizes, each in a
+// padded picture: every phase, both styles, both directions.
+TEST(Differential, WholeTransitionsOnOddAndEvenSizes) {
+    struct Shape {
+        int32_t w, h;
+    } shapes[] = {{1, 1}, {2, 3}, {9, 7}, {16, 12}, {33, 20}, {64, 63}, {127, 90}};
+    int compared = 0;
+    for (const Shape& s : shapes) {
+        for (uint32_t flags : {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL}) {
+            for (uint8_t options : {uint8_t{0}, uint8_t{1}}) {
+                for (int f = 1; f < 100; ++f) {
+                    const float progress = static_cast<float>(f) / 100.0f;
+                    ASSERT_TRUE(SameAsLiteral(s.w + 3, s.h + 2, 2, 1, s.w, s.h, flags, options, progress,
+                                              static_cast<uint32_t>(f)));
+                    ++compared;
+                }
+            }
+        }
+    }
+    RecordProperty("requests", compared);
+}
+
+// A quarter too wide for one column plan is drawn in strips of columns;
+// the result must not change.
+TEST(Differential, QuartersWiderThanOnePlan) {
+    int compared = 0;
+    for (int32_t w : {12001, 12800}) {
+        for (int32_t h : {1, 2, 3}) {
+            for (uint8_t options : {uint8_t{0}, uint8_t{1}}) {
+                for (float progress : {0.05f, 0.13f, 0.3f, 0.62f, 0.8f, 0.97f}) {
+                    ASSERT_TRUE(SameAsLiteral(w + 1, h, 1, 0, w, h, EFFECT_FLAG_HORIZONTAL, options, progress,
+                                              static_cast<uint32_t>(w + h)));
+                    ++compared;
+                }
+            }
+        }
     }
     RecordProperty("requests", compared);
 }
