@@ -47,14 +47,17 @@ void Pictures::CopyRectangle() {
 
 vxDLLApplyEffectFn ApplyEffect() {
     static const vxDLLApplyEffectFn apply = [] {
-        void* handle = dlopen(QUADROLL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        // QUADROLL_MODULE names another build to measure, e.g. one of main.
+        const char* env = std::getenv("QUADROLL_MODULE");
+        const char* path = env != nullptr && *env != '\0' ? env : QUADROLL_MODULE_PATH;
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
-            std::fprintf(stderr, "cannot load %s: %s\n", QUADROLL_MODULE_PATH, dlerror());
+            std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
             std::exit(2);
         }
         auto fn = reinterpret_cast<vxDLLApplyEffectFn>(dlsym(handle, "vxDLLApplyEffect"));
         if (fn == nullptr) {
-            std::fprintf(stderr, "%s has no vxDLLApplyEffect\n", QUADROLL_MODULE_PATH);
+            std::fprintf(stderr, "%s has no vxDLLApplyEffect\n", path);
             std::exit(2);
         }
         return fn;

@@ -26,7 +26,8 @@ struct Pictures {
     void CopyRectangle();
 };
 
-// vxDLLApplyEffect of the built module; aborts with a message if missing.
+// vxDLLApplyEffect of the built module, or of the one the environment
+// variable QUADROLL_MODULE names; exits with a message if missing.
 vxDLLApplyEffectFn ApplyEffect();
 
 }  // namespace bench

@@ -17,6 +17,10 @@ namespace {
 constexpr double kColumnRadius = 0.305;
 constexpr double kRowRadius = 0.405;
 
+// How many rows ahead the pieces of a quarter row are fetched (see
+// row_runs.h).
+constexpr int32_t kAheadRows = 2;
+
 struct PieceCall {
     int32_t pieceColumn;
     int32_t pieceRow;
@@ -87,7 +91,16 @@ void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
 // Rows of the quarter are rows of the pieces: each row line comes whole
 // from one source row, joined to the side parts where they continue it.
 void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
-    const ptrdiff_t qOffset = ptrdiff_t{f.qCol} * 3;
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const uint8_t* rolledQ = f.rolled + qOrigin;
+    const uint8_t* revealedQ = f.revealed + qOrigin;
+    const int32_t stride = static_cast<int32_t>(f.stride);
+    // Each line is decided once, kAheadRows lines before it is drawn, so
+    // that its pieces can be fetched meanwhile.
+    RowSource ahead[kAheadRows + 1];
+    for (int32_t line = 0; line < kAheadRows && line < f.qH; ++line) {
+        ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
+    }
     RowPlan plan;
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {
@@ -95,11 +108,17 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
             continue;
         }
         const int32_t line = row - f.qRow;
-        const RowSource src = PlanRow(setup, reversed, f.rolled + f.RowOffset(f.qRow) + qOffset,
-                                      f.revealed + f.RowOffset(f.qRow) + qOffset, static_cast<int32_t>(f.stride),
-                                      line);
-        plan.runCount = 0;
-        plan.gatherCount = 0;
+        const int32_t next = line + kAheadRows;
+        if (next < f.qH) {
+            const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
+            ahead[next % (kAheadRows + 1)] = src;
+            const ptrdiff_t o = f.RowOffset(row + kAheadRows);
+            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kAheadRows) + o, kAheadBytes);
+            FetchAhead(src.source, kAheadBytes);
+            if (f.RightCol() < f.width) FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), kAheadBytes);
+        }
+        const RowSource src = ahead[line % (kAheadRows + 1)];
+        plan.Clear();
         AddLeft(f, row, &plan);
         plan.AddBlock(src.source, 3 * f.qCol, f.qW, src.darken);
         AddRight(f, row, &plan);
@@ -138,6 +157,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         return;
     }
     AddRight(f, f.qRow, &plan);
+    plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {
@@ -145,10 +165,12 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
             continue;
         }
         const ptrdiff_t o = f.RowOffset(row);
+        const bool ahead = f.InQuarter(row + kAheadRows);
         if (!leftInPlan && f.qCol > 0) {
+            if (ahead) FetchAhead(f.LeftOf(row + kAheadRows) + f.RowOffset(row + kAheadRows), kAheadBytes);
             std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
         }
-        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow));
+        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kAheadRows) : 0);
     }
 }
 

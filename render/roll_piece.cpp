@@ -43,9 +43,9 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
     // piece too wide for one plan is drawn in strips of columns.
     RowPlan plan;
     for (int32_t first = 0; first < n;) {
-        plan.runCount = 0;
-        plan.gatherCount = 0;
+        plan.Clear();
         first = PlanColumns(setup, reversed, rolled, revealed, 0, first, &plan);
+        plan.FindMirrors();
         for (int32_t row = 0; row < m; ++row) DrawRuns(plan, out, row * rowStep);
     }
     return 1;

@@ -3,14 +3,24 @@
 // A plan is made once for a row and then drawn on every row that has the
 // same layout: DrawRuns shifts every pointer of the plan by the same byte
 // offset (a whole number of strides). Each run fills `pixels` consecutive
-// 3-byte pixels of the output row from byte `outByte` on, in one of two ways:
+// 3-byte pixels of the output row from byte `outByte` on, in one of three
+// ways:
 //   block   the 3 x pixels bytes from `source` on, darkened by `darken`
 //           (0 copies them): a memcpy or a vectorised saturating subtract;
 //   gather  pixel i from source + gather[first + i].sourceByte, darkened by
-//           its own amount: mirrored and scattered pixels, one at a time.
-// A gather pixel reads 4 bytes when the fourth still lies in
-// source[0 .. sourceBytes), else exactly 3, so nothing outside the span a
-// run names is read. Every output byte a run covers is written; no other.
+//           its own amount: scattered pixels, one at a time;
+//   mirror  a gather whose sources step back one pixel at a time (the back
+//           of the roll): four pixels per vector where the vector's load
+//           stays inside the span.
+// Gathered pixels read 4 bytes where the fourth still lies in
+// source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
+// inside that span too, so nothing outside the span a run names is read.
+//
+// Why the look-ahead: a row of the quarter reads two or three pictures in
+// pieces, and the hardware's stream prefetcher starts over on each piece of
+// each row; asking for the first bytes of every piece a few rows ahead keeps
+// the row as cheap as a copy of one picture's row.
+// Every output byte a run covers is written; no other.
 //
 // The plan is a fixed-size record meant for the stack: it allocates nothing.
 // The Add functions return false and add nothing when it is full.
@@ -26,24 +36,38 @@ struct GatherPixel {
     uint32_t amount4;    // darkening replicated in each byte
 };
 
+enum class RunKind : uint8_t { kBlock, kGather, kMirror };
+
 struct RowRun {
-    const uint8_t* source;  // block: first source byte; gather: span start
+    const uint8_t* source;  // block: first source byte; gather, mirror: span start
     int32_t outByte;        // first output byte, from the plan's row start
     int32_t pixels;         // > 0
-    int32_t first;          // gather: index of its first GatherPixel; block: -1
-    int32_t sourceBytes;    // gather: readable bytes from `source`
+    int32_t first;          // gather, mirror: index of its first GatherPixel
+    int32_t sourceBytes;    // gather, mirror: readable bytes from `source`
+    int32_t readFirst;      // the bytes this run reads, from `source`:
+    int32_t readBytes;      //   readFirst .. readFirst + readBytes - 1
     uint8_t darken;         // block only
+    RunKind kind;
 };
 
 struct RowPlan {
     static constexpr int32_t kMaxRuns = 256;
     static constexpr int32_t kMaxGather = 1024;
+    // Mirrors that short are left to the pixel-by-pixel gather.
+    static constexpr int32_t kMinMirror = 8;
 
     int32_t runCount = 0;
     int32_t gatherCount = 0;
     RowRun runs[kMaxRuns];
     GatherPixel gather[kMaxGather];
+    // Each gather pixel's darkening once per byte, for the mirror's vectors;
+    // 16 bytes of slack for the last vector.
+    uint8_t amounts[3 * kMaxGather + 16];
 
+    void Clear() {
+        runCount = 0;
+        gatherCount = 0;
+    }
     int32_t RunsLeft() const { return kMaxRuns - runCount; }
     int32_t GatherLeft() const { return kMaxGather - gatherCount; }
 
@@ -55,9 +79,23 @@ struct RowPlan {
     // ends just before outByte and reads the same span.
     bool AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
                    uint8_t darken);
+
+    // Splits the stretches of gather runs that step back one pixel at a time
+    // into mirror runs, as far as the plan has room, and notes the bytes
+    // each gather reads for the look-ahead. Call once, after the last Add
+    // and before drawing; drawing is exact with or without it.
+    void FindMirrors();
 };
 
 // Draws every run of `plan` into out + rowOffset, reading source + rowOffset.
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset);
+// When aheadOffset is not 0, the first bytes each run will read at
+// source + aheadOffset are fetched toward the cache meanwhile; the caller
+// passes it only where that row lies inside the pictures.
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
+
+// Asks for the first `bytes` (at most kAheadBytes) from `p` on to be fetched
+// toward the cache; never reads them now and never faults.
+constexpr ptrdiff_t kAheadBytes = 1024;
+void FetchAhead(const uint8_t* p, ptrdiff_t bytes);
 
 }  // namespace quadroll
