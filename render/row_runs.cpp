@@ -21,7 +21,7 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
         }
     }
     if (runCount == kMaxRuns) return false;
-    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, 3 * pixels, darken, RunKind::kBlock};
+    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, 3 * pixels, darken, RunKind::kBlock, false};
     return true;
 }
 
@@ -36,8 +36,9 @@ bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t ou
     }
     if (!joined) {
         if (runCount == kMaxRuns) return false;
-        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, 0, 0, RunKind::kGather};
+        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, 0, 0, RunKind::kGather, false};
     }
+    if (sourceByte + 4 > spanBytes) runs[runCount - 1].narrow = true;
     uint8_t* a = amounts + 3 * gatherCount;
     a[0] = a[1] = a[2] = darken;
     gather[gatherCount++] = GatherPixel{sourceByte, uint32_t{darken} * 0x01010101u};
@@ -138,20 +139,33 @@ uint32_t LoadPixel(const uint8_t* span, int32_t sourceByte, int32_t spanBytes) {
     return v;
 }
 
+void StoreLastPixel(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+}
+
 void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, const uint8_t* span) {
     const int32_t last = run.pixels - 1;
-    for (int32_t i = 0; i < last; ++i) {
+    int32_t i = 0;
+#if defined(QUADROLL_HAVE_SSE2)
+    // Where every pixel may load four bytes: loads and stores straight
+    // between memory and vector registers, no trip through integer ones.
+    if (!run.narrow) {
+        for (; i < last; ++i) {
+            const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
+            _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
+        }
+    }
+#endif
+    for (; i < last; ++i) {
         const uint32_t v = SubtractSaturating4(LoadPixel(span, pixels[i].sourceByte, run.sourceBytes),
                                                pixels[i].amount4);
         // The fourth byte lands on the next pixel of this run, written next.
         std::memcpy(dst + 3 * i, &v, 4);
     }
-    const uint32_t v =
-        SubtractSaturating4(LoadPixel(span, pixels[last].sourceByte, run.sourceBytes), pixels[last].amount4);
-    uint8_t* p = dst + 3 * last;
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
+    StoreLastPixel(dst + 3 * last, SubtractSaturating4(LoadPixel(span, pixels[last].sourceByte, run.sourceBytes),
+                                                       pixels[last].amount4));
 }
 
 // Four pixels whose sources step back one pixel at a time: one load of the
@@ -166,8 +180,7 @@ void DrawMirrorFour(uint8_t* dst, const uint8_t* lowest, const uint8_t* amounts)
     o = _mm_or_si128(o, _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 3), m2), _mm_and_si128(_mm_slli_si128(v, 9), m3)));
     o = _mm_subs_epu8(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), o);
-    const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(o, 8)));
-    std::memcpy(dst + 8, &tail, 4);
+    _mm_storeu_si32(dst + 8, _mm_srli_si128(o, 8));
 }
 #endif
 
@@ -214,7 +227,7 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
     uint8_t* row = out + rowOffset;
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
-        if (aheadOffset != 0) FetchAhead(run.source + aheadOffset + run.readFirst, run.readBytes);
+        if (aheadOffset != 0 && run.kind == RunKind::kBlock) FetchAhead(run.source + aheadOffset, run.readBytes);
         switch (run.kind) {
             case RunKind::kBlock:
                 DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);

@@ -48,6 +48,7 @@ struct RowRun {
     int32_t readBytes;      //   readFirst .. readFirst + readBytes - 1
     uint8_t darken;         // block only
     RunKind kind;
+    bool narrow;            // gather: some pixel may read only 3 bytes
 };
 
 struct RowPlan {
