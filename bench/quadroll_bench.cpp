@@ -124,8 +124,9 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     state.counters["frame_us"] = frameSum / frames * 1e6;
     state.counters["memcpy_us"] = copySum / frames * 1e6;
     if (phaseCounters) {
+        const char* names[5] = {"", "p1", "p2", "p3", "p4"};
         for (int p = 1; p <= 4; ++p) {
-            if (phaseCopy[p] > 0) state.counters["p" + std::to_string(p)] = phaseFrame[p] / phaseCopy[p];
+            if (phaseCopy[p] > 0) state.counters[names[p]] = phaseFrame[p] / phaseCopy[p];
         }
     }
 }
@@ -180,10 +181,22 @@ void Memcpy(benchmark::State& state, Size size) {
                             static_cast<int64_t>(pictures.RectBytes()));
 }
 
+// One set of pictures per thread and size, made once: each thread fills
+// only its own slot, so no lock is needed.
+constexpr int kMaxThreads = 64;
+bench::Pictures& ThreadPictures(const Size& size, int thread, uint32_t seed) {
+    static std::unique_ptr<bench::Pictures> slots[std::size(kSizes)][kMaxThreads];
+    size_t s = 0;
+    while (kSizes[s].width != size.width) ++s;
+    auto& slot = slots[s][thread];
+    if (!slot) slot = std::make_unique<bench::Pictures>(size.width, size.rows, seed);
+    return *slot;
+}
+
 // Every thread its own pictures: what a host rendering several outputs at
 // once gets, up to the point where memory bandwidth runs out.
 void Threads(benchmark::State& state, Size size, uint32_t flags) {
-    bench::Pictures pictures(size.width, size.rows, 100 + static_cast<uint32_t>(state.thread_index()));
+    bench::Pictures& pictures = ThreadPictures(size, state.thread_index(), 100 + static_cast<uint32_t>(state.thread_index()));
     const auto apply = bench::ApplyEffect();
     std::vector<EffRequest> requests;
     for (float p : Transition()) requests.push_back(pictures.Request(p, flags, 0));
@@ -198,7 +211,7 @@ void Threads(benchmark::State& state, Size size, uint32_t flags) {
 }
 
 void MemcpyThreads(benchmark::State& state, Size size) {
-    bench::Pictures pictures(size.width, size.rows, 200 + static_cast<uint32_t>(state.thread_index()));
+    bench::Pictures& pictures = ThreadPictures(size, state.thread_index(), 200 + static_cast<uint32_t>(state.thread_index()));
     for (auto _ : state) {
         pictures.CopyRectangle();
         benchmark::ClobberMemory();
@@ -209,7 +222,7 @@ void MemcpyThreads(benchmark::State& state, Size size) {
 }
 
 void ThreadCounts(benchmark::internal::Benchmark* b) {
-    for (int t : {1, 2, 4, 6, 8, 10, 12, 15}) b->Threads(t);
+    for (int t : {1, 2, 4, 6, 8, 10, 12, 15}) b->Threads(t);  // at most kMaxThreads
     b->UseRealTime()->MeasureProcessCPUTime();
 }
 
