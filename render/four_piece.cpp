@@ -113,9 +113,11 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
             const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
             ahead[next % (kAheadRows + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kAheadRows);
-            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kAheadRows) + o, kAheadBytes);
-            FetchAhead(src.source, kAheadBytes);
-            if (f.RightCol() < f.width) FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), kAheadBytes);
+            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kAheadRows) + o, ptrdiff_t{3} * f.qCol);
+            FetchAhead(src.source, ptrdiff_t{3} * f.qW);
+            if (f.RightCol() < f.width) {
+                FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), ptrdiff_t{3} * (f.width - f.RightCol()));
+            }
         }
         const RowSource src = ahead[line % (kAheadRows + 1)];
         plan.Clear();
@@ -167,7 +169,9 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kAheadRows);
         if (!leftInPlan && f.qCol > 0) {
-            if (ahead) FetchAhead(f.LeftOf(row + kAheadRows) + f.RowOffset(row + kAheadRows), kAheadBytes);
+            if (ahead) {
+                FetchAhead(f.LeftOf(row + kAheadRows) + f.RowOffset(row + kAheadRows), ptrdiff_t{3} * f.qCol);
+            }
             std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
         }
         DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kAheadRows) : 0);

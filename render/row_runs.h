@@ -95,7 +95,8 @@ struct RowPlan {
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
 
 // Asks for the first `bytes` (at most kAheadBytes) from `p` on to be fetched
-// toward the cache; never reads them now and never faults.
+// toward the cache; never reads them now and never faults. p .. p + bytes
+// must lie in one picture.
 constexpr ptrdiff_t kAheadBytes = 1024;
 void FetchAhead(const uint8_t* p, ptrdiff_t bytes);
 

@@ -5,9 +5,13 @@
 // byte written outside it (guards and padding included), sources untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <random>
+#include <vector>
 
+#include "render/roll_piece.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/picture_set.h"
@@ -161,6 +165,82 @@ TEST(Differential, QuartersWiderThanOnePlan) {
         }
     }
     RecordProperty("requests", compared);
+}
+
+// Pictures with nothing after their last byte (no guard, no padding: widths
+// that are multiples of 4) and the rectangle in the last rows and columns:
+// the vector and four-byte loads of the mirrored pixels must stop at the
+// rectangle's edge. Under AddressSanitizer any read past it fails.
+TEST(Differential, RectangleEndingAtTheLastByte) {
+    std::mt19937 rng(41);
+    int compared = 0;
+    for (int i = 0; i < 600; ++i) {
+        const int32_t width = 4 * (1 + Below(rng, 40)), rows = 1 + Below(rng, 40);
+        const int32_t w = 1 + Below(rng, width), h = 1 + Below(rng, rows);
+        const int32_t x = width - w, y = rows - h;
+        const int32_t stride = 3 * width;
+        const size_t bytes = static_cast<size_t>(stride) * rows;
+        std::vector<uint8_t> from(bytes), to(bytes), out(bytes), expected(bytes);
+        for (auto* v : {&from, &to, &out}) {
+            for (auto& b : *v) b = static_cast<uint8_t>(rng());
+        }
+        expected = out;
+        uint8_t header[40] = {};
+        std::memcpy(header + 4, &width, 4);
+        EffRequest request{};
+        request.pictureHeader = header;
+        request.fromBits = from.data();
+        request.toBits = to.data();
+        request.effectFlags = i % 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
+        request.options = static_cast<uint8_t>((i / 2) % 2);
+        request.progress = static_cast<float>(1 + Below(rng, 999)) / 1000.0f;
+        request.rectX = x;
+        request.rectY = y;
+        request.rectWidth = w;
+        request.rectHeight = h;
+        EffRequest model = request;
+        request.outBits = out.data();
+        model.outBits = expected.data();
+        ASSERT_EQ(Module().apply(1, &request), 1);
+        literal::ApplyEffect(1, &model);
+        ASSERT_EQ(out, expected) << width << "x" << rows << " rect " << x << "," << y << " " << w << "x" << h
+                                 << " flags " << request.effectFlags << " progress " << request.progress;
+        ++compared;
+    }
+    RecordProperty("requests", compared);
+}
+
+// RollPiece on pieces that fill pictures with nothing after their last byte,
+// through whole rolls in small steps: the mirrored back side reaches the
+// piece's last column at some step of every roll, and its vector loads must
+// stop there. Under AddressSanitizer any read past the piece fails.
+TEST(Differential, PiecesFillingExactPictures) {
+    int compared = 0;
+    for (int32_t type = 1; type <= 4; ++type) {
+        for (int32_t n : {4, 8, 12, 40, 64, 100, 256}) {
+            const int32_t w = type <= 2 ? n : 8, h = type <= 2 ? 8 : n;
+            const int32_t stride = 3 * w;
+            const size_t bytes = static_cast<size_t>(stride) * h;
+            std::vector<uint8_t> a(bytes), b(bytes), out(bytes), expected(bytes);
+            std::mt19937 rng(static_cast<uint32_t>(n * 4 + type));
+            for (auto* v : {&a, &b}) {
+                for (auto& x : *v) x = static_cast<uint8_t>(rng());
+            }
+            const double factor = type <= 2 ? 0.305 : 0.405;
+            for (int step = 0; step <= 400; ++step) {
+                const float percent = static_cast<float>(step) / 4.0f;
+                std::fill(out.begin(), out.end(), uint8_t{0x11});
+                std::fill(expected.begin(), expected.end(), uint8_t{0x11});
+                literal::RollPiece(a.data(), b.data(), expected.data(), w, h, 0, 0, 3, 1, percent, type, factor,
+                                   stride);
+                quadroll::RollPiece(a.data(), b.data(), out.data(), w, h, 0, 0, 3, 1, percent, type, factor,
+                                    stride);
+                ASSERT_EQ(out, expected) << "type " << type << " piece " << w << "x" << h << " percent " << percent;
+                ++compared;
+            }
+        }
+    }
+    RecordProperty("pieces", compared);
 }
 
 }  // namespace
