@@ -1,6 +1,5 @@
 #include "render/row_runs.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "render/pixel_rows.h"
@@ -16,12 +15,11 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
         if (last.kind == RunKind::kBlock && last.darken == darken && last.outByte + bytes == outByte &&
             last.source + bytes == source) {
             last.pixels += pixels;
-            last.readBytes = 3 * last.pixels;
             return true;
         }
     }
     if (runCount == kMaxRuns) return false;
-    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, 3 * pixels, darken, RunKind::kBlock, false};
+    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, darken, RunKind::kBlock, false};
     return true;
 }
 
@@ -36,7 +34,7 @@ bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t ou
     }
     if (!joined) {
         if (runCount == kMaxRuns) return false;
-        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, 0, 0, RunKind::kGather, false};
+        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, RunKind::kGather, false};
     }
     if (sourceByte + 4 > spanBytes) runs[runCount - 1].narrow = true;
     uint8_t* a = amounts + 3 * gatherCount;
@@ -98,17 +96,6 @@ void RowPlan::FindMirrors() {
     }
     std::memcpy(runs, split, sizeof(RowRun) * static_cast<size_t>(count));
     runCount = count;
-    for (int32_t r = 0; r < runCount; ++r) {
-        RowRun& run = runs[r];
-        if (run.kind == RunKind::kBlock) continue;
-        int32_t low = gather[run.first].sourceByte, high = low;
-        for (int32_t i = 1; i < run.pixels; ++i) {
-            low = std::min(low, gather[run.first + i].sourceByte);
-            high = std::max(high, gather[run.first + i].sourceByte);
-        }
-        run.readFirst = low;
-        run.readBytes = high + 3 - low;
-    }
 }
 
 void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
@@ -227,7 +214,10 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
     uint8_t* row = out + rowOffset;
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
-        if (aheadOffset != 0 && run.kind == RunKind::kBlock) FetchAhead(run.source + aheadOffset, run.readBytes);
+        // Blocks only: a gather's sources lie beside the blocks of its row.
+        if (aheadOffset != 0 && run.kind == RunKind::kBlock) {
+            FetchAhead(run.source + aheadOffset, ptrdiff_t{3} * run.pixels);
+        }
         switch (run.kind) {
             case RunKind::kBlock:
                 DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);

@@ -44,8 +44,6 @@ struct RowRun {
     int32_t pixels;         // > 0
     int32_t first;          // gather, mirror: index of its first GatherPixel
     int32_t sourceBytes;    // gather, mirror: readable bytes from `source`
-    int32_t readFirst;      // the bytes this run reads, from `source`:
-    int32_t readBytes;      //   readFirst .. readFirst + readBytes - 1
     uint8_t darken;         // block only
     RunKind kind;
     bool narrow;            // gather: some pixel may read only 3 bytes
@@ -82,14 +80,13 @@ struct RowPlan {
                    uint8_t darken);
 
     // Splits the stretches of gather runs that step back one pixel at a time
-    // into mirror runs, as far as the plan has room, and notes the bytes
-    // each gather reads for the look-ahead. Call once, after the last Add
-    // and before drawing; drawing is exact with or without it.
+    // into mirror runs, as far as the plan has room. Call once, after the
+    // last Add and before drawing; drawing is exact with or without it.
     void FindMirrors();
 };
 
 // Draws every run of `plan` into out + rowOffset, reading source + rowOffset.
-// When aheadOffset is not 0, the first bytes each run will read at
+// When aheadOffset is not 0, the first bytes each block run will read at
 // source + aheadOffset are fetched toward the cache meanwhile; the caller
 // passes it only where that row lies inside the pictures.
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
