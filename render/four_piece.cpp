@@ -1,10 +1,14 @@
 #include "render/four_piece.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "render/phase.h"
+#include "render/piece_runs.h"
 #include "render/pixel_rows.h"
+#include "render/roll_line.h"
 #include "render/roll_piece.h"
+#include "render/row_runs.h"
 
 namespace quadroll {
 
@@ -12,6 +16,10 @@ namespace {
 
 constexpr double kColumnRadius = 0.305;
 constexpr double kRowRadius = 0.405;
+
+// How many rows ahead the pieces of a quarter row are fetched (see
+// row_runs.h).
+constexpr int32_t kAheadRows = 2;
 
 struct PieceCall {
     int32_t pieceColumn;
@@ -26,6 +34,147 @@ PieceCall PieceFor(bool horizontal, int32_t phase, int32_t halfW, int32_t halfH)
         case 2: return {halfW, halfH, horizontal ? 2 : 3};
         case 3: return {halfW, 0, horizontal ? 2 : 4};
         default: return {0, 0, horizontal ? 1 : 4};
+    }
+}
+
+// The frame is composed row by row, each output byte written once, with
+// the result of drawing it in steps: the rolled picture everywhere, the
+// finished quarters from the revealed picture over it, the moving quarter
+// last. A row outside the moving quarter comes whole from one picture; a
+// row of the quarter is the part left of it, the quarter's runs and the
+// part right of it. Only one of the two side parts is ever non-empty.
+struct Layout {
+    const uint8_t* rolled;
+    const uint8_t* revealed;
+    uint8_t* out;
+    ptrdiff_t stride;
+    int32_t width, height, halfH;
+    int32_t phase;
+    int32_t qCol, qRow, qW, qH;  // the moving quarter
+
+    bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
+
+    // Rows beside the quarter: the rolled picture while the lower half
+    // rolls, the revealed one (its row copy) once the upper half does.
+    const uint8_t* OtherRows() const { return phase <= 2 ? rolled : revealed; }
+
+    // Left of the quarter (phases 2 and 3): Q1's copy in phase 2; in phase 3
+    // the rolled picture, except on the middle row of an odd height, which
+    // the row copy has set before Q3 draws over part of it.
+    const uint8_t* LeftOf(int32_t row) const {
+        if (phase == 2) return revealed;
+        return row >= halfH ? revealed : rolled;
+    }
+
+    // Right of the quarter (phases 1 and 4).
+    const uint8_t* RightOf() const { return phase == 1 ? rolled : revealed; }
+
+    int32_t RightCol() const { return qCol + qW; }
+
+    ptrdiff_t RowOffset(int32_t row) const { return ptrdiff_t{row} * stride; }
+
+    void CopyRow(const uint8_t* picture, int32_t row) const {
+        const ptrdiff_t o = RowOffset(row);
+        std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
+    }
+};
+
+void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
+    plan->AddBlock(f.LeftOf(row) + f.RowOffset(row), 0, f.qCol, 0);
+}
+
+void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
+    plan->AddBlock(f.RightOf() + f.RowOffset(row) + ptrdiff_t{3} * f.RightCol(), 3 * f.RightCol(),
+                   f.width - f.RightCol(), 0);
+}
+
+// Rows of the quarter are rows of the pieces: each row line comes whole
+// from one source row, joined to the side parts where they continue it.
+void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const uint8_t* rolledQ = f.rolled + qOrigin;
+    const uint8_t* revealedQ = f.revealed + qOrigin;
+    const int32_t stride = static_cast<int32_t>(f.stride);
+    // Each line is decided once, kAheadRows lines before it is drawn, so
+    // that its pieces can be fetched meanwhile.
+    RowSource ahead[kAheadRows + 1];
+    for (int32_t line = 0; line < kAheadRows && line < f.qH; ++line) {
+        ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
+    }
+    RowPlan plan;
+    for (int32_t row = 0; row < f.height; ++row) {
+        if (!f.InQuarter(row)) {
+            f.CopyRow(f.OtherRows(), row);
+            continue;
+        }
+        const int32_t line = row - f.qRow;
+        const int32_t next = line + kAheadRows;
+        if (next < f.qH) {
+            const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
+            ahead[next % (kAheadRows + 1)] = src;
+            const ptrdiff_t o = f.RowOffset(row + kAheadRows);
+            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kAheadRows) + o, ptrdiff_t{3} * f.qCol);
+            FetchAhead(src.source, ptrdiff_t{3} * f.qW);
+            if (f.RightCol() < f.width) {
+                FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), ptrdiff_t{3} * (f.width - f.RightCol()));
+            }
+        }
+        const RowSource src = ahead[line % (kAheadRows + 1)];
+        plan.Clear();
+        AddLeft(f, row, &plan);
+        plan.AddBlock(src.source, 3 * f.qCol, f.qW, src.darken);
+        AddRight(f, row, &plan);
+        DrawRuns(plan, f.out + f.RowOffset(row), 0);
+    }
+}
+
+// Columns of the quarter: one plan of the quarter's columns serves all of
+// its rows, so the frame is still written row after row in address order.
+void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, float percent, int32_t rollType) {
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    // The side part left of the quarter changes on the middle row in phase
+    // 3, so there it stays out of the shared plan.
+    const bool leftInPlan = f.phase != 3;
+    RowPlan plan;
+    if (leftInPlan) AddLeft(f, f.qRow, &plan);
+    const int32_t planned =
+        PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
+    if (planned < f.qW) {
+        // A quarter too wide for one plan: the sides by copies, the quarter
+        // in strips of columns.
+        for (int32_t row = 0; row < f.height; ++row) {
+            if (!f.InQuarter(row)) {
+                f.CopyRow(f.OtherRows(), row);
+                continue;
+            }
+            const ptrdiff_t o = f.RowOffset(row);
+            if (f.qCol > 0) std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
+            const ptrdiff_t r = o + ptrdiff_t{3} * f.RightCol();
+            if (f.RightCol() < f.width) {
+                std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
+            }
+        }
+        RollPiece(f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent, rollType,
+                  kColumnRadius, static_cast<int32_t>(f.stride));
+        return;
+    }
+    AddRight(f, f.qRow, &plan);
+    plan.FindMirrors();
+    uint8_t* planRow = f.out + f.RowOffset(f.qRow);
+    for (int32_t row = 0; row < f.height; ++row) {
+        if (!f.InQuarter(row)) {
+            f.CopyRow(f.OtherRows(), row);
+            continue;
+        }
+        const ptrdiff_t o = f.RowOffset(row);
+        const bool ahead = f.InQuarter(row + kAheadRows);
+        if (!leftInPlan && f.qCol > 0) {
+            if (ahead) {
+                FetchAhead(f.LeftOf(row + kAheadRows) + f.RowOffset(row + kAheadRows), ptrdiff_t{3} * f.qCol);
+            }
+            std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
+        }
+        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kAheadRows) : 0);
     }
 }
 
@@ -61,36 +210,33 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
     const uint8_t* rolled = reverse ? frame.toOrigin : frame.fromOrigin;
     const uint8_t* revealed = reverse ? frame.fromOrigin : frame.toOrigin;
 
-    CopyRows(out, rolled, stride, height, rowBytes);
-
     bool horizontal;
     if (effectFlags & EFFECT_FLAG_HORIZONTAL) {
         horizontal = true;
     } else if (effectFlags & EFFECT_FLAG_VERTICAL) {
         horizontal = false;
     } else {
+        CopyRows(out, rolled, stride, height, rowBytes);
         return;
     }
 
     const int32_t phase = ChoosePhase(framePercent);
-    if (phase == 0) return;
-
-    // Quarters already rolled away show the revealed picture.
-    const ptrdiff_t middle = ptrdiff_t{halfH} * stride;
-    if (phase == 2) {
-        CopyRows(out + middle, revealed + middle, stride, height - halfH, ptrdiff_t{halfWUp} * 3);
-    } else if (phase >= 3) {
-        CopyRows(out + middle, revealed + middle, stride, halfHUp, rowBytes);
-        if (phase == 4) {
-            const ptrdiff_t column = ptrdiff_t{halfW} * 3;
-            CopyRows(out + column, revealed + column, stride, halfH, ptrdiff_t{width - halfW} * 3);
-        }
+    if (phase == 0) {
+        CopyRows(out, rolled, stride, height, rowBytes);
+        return;
     }
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
-    RollPiece(rolled, revealed, out, halfWUp, halfHUp, piece.pieceColumn, piece.pieceRow, 3, 1,
-              PhasePercent(framePercent, phase), piece.rollType, horizontal ? kColumnRadius : kRowRadius,
-              frame.stride);
+    const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
+                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp};
+    const float percent = PhasePercent(framePercent, phase);
+    if (horizontal) {
+        const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);
+        DrawColumnRoll(layout, setup, piece.rollType == 2, percent, piece.rollType);
+    } else {
+        const RollSetup setup = MakeRollSetup(halfHUp, percent, kRowRadius);
+        DrawRowRoll(layout, setup, piece.rollType == 3);
+    }
 }
 
 }  // namespace quadroll

@@ -14,6 +14,11 @@
 // The frame is trusted: ResolveFrame has checked it. Writes exactly the
 // output rectangle (every pixel of it when rectWidth > 0 and rectHeight > 0,
 // nothing otherwise) and reads the two sources only inside it.
+//
+// The bytes are those of the steps taken one after another (the rolled
+// picture copied whole, the finished quarters copied over it, the moving
+// quarter rolled over that), but each output byte is written once: the frame
+// is composed row by row from whichever of the three writes last.
 #pragma once
 
 #include <cstdint>

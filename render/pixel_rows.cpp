@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/saturating_subtract.h"
+
 namespace quadroll {
 
 void DarkenBytes(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
@@ -9,11 +11,7 @@ void DarkenBytes(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amou
         if (bytes > 0) std::memcpy(dst, src, static_cast<size_t>(bytes));
         return;
     }
-    // Written so that the compiler turns it into a saturating subtract.
-    for (ptrdiff_t i = 0; i < bytes; ++i) {
-        const uint8_t v = src[i];
-        dst[i] = static_cast<uint8_t>(v > amount ? v - amount : 0);
-    }
+    SubtractSaturating(dst, src, bytes, amount);
 }
 
 void CopyRows(uint8_t* dst, const uint8_t* src, ptrdiff_t stride, int32_t rows, ptrdiff_t rowBytes) {

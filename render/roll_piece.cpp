@@ -3,30 +3,11 @@
 #include <cstddef>
 
 #include "render/pixel_rows.h"
+#include "render/piece_runs.h"
 #include "render/roll_line.h"
+#include "render/row_runs.h"
 
 namespace quadroll {
-
-namespace {
-
-// Column pieces are planned a block of columns at a time so that the plan
-// lives on the stack and the piece is still walked row by row.
-constexpr int32_t kColumnBlock = 256;
-
-struct LineSource {
-    const uint8_t* picture;  // piece origin of A or B
-    int32_t line;            // buffer line in that picture
-    uint8_t darken;
-};
-
-LineSource SourceOf(const LinePlan& plan, const uint8_t* rolled, const uint8_t* revealed, bool reversed,
-                    int32_t n) {
-    const int32_t line = reversed ? n - 1 - plan.source : plan.source;
-    const uint8_t* picture = plan.zone == Zone::kUncovered ? revealed : rolled;
-    return LineSource{picture, line, plan.darken};
-}
-
-}  // namespace
 
 int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, uint8_t* outPicture,
                   int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn, int32_t pieceRow,
@@ -51,30 +32,21 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
 
     if (!columns) {
         const ptrdiff_t rowBytes = ptrdiff_t{m} * 3;
-        for (int32_t k = 0; k < n; ++k) {
-            const LineSource src = SourceOf(PlanLine(setup, k), rolled, revealed, reversed, n);
-            const int32_t row = reversed ? n - 1 - k : k;
-            DarkenBytes(out + row * rowStep, src.picture + src.line * rowStep, rowBytes, src.darken);
+        for (int32_t row = 0; row < n; ++row) {
+            const RowSource src = PlanRow(setup, reversed, rolled, revealed, stride, row);
+            DarkenBytes(out + row * rowStep, src.source, rowBytes, src.darken);
         }
         return 1;
     }
 
-    LineSource plan[kColumnBlock];
-    for (int32_t first = 0; first < n; first += kColumnBlock) {
-        const int32_t count = n - first < kColumnBlock ? n - first : kColumnBlock;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t column = first + i;
-            const int32_t k = reversed ? n - 1 - column : column;
-            plan[i] = SourceOf(PlanLine(setup, k), rolled, revealed, reversed, n);
-        }
-        for (int32_t row = 0; row < m; ++row) {
-            uint8_t* dst = out + row * rowStep + ptrdiff_t{first} * 3;
-            for (int32_t i = 0; i < count; ++i) {
-                const LineSource& src = plan[i];
-                DarkenBytes(dst + ptrdiff_t{i} * 3, src.picture + row * rowStep + ptrdiff_t{src.line} * 3,
-                            3, src.darken);
-            }
-        }
+    // The piece is walked row by row with one plan of its columns; only a
+    // piece too wide for one plan is drawn in strips of columns.
+    RowPlan plan;
+    for (int32_t first = 0; first < n;) {
+        plan.Clear();
+        first = PlanColumns(setup, reversed, rolled, revealed, 0, first, &plan);
+        plan.FindMirrors();
+        for (int32_t row = 0; row < m; ++row) DrawRuns(plan, out, row * rowStep);
     }
     return 1;
 }

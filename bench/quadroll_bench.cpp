@@ -1,0 +1,276 @@
+// Frames of the four-piece roll against a memcpy of the same rectangle.
+//
+//   Memcpy/WxH                    the baseline alone: a memcpy per row of the
+//                                 rectangle, from one picture into the output
+//   Transition/WxH/STYLE/DIR      a whole transition: 64 frames at progress
+//                                 i / 65, i = 1 .. 64, strictly between 0 and 1
+//   Phase/WxH/STYLE/DIR/pN        the 16 frames of that transition in phase N
+//   WorstFrame/WxH/STYLE/DIR      the transition's slowest frame alone
+//   Threads/WxH/STYLE, MemcpyThreads/WxH
+//                                 every thread its own three pictures, frames
+//                                 (or copies) back to back; the rates add up
+//
+// The single-threaded benchmarks time every frame and, right after it, the
+// baseline memcpy on the same pictures, so both see the same machine state.
+// Their counters:
+//   ratio        mean frame time / mean memcpy time
+//   worst        slowest frame / memcpy, each the best of its repetitions
+//                (the least disturbed figure of every frame)
+//   p1 .. p4     ratio over the frames of each phase (Transition only)
+//   memcpy_GBps  bytes of the rectangle / mean memcpy time
+//   frame_us, memcpy_us
+// bytes_per_second is the renderer's: rectangle bytes / mean frame time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/bench_pictures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 64;
+
+struct Size {
+    int32_t width, rows;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(rows); }
+};
+const Size kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+
+struct Style {
+    const char* name;
+    uint32_t flags;
+};
+const Style kStyles[] = {{"horizontal", EFFECT_FLAG_HORIZONTAL}, {"vertical", EFFECT_FLAG_VERTICAL}};
+
+struct Direction {
+    const char* name;
+    uint8_t options;
+};
+const Direction kDirections[] = {{"forward", 0}, {"reverse", EFFECT_OPTION_REVERSE}};
+
+float FrameProgress(int i) { return static_cast<float>(i) / static_cast<float>(kFrames + 1); }
+
+// The phase of a frame, as the module chooses it for progress in (0, 1).
+int PhaseOf(float progress, uint8_t options) {
+    float framePercent = progress * 100.0f;
+    if (options & EFFECT_OPTION_REVERSE) framePercent = 100.0f - framePercent;
+    if (framePercent <= 25.0f) return 1;
+    if (framePercent <= 50.0f) return 2;
+    if (framePercent <= 75.0f) return 3;
+    return 4;
+}
+
+// One set of pictures per size, shared by the single-threaded benchmarks.
+bench::Pictures& SharedPictures(const Size& size) {
+    static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<bench::Pictures>> cache;
+    auto& slot = cache[{size.width, size.rows}];
+    if (!slot) slot = std::make_unique<bench::Pictures>(size.width, size.rows, 1);
+    return *slot;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Times each of `progress` as a frame and a memcpy after it, and reports
+// the counters described at the top.
+void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_t options,
+               const std::vector<float>& progress, bool phaseCounters) {
+    bench::Pictures& pictures = SharedPictures(size);
+    const auto apply = bench::ApplyEffect();
+    std::vector<EffRequest> requests;
+    for (float p : progress) requests.push_back(pictures.Request(p, flags, options));
+
+    const size_t count = requests.size();
+    std::vector<double> best(count, std::numeric_limits<double>::infinity());
+    double frameSum = 0, copySum = 0, copyBest = std::numeric_limits<double>::infinity();
+    double phaseFrame[5] = {}, phaseCopy[5] = {};
+    for (auto _ : state) {
+        double iteration = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const auto t0 = Clock::now();
+            apply(1, &requests[i]);
+            benchmark::ClobberMemory();
+            const auto t1 = Clock::now();
+            pictures.CopyRectangle();
+            benchmark::ClobberMemory();
+            const auto t2 = Clock::now();
+            const double frame = Seconds(t0, t1), copy = Seconds(t1, t2);
+            iteration += frame;
+            frameSum += frame;
+            copySum += copy;
+            best[i] = std::min(best[i], frame);
+            copyBest = std::min(copyBest, copy);
+            const int phase = PhaseOf(progress[i], options);
+            phaseFrame[phase] += frame;
+            phaseCopy[phase] += copy;
+        }
+        state.SetIterationTime(iteration);
+    }
+    const double frames = static_cast<double>(state.iterations()) * static_cast<double>(count);
+    const double bytes = static_cast<double>(pictures.RectBytes());
+    state.SetBytesProcessed(static_cast<int64_t>(frames * bytes));
+    state.counters["ratio"] = frameSum / copySum;
+    state.counters["worst"] = *std::max_element(best.begin(), best.end()) / copyBest;
+    state.counters["memcpy_GBps"] = bytes * frames / copySum / 1e9;
+    state.counters["frame_us"] = frameSum / frames * 1e6;
+    state.counters["memcpy_us"] = copySum / frames * 1e6;
+    if (phaseCounters) {
+        const char* names[5] = {"", "p1", "p2", "p3", "p4"};
+        for (int p = 1; p <= 4; ++p) {
+            if (phaseCopy[p] > 0) state.counters[names[p]] = phaseFrame[p] / phaseCopy[p];
+        }
+    }
+}
+
+std::vector<float> Transition() {
+    std::vector<float> progress;
+    for (int i = 1; i <= kFrames; ++i) progress.push_back(FrameProgress(i));
+    return progress;
+}
+
+std::vector<float> PhaseFrames(int phase, uint8_t options) {
+    std::vector<float> progress;
+    for (float p : Transition()) {
+        if (PhaseOf(p, options) == phase) progress.push_back(p);
+    }
+    return progress;
+}
+
+// The slowest frame of the transition: the best of five timings of each.
+float WorstProgress(const Size& size, uint32_t flags, uint8_t options) {
+    static std::map<std::tuple<int32_t, uint32_t, uint8_t>, float> found;
+    const auto key = std::make_tuple(size.width, flags, options);
+    if (auto it = found.find(key); it != found.end()) return it->second;
+    bench::Pictures& pictures = SharedPictures(size);
+    const auto apply = bench::ApplyEffect();
+    float worst = FrameProgress(1);
+    double worstTime = 0;
+    for (float p : Transition()) {
+        const EffRequest request = pictures.Request(p, flags, options);
+        double t = std::numeric_limits<double>::infinity();
+        for (int rep = 0; rep < 5; ++rep) {
+            const auto t0 = Clock::now();
+            apply(1, &request);
+            t = std::min(t, Seconds(t0, Clock::now()));
+        }
+        if (t > worstTime) {
+            worstTime = t;
+            worst = p;
+        }
+    }
+    found[key] = worst;
+    return worst;
+}
+
+void Memcpy(benchmark::State& state, Size size) {
+    bench::Pictures& pictures = SharedPictures(size);
+    for (auto _ : state) {
+        pictures.CopyRectangle();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(pictures.RectBytes()));
+}
+
+// One set of pictures per thread and size, made once: each thread fills
+// only its own slot, so no lock is needed.
+constexpr int kMaxThreads = 64;
+bench::Pictures& ThreadPictures(const Size& size, int thread, uint32_t seed) {
+    static std::unique_ptr<bench::Pictures> slots[std::size(kSizes)][kMaxThreads];
+    size_t s = 0;
+    while (kSizes[s].width != size.width) ++s;
+    auto& slot = slots[s][thread];
+    if (!slot) slot = std::make_unique<bench::Pictures>(size.width, size.rows, seed);
+    return *slot;
+}
+
+// Every thread its own pictures: what a host rendering several outputs at
+// once gets, up to the point where memory bandwidth runs out.
+void Threads(benchmark::State& state, Size size, uint32_t flags) {
+    bench::Pictures& pictures = ThreadPictures(size, state.thread_index(), 100 + static_cast<uint32_t>(state.thread_index()));
+    const auto apply = bench::ApplyEffect();
+    std::vector<EffRequest> requests;
+    for (float p : Transition()) requests.push_back(pictures.Request(p, flags, 0));
+    size_t i = static_cast<size_t>(state.thread_index()) * 7;
+    for (auto _ : state) {
+        apply(1, &requests[i++ % requests.size()]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(pictures.RectBytes()));
+}
+
+void MemcpyThreads(benchmark::State& state, Size size) {
+    bench::Pictures& pictures = ThreadPictures(size, state.thread_index(), 200 + static_cast<uint32_t>(state.thread_index()));
+    for (auto _ : state) {
+        pictures.CopyRectangle();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(pictures.RectBytes()));
+}
+
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+    for (int t : {1, 2, 4, 6, 8, 10, 12, 15}) b->Threads(t);  // at most kMaxThreads
+    b->UseRealTime()->MeasureProcessCPUTime();
+}
+
+void Register() {
+    for (const Size& size : kSizes) {
+        benchmark::RegisterBenchmark(("Memcpy/" + size.Name()).c_str(), Memcpy, size);
+        for (const Style& style : kStyles) {
+            for (const Direction& dir : kDirections) {
+                const std::string name = size.Name() + "/" + style.name + "/" + dir.name;
+                const uint32_t flags = style.flags;
+                const uint8_t options = dir.options;
+                benchmark::RegisterBenchmark(("Transition/" + name).c_str(), [=](benchmark::State& s) {
+                    RunFrames(s, size, flags, options, Transition(), true);
+                })->UseManualTime();
+                for (int phase = 1; phase <= 4; ++phase) {
+                    benchmark::RegisterBenchmark(("Phase/" + name + "/p" + std::to_string(phase)).c_str(),
+                                                 [=](benchmark::State& s) {
+                                                     RunFrames(s, size, flags, options,
+                                                               PhaseFrames(phase, options), false);
+                                                 })
+                        ->UseManualTime();
+                }
+                benchmark::RegisterBenchmark(("WorstFrame/" + name).c_str(), [=](benchmark::State& s) {
+                    const float worst = WorstProgress(size, flags, options);
+                    s.SetLabel("progress " + std::to_string(worst));
+                    RunFrames(s, size, flags, options, {worst}, false);
+                })->UseManualTime();
+            }
+        }
+    }
+    for (const Size& size : {kSizes[1], kSizes[2]}) {
+        for (const Style& style : kStyles) {
+            benchmark::RegisterBenchmark(("Threads/" + size.Name() + "/" + style.name).c_str(), Threads, size,
+                                         style.flags)
+                ->Apply(ThreadCounts);
+        }
+        benchmark::RegisterBenchmark(("MemcpyThreads/" + size.Name()).c_str(), MemcpyThreads, size)
+            ->Apply(ThreadCounts);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "render/piece_runs.h"
+
+#include <cstddef>
+
+namespace quadroll {
+
+namespace {
+
+// Moved stretches shorter than this are cheaper pixel by pixel than as a
+// call of the block kernel.
+constexpr int32_t kMinBlockPixels = 8;
+
+// A stretch of columns whose sources follow one another in one picture
+// with one darkening.
+struct Stretch {
+    const uint8_t* picture;
+    int32_t column;  // first buffer column of the output
+    int32_t source;  // first buffer column of the source
+    int32_t count;
+    uint8_t darken;
+    bool moved;      // not simply the same column of the same picture
+};
+
+void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan) {
+    if (s.count == 0) return;
+    if (s.moved && s.count < kMinBlockPixels) {
+        for (int32_t i = 0; i < s.count; ++i) {
+            plan->AddGather(s.picture, spanBytes, outByte0 + 3 * (s.column + i), 3 * (s.source + i), s.darken);
+        }
+    } else {
+        plan->AddBlock(s.picture + ptrdiff_t{3} * s.source, outByte0 + 3 * s.column, s.count, s.darken);
+    }
+}
+
+}  // namespace
+
+int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
+                    int32_t outByte0, int32_t first, RowPlan* plan) {
+    const int32_t n = setup.n;
+    const int32_t spanBytes = 3 * n;
+    Stretch open{rolled, first, first, 0, 0, false};
+    int32_t c = first;
+    for (; c < n; ++c) {
+        // Room for closing the stretch this column may close, the one still
+        // open after a stop, and one block after it.
+        if (plan->RunsLeft() < 4 || plan->GatherLeft() < 2 * kMinBlockPixels) break;
+        const int32_t k = reversed ? n - 1 - c : c;
+        const LinePlan line = PlanLine(setup, k);
+        const uint8_t* picture = line.zone == Zone::kUncovered ? revealed : rolled;
+        int32_t source = c;
+        if (line.zone == Zone::kBack || line.zone == Zone::kFront) {
+            source = reversed ? n - 1 - line.source : line.source;
+        }
+        const bool moved = source != c || line.darken != 0;
+        if (open.count > 0 && picture == open.picture && line.darken == open.darken &&
+            source == open.source + open.count && moved == open.moved) {
+            ++open.count;
+            continue;
+        }
+        Close(open, spanBytes, outByte0, plan);
+        open = Stretch{picture, c, source, 1, line.darken, moved};
+    }
+    Close(open, spanBytes, outByte0, plan);
+    return c;
+}
+
+RowSource PlanRow(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
+                  int32_t stride, int32_t row) {
+    const int32_t n = setup.n;
+    const LinePlan line = PlanLine(setup, reversed ? n - 1 - row : row);
+    if (line.zone == Zone::kFlat) return {rolled + ptrdiff_t{row} * stride, 0};
+    if (line.zone == Zone::kUncovered) return {revealed + ptrdiff_t{row} * stride, 0};
+    const int32_t source = reversed ? n - 1 - line.source : line.source;
+    return {rolled + ptrdiff_t{source} * stride, line.darken};
+}
+
+}  // namespace quadroll

@@ -1,0 +1,236 @@
+#include "render/row_runs.h"
+
+#include <cstring>
+
+#include "render/pixel_rows.h"
+#include "render/saturating_subtract.h"
+
+namespace quadroll {
+
+bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, uint8_t darken) {
+    if (pixels <= 0) return true;
+    if (runCount > 0) {
+        RowRun& last = runs[runCount - 1];
+        const int32_t bytes = 3 * last.pixels;
+        if (last.kind == RunKind::kBlock && last.darken == darken && last.outByte + bytes == outByte &&
+            last.source + bytes == source) {
+            last.pixels += pixels;
+            return true;
+        }
+    }
+    if (runCount == kMaxRuns) return false;
+    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, darken, RunKind::kBlock, false};
+    return true;
+}
+
+bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
+                        uint8_t darken) {
+    if (gatherCount == kMaxGather) return false;
+    bool joined = false;
+    if (runCount > 0) {
+        RowRun& last = runs[runCount - 1];
+        joined = last.kind == RunKind::kGather && last.source == spanSource && last.outByte + 3 * last.pixels == outByte;
+        if (joined) ++last.pixels;
+    }
+    if (!joined) {
+        if (runCount == kMaxRuns) return false;
+        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, RunKind::kGather, false};
+    }
+    if (sourceByte + 4 > spanBytes) runs[runCount - 1].narrow = true;
+    uint8_t* a = amounts + 3 * gatherCount;
+    a[0] = a[1] = a[2] = darken;
+    gather[gatherCount++] = GatherPixel{sourceByte, uint32_t{darken} * 0x01010101u};
+    return true;
+}
+
+void RowPlan::FindMirrors() {
+    // The vectors read up to 16 bytes from a pixel's amounts.
+    std::memset(amounts + 3 * gatherCount, 0, 16);
+    RowRun split[kMaxRuns];
+    int32_t count = 0;
+    // Appends pixels [i, j) of gather run `run` as one run of `kind`, joined
+    // to a gather run just before it where both are gathers.
+    auto append = [&](const RowRun& run, int32_t i, int32_t j, RunKind kind) {
+        if (kind == RunKind::kGather && count > 0) {
+            RowRun& last = split[count - 1];
+            if (last.kind == RunKind::kGather && last.source == run.source && last.first + last.pixels == run.first + i &&
+                last.outByte + 3 * last.pixels == run.outByte + 3 * i) {
+                last.pixels += j - i;
+                return;
+            }
+        }
+        RowRun part = run;
+        part.outByte = run.outByte + 3 * i;
+        part.first = run.first + i;
+        part.pixels = j - i;
+        part.kind = kind;
+        split[count++] = part;
+    };
+    for (int32_t r = 0; r < runCount; ++r) {
+        const RowRun& run = runs[r];
+        if (run.kind != RunKind::kGather) {
+            split[count++] = run;
+            continue;
+        }
+        const int32_t later = runCount - r - 1;  // runs still to be copied
+        int32_t i = 0;
+        while (i < run.pixels) {
+            // Room for this part, a gathered rest and every later run.
+            if (count + 2 + later > kMaxRuns) {
+                append(run, i, run.pixels, RunKind::kGather);
+                break;
+            }
+            int32_t j = i + 1;
+            while (j < run.pixels &&
+                   gather[run.first + j].sourceByte == gather[run.first + j - 1].sourceByte - 3) {
+                ++j;
+            }
+            if (j - i >= kMinMirror) {
+                append(run, i, j, RunKind::kMirror);
+            } else {
+                j = i + 1;
+                append(run, i, j, RunKind::kGather);
+            }
+            i = j;
+        }
+    }
+    std::memcpy(runs, split, sizeof(RowRun) * static_cast<size_t>(count));
+    runCount = count;
+}
+
+void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
+    if (bytes > kAheadBytes) bytes = kAheadBytes;
+    for (ptrdiff_t i = 0; i < bytes; i += 64) {
+#if defined(QUADROLL_HAVE_SSE2)
+        _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
+#elif defined(__GNUC__)
+        __builtin_prefetch(p + i);
+#else
+        (void)p;
+#endif
+    }
+}
+
+namespace {
+
+uint32_t LoadPixel(const uint8_t* span, int32_t sourceByte, int32_t spanBytes) {
+    uint32_t v = 0;
+    // Four bytes in one load where the fourth is still inside the span; the
+    // fourth is never used.
+    if (sourceByte + 4 <= spanBytes) {
+        std::memcpy(&v, span + sourceByte, 4);
+    } else {
+        const uint8_t* p = span + sourceByte;
+        v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    }
+    return v;
+}
+
+void StoreLastPixel(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+}
+
+void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, const uint8_t* span) {
+    const int32_t last = run.pixels - 1;
+    int32_t i = 0;
+#if defined(QUADROLL_HAVE_SSE2)
+    // Where every pixel may load four bytes: loads and stores straight
+    // between memory and vector registers, no trip through integer ones.
+    if (!run.narrow) {
+        for (; i < last; ++i) {
+            const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
+            _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
+        }
+    }
+#endif
+    for (; i < last; ++i) {
+        const uint32_t v = SubtractSaturating4(LoadPixel(span, pixels[i].sourceByte, run.sourceBytes),
+                                               pixels[i].amount4);
+        // The fourth byte lands on the next pixel of this run, written next.
+        std::memcpy(dst + 3 * i, &v, 4);
+    }
+    StoreLastPixel(dst + 3 * last, SubtractSaturating4(LoadPixel(span, pixels[last].sourceByte, run.sourceBytes),
+                                                       pixels[last].amount4));
+}
+
+// Four pixels whose sources step back one pixel at a time: one load of the
+// 12 source bytes (lowest address first), the pixels put in reverse order by
+// byte shifts, darkened with their amounts, stored as 8 + 4 bytes.
+#if defined(QUADROLL_HAVE_SSE2)
+void DrawMirrorFour(uint8_t* dst, const uint8_t* lowest, const uint8_t* amounts) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest));
+    const __m128i m0 = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i m1 = _mm_slli_si128(m0, 3), m2 = _mm_slli_si128(m0, 6), m3 = _mm_slli_si128(m0, 9);
+    __m128i o = _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 9), m0), _mm_and_si128(_mm_srli_si128(v, 3), m1));
+    o = _mm_or_si128(o, _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 3), m2), _mm_and_si128(_mm_slli_si128(v, 9), m3)));
+    o = _mm_subs_epu8(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), o);
+    _mm_storeu_si32(dst + 8, _mm_srli_si128(o, 8));
+}
+#endif
+
+void DrawMirror(const RowRun& run, const GatherPixel* pixels, const uint8_t* amounts, uint8_t* dst,
+                const uint8_t* span) {
+    int32_t i = 0;
+#if defined(QUADROLL_HAVE_SSE2)
+    // Pixel i's source is pixels[0].sourceByte - 3i; four pixels load 16
+    // bytes from the fourth one's source on.
+    const int32_t top = pixels[0].sourceByte;
+    for (; i + 4 <= run.pixels; i += 4) {
+        const int32_t lowest = top - 3 * (i + 3);
+        if (lowest + 16 > run.sourceBytes) break;
+        DrawMirrorFour(dst + 3 * i, span + lowest, amounts + 3 * i);
+    }
+    // Near the span's end the first pixels go one at a time; the vectors
+    // then take over again.
+    if (i == 0 && run.pixels >= 8) {
+        int32_t k = 0;
+        while (k < run.pixels && top - 3 * (k + 3) + 16 > run.sourceBytes) ++k;
+        if (k > 0 && k < run.pixels) {
+            RowRun head = run;
+            head.pixels = k;
+            DrawGather(head, pixels, dst, span);
+            RowRun rest = run;
+            rest.pixels = run.pixels - k;
+            DrawMirror(rest, pixels + k, amounts + 3 * k, dst + 3 * k, span);
+            return;
+        }
+    }
+#else
+    (void)amounts;
+#endif
+    if (i < run.pixels) {
+        RowRun rest = run;
+        rest.pixels = run.pixels - i;
+        DrawGather(rest, pixels + i, dst + 3 * i, span);
+    }
+}
+
+}  // namespace
+
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
+    uint8_t* row = out + rowOffset;
+    for (int32_t r = 0; r < plan.runCount; ++r) {
+        const RowRun& run = plan.runs[r];
+        // Blocks only: a gather's sources lie beside the blocks of its row.
+        if (aheadOffset != 0 && run.kind == RunKind::kBlock) {
+            FetchAhead(run.source + aheadOffset, ptrdiff_t{3} * run.pixels);
+        }
+        switch (run.kind) {
+            case RunKind::kBlock:
+                DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);
+                break;
+            case RunKind::kGather:
+                DrawGather(run, plan.gather + run.first, row + run.outByte, run.source + rowOffset);
+                break;
+            case RunKind::kMirror:
+                DrawMirror(run, plan.gather + run.first, plan.amounts + 3 * run.first, row + run.outByte,
+                           run.source + rowOffset);
+                break;
+        }
+    }
+}
+
+}  // namespace quadroll

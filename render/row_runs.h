@@ -1,0 +1,100 @@
+// row_runs.h - one output row described as runs of pixels, and drawing it.
+//
+// A plan is made once for a row and then drawn on every row that has the
+// same layout: DrawRuns shifts every pointer of the plan by the same byte
+// offset (a whole number of strides). Each run fills `pixels` consecutive
+// 3-byte pixels of the output row from byte `outByte` on, in one of three
+// ways:
+//   block   the 3 x pixels bytes from `source` on, darkened by `darken`
+//           (0 copies them): a memcpy or a vectorised saturating subtract;
+//   gather  pixel i from source + gather[first + i].sourceByte, darkened by
+//           its own amount: scattered pixels, one at a time;
+//   mirror  a gather whose sources step back one pixel at a time (the back
+//           of the roll): four pixels per vector where the vector's load
+//           stays inside the span.
+// Gathered pixels read 4 bytes where the fourth still lies in
+// source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
+// inside that span too, so nothing outside the span a run names is read.
+//
+// Why the look-ahead: a row of the quarter reads two or three pictures in
+// pieces, and the hardware's stream prefetcher starts over on each piece of
+// each row; asking for the first bytes of every piece a few rows ahead keeps
+// the row as cheap as a copy of one picture's row.
+// Every output byte a run covers is written; no other.
+//
+// The plan is a fixed-size record meant for the stack: it allocates nothing.
+// The Add functions return false and add nothing when it is full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quadroll {
+
+struct GatherPixel {
+    int32_t sourceByte;  // from the run's source, >= 0
+    uint32_t amount4;    // darkening replicated in each byte
+};
+
+enum class RunKind : uint8_t { kBlock, kGather, kMirror };
+
+struct RowRun {
+    const uint8_t* source;  // block: first source byte; gather, mirror: span start
+    int32_t outByte;        // first output byte, from the plan's row start
+    int32_t pixels;         // > 0
+    int32_t first;          // gather, mirror: index of its first GatherPixel
+    int32_t sourceBytes;    // gather, mirror: readable bytes from `source`
+    uint8_t darken;         // block only
+    RunKind kind;
+    bool narrow;            // gather: some pixel may read only 3 bytes
+};
+
+struct RowPlan {
+    static constexpr int32_t kMaxRuns = 256;
+    static constexpr int32_t kMaxGather = 1024;
+    // Mirrors that short are left to the pixel-by-pixel gather.
+    static constexpr int32_t kMinMirror = 8;
+
+    int32_t runCount = 0;
+    int32_t gatherCount = 0;
+    RowRun runs[kMaxRuns];
+    GatherPixel gather[kMaxGather];
+    // Each gather pixel's darkening once per byte, for the mirror's vectors;
+    // 16 bytes of slack for the last vector.
+    uint8_t amounts[3 * kMaxGather + 16];
+
+    void Clear() {
+        runCount = 0;
+        gatherCount = 0;
+    }
+    int32_t RunsLeft() const { return kMaxRuns - runCount; }
+    int32_t GatherLeft() const { return kMaxGather - gatherCount; }
+
+    // A block run; joins the previous block when both its source and its
+    // output continue it with the same darkening.
+    bool AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, uint8_t darken);
+
+    // One gather pixel at outByte; joins the previous gather run when that
+    // ends just before outByte and reads the same span.
+    bool AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
+                   uint8_t darken);
+
+    // Splits the stretches of gather runs that step back one pixel at a time
+    // into mirror runs, as far as the plan has room. Call once, after the
+    // last Add and before drawing; drawing is exact with or without it.
+    void FindMirrors();
+};
+
+// Draws every run of `plan` into out + rowOffset, reading source + rowOffset.
+// When aheadOffset is not 0, the first bytes each block run will read at
+// source + aheadOffset are fetched toward the cache meanwhile; the caller
+// passes it only where that row lies inside the pictures.
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
+
+// Asks for the first `bytes` (at most kAheadBytes) from `p` on to be fetched
+// toward the cache; never reads them now and never faults. p .. p + bytes
+// must lie in one picture.
+constexpr ptrdiff_t kAheadBytes = 1024;
+void FetchAhead(const uint8_t* p, ptrdiff_t bytes);
+
+}  // namespace quadroll
