@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/mirror_pixels.h"
 #include "render/pixel_rows.h"
 #include "render/saturating_subtract.h"
 
@@ -155,59 +156,6 @@ void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, cons
                                                        pixels[last].amount4));
 }
 
-// Four pixels whose sources step back one pixel at a time: one load of the
-// 12 source bytes (lowest address first), the pixels put in reverse order by
-// byte shifts, darkened with their amounts, stored as 8 + 4 bytes.
-#if defined(QUADROLL_HAVE_SSE2)
-void DrawMirrorFour(uint8_t* dst, const uint8_t* lowest, const uint8_t* amounts) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest));
-    const __m128i m0 = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i m1 = _mm_slli_si128(m0, 3), m2 = _mm_slli_si128(m0, 6), m3 = _mm_slli_si128(m0, 9);
-    __m128i o = _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 9), m0), _mm_and_si128(_mm_srli_si128(v, 3), m1));
-    o = _mm_or_si128(o, _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 3), m2), _mm_and_si128(_mm_slli_si128(v, 9), m3)));
-    o = _mm_subs_epu8(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), o);
-    _mm_storeu_si32(dst + 8, _mm_srli_si128(o, 8));
-}
-#endif
-
-void DrawMirror(const RowRun& run, const GatherPixel* pixels, const uint8_t* amounts, uint8_t* dst,
-                const uint8_t* span) {
-    int32_t i = 0;
-#if defined(QUADROLL_HAVE_SSE2)
-    // Pixel i's source is pixels[0].sourceByte - 3i; four pixels load 16
-    // bytes from the fourth one's source on.
-    const int32_t top = pixels[0].sourceByte;
-    for (; i + 4 <= run.pixels; i += 4) {
-        const int32_t lowest = top - 3 * (i + 3);
-        if (lowest + 16 > run.sourceBytes) break;
-        DrawMirrorFour(dst + 3 * i, span + lowest, amounts + 3 * i);
-    }
-    // Near the span's end the first pixels go one at a time; the vectors
-    // then take over again.
-    if (i == 0 && run.pixels >= 8) {
-        int32_t k = 0;
-        while (k < run.pixels && top - 3 * (k + 3) + 16 > run.sourceBytes) ++k;
-        if (k > 0 && k < run.pixels) {
-            RowRun head = run;
-            head.pixels = k;
-            DrawGather(head, pixels, dst, span);
-            RowRun rest = run;
-            rest.pixels = run.pixels - k;
-            DrawMirror(rest, pixels + k, amounts + 3 * k, dst + 3 * k, span);
-            return;
-        }
-    }
-#else
-    (void)amounts;
-#endif
-    if (i < run.pixels) {
-        RowRun rest = run;
-        rest.pixels = run.pixels - i;
-        DrawGather(rest, pixels + i, dst + 3 * i, span);
-    }
-}
-
 }  // namespace
 
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
@@ -226,8 +174,8 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
                 DrawGather(run, plan.gather + run.first, row + run.outByte, run.source + rowOffset);
                 break;
             case RunKind::kMirror:
-                DrawMirror(run, plan.gather + run.first, plan.amounts + 3 * run.first, row + run.outByte,
-                           run.source + rowOffset);
+                MirrorPixels(row + run.outByte, run.source + rowOffset, run.sourceBytes,
+                             plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
                 break;
         }
     }

@@ -10,8 +10,7 @@
 //   gather  pixel i from source + gather[first + i].sourceByte, darkened by
 //           its own amount: scattered pixels, one at a time;
 //   mirror  a gather whose sources step back one pixel at a time (the back
-//           of the roll): four pixels per vector where the vector's load
-//           stays inside the span.
+//           of the roll): several pixels per vector (render/mirror_pixels.h).
 // Gathered pixels read 4 bytes where the fourth still lies in
 // source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
 // inside that span too, so nothing outside the span a run names is read.

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
 
 namespace {
@@ -93,6 +96,76 @@ TEST(DarkenKernel, FourLanesMatchPlainLoop) {
 #if defined(QUADROLL_HAVE_SSE2)
         ASSERT_EQ(quadroll::SubtractSaturating4Sse2(value, amounts), expected) << std::hex << value;
 #endif
+    }
+}
+
+// The mirrored-pixel kernels, each forced directly, against a plain loop:
+// every run length up to several vectors, the sources at the very start or
+// end of a span allocated to its exact size (so a sanitized build sees any
+// read past it), every destination alignment, every amount value spread
+// over the bytes, guard bytes around the destination.
+using MirrorKernel = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, const uint8_t*);
+
+struct NamedMirrorKernel {
+    const char* name;
+    MirrorKernel kernel;
+};
+
+std::vector<NamedMirrorKernel> MirrorKernels() {
+    std::vector<NamedMirrorKernel> kernels{{"portable", quadroll::MirrorPixelsPortable},
+                                           {"selected", quadroll::MirrorPixels}};
+#if defined(QUADROLL_HAVE_SSE2)
+    kernels.push_back({"sse2", quadroll::MirrorPixelsSse2});
+#endif
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+    if (quadroll::CpuHasSsse3()) kernels.push_back({"ssse3", quadroll::MirrorPixelsSsse3});
+#endif
+    return kernels;
+}
+
+TEST(MirrorKernel, EveryLengthPlacementAlignmentAndAmountMatchesPlainLoop) {
+    constexpr int kMaxPixels = 40;
+    std::mt19937 rng(17);
+    const std::vector<NamedMirrorKernel> kernels = MirrorKernels();
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+    if (quadroll::CpuHasSsse3()) {
+        EXPECT_EQ(kernels.back().name, std::string("ssse3"));
+    }
+#endif
+    for (int pixels = 0; pixels <= kMaxPixels; ++pixels) {
+        // Slack pixels below the lowest source and above the highest.
+        for (const auto& [below, above] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}, std::pair{2, 7}}) {
+            const int32_t spanBytes = 3 * (below + pixels + above) + (above > 0 ? 1 : 0);
+            std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
+            for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+            const int32_t top = 3 * (below + pixels - 1);
+            for (int base = 0; base < 256; base += 3) {
+                // Exactly the readable amounts the contract names.
+                std::vector<uint8_t> amounts(static_cast<size_t>(3 * pixels + 16));
+                for (size_t j = 0; j < amounts.size(); ++j) amounts[j] = static_cast<uint8_t>(base + 101 * j);
+                for (const NamedMirrorKernel& k : kernels) {
+                    for (int align = 0; align < 16; ++align) {
+                        std::vector<uint8_t> dst(kGuard + 16 + 3 * kMaxPixels + kGuard, 0xA5);
+                        uint8_t* d = dst.data() + kGuard + align;
+                        k.kernel(d, span.data(), spanBytes, top, pixels, amounts.data());
+                        for (int i = 0; i < pixels; ++i) {
+                            for (int b = 0; b < 3; ++b) {
+                                ASSERT_EQ(d[3 * i + b], Plain(span[static_cast<size_t>(top - 3 * i + b)],
+                                                              amounts[static_cast<size_t>(3 * i + b)]))
+                                    << k.name << " pixels " << pixels << " below " << below << " above " << above
+                                    << " base " << base << " align " << align << " pixel " << i;
+                            }
+                        }
+                        for (size_t i = 0; i < dst.size(); ++i) {
+                            const bool written = dst.data() + i >= d && dst.data() + i < d + 3 * pixels;
+                            if (!written) {
+                                ASSERT_EQ(dst[i], 0xA5) << k.name << " wrote outside, pixels " << pixels;
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
