@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 
 #include "host/quadroll_plugin.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/frame_request.h"
 #include "tests/support/module_loader.h"
 
 namespace fs = std::filesystem;
@@ -73,19 +73,10 @@ Rgb DirectCall(const Rgb& from, const Rgb& to, uint32_t flags, uint8_t options, 
     };
     std::vector<uint8_t> fromBits = toHost(from), toBits = toHost(to), outBits = fromBits;
     uint8_t header[40] = {};
-    std::memcpy(header + 4, &w, 4);
-    EffRequest request{};
-    request.outBits = outBits.data();
-    request.pictureHeader = header;
-    request.fromBits = fromBits.data();
-    request.toBits = toBits.data();
-    request.effectFlags = flags;
-    request.options = options;
-    request.progress = progress;
-    request.rectX = rx;
-    request.rectY = h - (ry + rh);
-    request.rectWidth = rw;
-    request.rectHeight = rh;
+    testing_support::SetHeaderWidth(header, w);
+    // Buffer rows count from the bottom line of the picture.
+    const EffRequest request = testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header,
+                                                             progress, flags, options, {rx, h - (ry + rh), rw, rh});
     EXPECT_EQ(testing_support::Module().apply(1, &request), 1);
 
     Rgb out{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};

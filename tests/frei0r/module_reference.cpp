@@ -1,8 +1,8 @@
 #include "tests/frei0r/module_reference.h"
 
-#include <cstring>
 #include <vector>
 
+#include "tests/support/frame_request.h"
 #include "tests/support/module_loader.h"
 
 namespace frei0r_testing {
@@ -32,18 +32,10 @@ RgbaImage RenderThroughModule(const RgbaImage& from, const RgbaImage& to, float 
     std::vector<uint8_t> outBits(fromBits.size(), 0x5A);
     uint8_t header[40] = {};
     const int32_t width = static_cast<int32_t>(w);
-    std::memcpy(header + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
-
-    EffRequest request{};
-    request.outBits = outBits.data();
-    request.pictureHeader = header;
-    request.fromBits = fromBits.data();
-    request.toBits = toBits.data();
-    request.effectFlags = effectFlags;
-    request.options = options;
-    request.progress = progress;
-    request.rectWidth = width;
-    request.rectHeight = static_cast<int32_t>(h);
+    testing_support::SetHeaderWidth(header, width);
+    const EffRequest request = testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header,
+                                                             progress, effectFlags, options,
+                                                             {0, 0, width, static_cast<int32_t>(h)});
     testing_support::Module().apply(1, &request);
 
     RgbaImage out(w, h);

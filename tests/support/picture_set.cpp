@@ -1,6 +1,6 @@
 #include "tests/support/picture_set.h"
 
-#include <cstring>
+#include "tests/support/frame_request.h"
 
 namespace testing_support {
 
@@ -10,7 +10,7 @@ void FillNoise(std::vector<uint8_t>& bytes, uint32_t seed) {
 }
 
 PictureSet::PictureSet(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride((3 * w + 3) / 4 * 4) {
-    std::memcpy(header + 4, &width, 4);
+    SetHeaderWidth(header, width);
     const size_t total = pictureBytes() + 2 * kGuard;
     from.resize(total);
     to.resize(total);
@@ -22,19 +22,8 @@ PictureSet::PictureSet(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r),
 
 EffRequest PictureSet::Request(float progress, uint32_t effectFlags, uint8_t options, int32_t rectX,
                                int32_t rectY, int32_t rectWidth, int32_t rectHeight) {
-    EffRequest request{};
-    request.outBits = outBits();
-    request.pictureHeader = header;
-    request.fromBits = fromBits();
-    request.toBits = toBits();
-    request.effectFlags = effectFlags;
-    request.options = options;
-    request.progress = progress;
-    request.rectX = rectX;
-    request.rectY = rectY;
-    request.rectWidth = rectWidth;
-    request.rectHeight = rectHeight;
-    return request;
+    return FrameRequest(outBits(), fromBits(), toBits(), header, progress, effectFlags, options,
+                        {rectX, rectY, rectWidth, rectHeight});
 }
 
 }  // namespace testing_support
