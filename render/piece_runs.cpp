@@ -1,5 +1,6 @@
 #include "render/piece_runs.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace quadroll {
@@ -32,19 +33,61 @@ void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan)
     }
 }
 
+// The logical lines [low, high) that PlanLine has to work out; below low
+// its first test makes a line flat, from high on its second makes it
+// uncovered. For an integer k, k < x exactly when k < ceil(x), and x < k
+// exactly when k > floor(x); both bounds are clamped to 0 .. n in double
+// before they become integers.
+struct Band {
+    int32_t low, high;
+};
+
+int32_t ClampToLines(double x, int32_t n) {
+    if (!(x > 0.0)) return 0;
+    if (x >= static_cast<double>(n)) return n;
+    return static_cast<int32_t>(x);
+}
+
+Band BandOf(const RollSetup& setup) {
+    const int32_t n = setup.n;
+    if (std::isnan(setup.nearEdge)) return {n, n};
+    const int32_t low = ClampToLines(std::ceil(setup.nearEdge), n);
+    const double farEdge = setup.axis + setup.radius;
+    if (std::isnan(farEdge)) return {low, n};
+    const int32_t high = ClampToLines(std::floor(farEdge) + 1.0, n);
+    return {low, high > low ? high : low};
+}
+
 }  // namespace
 
 int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                     int32_t outByte0, int32_t first, RowPlan* plan) {
     const int32_t n = setup.n;
     const int32_t spanBytes = 3 * n;
+    const Band band = BandOf(setup);
     Stretch open{rolled, first, first, 0, 0, false};
     int32_t c = first;
-    for (; c < n; ++c) {
+    while (c < n) {
         // Room for closing the stretch this column may close, the one still
         // open after a stop, and one block after it.
         if (plan->RunsLeft() < 4 || plan->GatherLeft() < 2 * kMinBlockPixels) break;
         const int32_t k = reversed ? n - 1 - c : c;
+        if (k < band.low || k >= band.high) {
+            // Flat or uncovered columns up to the band's edge (or the
+            // piece's): each its own column of one picture, one stretch.
+            const bool flat = k < band.low;
+            const uint8_t* picture = flat ? rolled : revealed;
+            const int32_t end = reversed ? (flat ? n : n - band.high) : (flat ? band.low : n);
+            if (open.count > 0 && picture == open.picture && open.darken == 0 && !open.moved &&
+                c == open.source + open.count) {
+                open.count += end - c;
+            } else {
+                Close(open, spanBytes, outByte0, plan);
+                open = Stretch{picture, c, c, end - c, 0, false};
+            }
+            c = end;
+            continue;
+        }
         const LinePlan line = PlanLine(setup, k);
         const uint8_t* picture = line.zone == Zone::kUncovered ? revealed : rolled;
         int32_t source = c;
@@ -55,10 +98,11 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
         if (open.count > 0 && picture == open.picture && line.darken == open.darken &&
             source == open.source + open.count && moved == open.moved) {
             ++open.count;
-            continue;
+        } else {
+            Close(open, spanBytes, outByte0, plan);
+            open = Stretch{picture, c, source, 1, line.darken, moved};
         }
-        Close(open, spanBytes, outByte0, plan);
-        open = Stretch{picture, c, source, 1, line.darken, moved};
+        ++c;
     }
     Close(open, spanBytes, outByte0, plan);
     return c;
