@@ -46,6 +46,7 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
         plan.Clear();
         first = PlanColumns(setup, reversed, rolled, revealed, 0, first, &plan);
         plan.FindMirrors();
+        plan.FindShuffles();
         for (int32_t row = 0; row < m; ++row) DrawRuns(plan, out, row * rowStep);
     }
     return 1;

@@ -20,7 +20,7 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
         }
     }
     if (runCount == kMaxRuns) return false;
-    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, darken, RunKind::kBlock, false};
+    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, darken, RunKind::kBlock, false};
     return true;
 }
 
@@ -35,7 +35,7 @@ bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t ou
     }
     if (!joined) {
         if (runCount == kMaxRuns) return false;
-        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, RunKind::kGather, false};
+        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, 0, RunKind::kGather, false};
     }
     if (sourceByte + 4 > spanBytes) runs[runCount - 1].narrow = true;
     uint8_t* a = amounts + 3 * gatherCount;
@@ -93,6 +93,68 @@ void RowPlan::FindMirrors() {
                 append(run, i, j, RunKind::kGather);
             }
             i = j;
+        }
+    }
+    std::memcpy(runs, split, sizeof(RowRun) * static_cast<size_t>(count));
+    runCount = count;
+}
+
+void RowPlan::FindShuffles() {
+    if (!CpuHasSsse3() || runCount == 0) return;
+    // The plan must cover one stretch of bytes in order, so that what a
+    // group's store writes past it is written again afterwards.
+    for (int32_t r = 1; r < runCount; ++r) {
+        if (runs[r].outByte != runs[r - 1].outByte + 3 * runs[r - 1].pixels) return;
+    }
+    const int32_t planEnd = runs[runCount - 1].outByte + 3 * runs[runCount - 1].pixels;
+    RowRun split[kMaxRuns];
+    int32_t count = 0;
+    for (int32_t r = 0; r < runCount; ++r) {
+        const RowRun& run = runs[r];
+        // Room for the shuffle run, a gathered rest and every later run.
+        if (run.kind != RunKind::kGather || run.sourceBytes < 16 || count + 2 + (runCount - r - 1) > kMaxRuns) {
+            split[count++] = run;
+            continue;
+        }
+        const GatherPixel* pixels = gather + run.first;
+        const int32_t firstGroup = groupCount;
+        int32_t i = 0;
+        while (i < run.pixels && groupCount < kMaxGroups && run.outByte + 3 * i + 16 <= planEnd) {
+            int32_t low = pixels[i].sourceByte, high = low;
+            int32_t j = i + 1;
+            for (; j < run.pixels && j - i < kGroupPixels; ++j) {
+                const int32_t s = pixels[j].sourceByte;
+                const int32_t l = s < low ? s : low, h = s > high ? s : high;
+                if (h + 3 - l > 16) break;
+                low = l;
+                high = h;
+            }
+            ShuffleGroup& group = groups[groupCount++];
+            // Near the span's end the 16 bytes end with it instead.
+            group.load = low + 16 <= run.sourceBytes ? low : run.sourceBytes - 16;
+            group.bytes = 3 * (j - i);
+            for (int32_t b = 0; b < 16; ++b) {
+                const bool inGroup = b < group.bytes;
+                group.order[b] = inGroup ? static_cast<uint8_t>(pixels[i + b / 3].sourceByte - group.load + b % 3)
+                                         : uint8_t{0x80};
+                group.amounts[b] = inGroup ? amounts[3 * (run.first + i) + b] : uint8_t{0};
+            }
+            i = j;
+        }
+        if (i > 0) {
+            RowRun part = run;
+            part.kind = RunKind::kShuffle;
+            part.pixels = i;
+            part.first = firstGroup;
+            part.groups = groupCount - firstGroup;
+            split[count++] = part;
+        }
+        if (i < run.pixels) {
+            RowRun rest = run;
+            rest.outByte = run.outByte + 3 * i;
+            rest.first = run.first + i;
+            rest.pixels = run.pixels - i;
+            split[count++] = rest;
         }
     }
     std::memcpy(runs, split, sizeof(RowRun) * static_cast<size_t>(count));
@@ -176,6 +238,14 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
             case RunKind::kMirror:
                 MirrorPixels(row + run.outByte, run.source + rowOffset, run.sourceBytes,
                              plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
+                break;
+            case RunKind::kShuffle:
+                // Made only where the processor has SSSE3.
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+                ShufflePixelsSsse3(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
+#else
+                ShufflePixelsPortable(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
+#endif
                 break;
         }
     }

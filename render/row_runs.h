@@ -10,7 +10,12 @@
 //   gather  pixel i from source + gather[first + i].sourceByte, darkened by
 //           its own amount: scattered pixels, one at a time;
 //   mirror  a gather whose sources step back one pixel at a time (the back
-//           of the roll): several pixels per vector (render/mirror_pixels.h).
+//           of the roll): several pixels per vector (render/mirror_pixels.h);
+//   shuffle a gather cut into groups of pixels whose sources lie within 16
+//           bytes, one byte shuffle per group (render/shuffle_pixels.h).
+//           Each group's store runs up to 16 bytes on, over bytes that later
+//           runs of the same plan write again, so only gathers that end 16
+//           bytes or more before the plan's last byte are cut.
 // Gathered pixels read 4 bytes where the fourth still lies in
 // source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
 // inside that span too, so nothing outside the span a run names is read.
@@ -28,6 +33,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/shuffle_pixels.h"
+
 namespace quadroll {
 
 struct GatherPixel {
@@ -35,14 +42,16 @@ struct GatherPixel {
     uint32_t amount4;    // darkening replicated in each byte
 };
 
-enum class RunKind : uint8_t { kBlock, kGather, kMirror };
+enum class RunKind : uint8_t { kBlock, kGather, kMirror, kShuffle };
 
 struct RowRun {
     const uint8_t* source;  // block: first source byte; gather, mirror: span start
     int32_t outByte;        // first output byte, from the plan's row start
     int32_t pixels;         // > 0
-    int32_t first;          // gather, mirror: index of its first GatherPixel
-    int32_t sourceBytes;    // gather, mirror: readable bytes from `source`
+    int32_t first;          // gather, mirror: index of its first GatherPixel;
+                            // shuffle: of its first ShuffleGroup
+    int32_t sourceBytes;    // gather, mirror, shuffle: readable bytes from `source`
+    int32_t groups;         // shuffle: how many groups
     uint8_t darken;         // block only
     RunKind kind;
     bool narrow;            // gather: some pixel may read only 3 bytes
@@ -53,18 +62,22 @@ struct RowPlan {
     static constexpr int32_t kMaxGather = 1024;
     // Mirrors that short are left to the pixel-by-pixel gather.
     static constexpr int32_t kMinMirror = 8;
+    static constexpr int32_t kMaxGroups = 512;
 
     int32_t runCount = 0;
     int32_t gatherCount = 0;
+    int32_t groupCount = 0;
     RowRun runs[kMaxRuns];
     GatherPixel gather[kMaxGather];
     // Each gather pixel's darkening once per byte, for the mirror's vectors;
     // 16 bytes of slack for the last vector.
     uint8_t amounts[3 * kMaxGather + 16];
+    ShuffleGroup groups[kMaxGroups];
 
     void Clear() {
         runCount = 0;
         gatherCount = 0;
+        groupCount = 0;
     }
     int32_t RunsLeft() const { return kMaxRuns - runCount; }
     int32_t GatherLeft() const { return kMaxGather - gatherCount; }
@@ -82,6 +95,11 @@ struct RowPlan {
     // into mirror runs, as far as the plan has room. Call once, after the
     // last Add and before drawing; drawing is exact with or without it.
     void FindMirrors();
+
+    // Cuts the gather runs into shuffle runs, as far as the plan has room,
+    // where the processor has SSSE3; does nothing elsewhere. Call once,
+    // after FindMirrors; drawing is exact with or without it.
+    void FindShuffles();
 };
 
 // Draws every run of `plan` into out + rowOffset, reading source + rowOffset.

@@ -11,6 +11,7 @@
 
 #include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
+#include "render/shuffle_pixels.h"
 
 namespace {
 
@@ -163,6 +164,61 @@ TEST(MirrorKernel, EveryLengthPlacementAlignmentAndAmountMatchesPlainLoop) {
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// The grouped-pixel kernels against a plain loop: random groups of one to
+// five pixels whose sources lie anywhere in their 16 bytes, in any order,
+// some loads at the very start or end of a span allocated to its exact size,
+// every amount, guard bytes around the destination. The portable kernel
+// writes exactly the groups' bytes; the vector one may also write the 15
+// bytes after the last group, never anything before or beyond.
+using ShuffleKernel = void (*)(uint8_t*, const uint8_t*, const quadroll::ShuffleGroup*, int32_t);
+
+TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
+    std::vector<std::pair<const char*, ShuffleKernel>> kernels{{"portable", quadroll::ShufflePixelsPortable}};
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+    if (quadroll::CpuHasSsse3()) kernels.push_back({"ssse3", quadroll::ShufflePixelsSsse3});
+#endif
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t spanBytes = 16 + static_cast<int32_t>(rng() % 80);
+        std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
+        for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+        std::vector<quadroll::ShuffleGroup> groups(1 + rng() % 12);
+        int32_t total = 0;
+        for (auto& g : groups) {
+            const int32_t edge = static_cast<int32_t>(rng() % 3);
+            g.load = edge == 0 ? 0 : edge == 1 ? spanBytes - 16 : static_cast<int32_t>(rng() % (spanBytes - 15));
+            const int32_t pixels = 1 + static_cast<int32_t>(rng() % quadroll::kGroupPixels);
+            g.bytes = 3 * pixels;
+            for (int32_t b = 0; b < 16; ++b) {
+                g.order[b] = b < g.bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() % 14 : g.order[b - 1] + 1) : 0x80;
+                g.amounts[b] = b < g.bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() : g.amounts[b - 1]) : 0;
+            }
+            total += g.bytes;
+        }
+        for (const auto& [name, kernel] : kernels) {
+            const int32_t past = std::string(name) == "portable" ? 0 : 15;
+            const int align = static_cast<int>(rng() % 16);
+            std::vector<uint8_t> dst(kGuard + 16 + static_cast<size_t>(total) + 16 + kGuard, 0xA5);
+            uint8_t* d = dst.data() + kGuard + align;
+            kernel(d, span.data(), groups.data(), static_cast<int32_t>(groups.size()));
+            int32_t o = 0;
+            for (const auto& g : groups) {
+                for (int32_t b = 0; b < g.bytes; ++b) {
+                    ASSERT_EQ(d[o + b], Plain(span[static_cast<size_t>(g.load + g.order[b])], g.amounts[b]))
+                        << name << " trial " << trial << " byte " << o + b;
+                }
+                o += g.bytes;
+            }
+            for (size_t i = 0; i < dst.size(); ++i) {
+                const uint8_t* p = dst.data() + i;
+                if (p < d || p >= d + total + past) {
+                    ASSERT_EQ(dst[i], 0xA5) << name << " wrote outside, trial " << trial;
                 }
             }
         }

@@ -1,0 +1,44 @@
+// shuffle_pixels.h - scattered pixels drawn a few at a time: the part of the
+// roll's back side where the sources skip columns.
+//
+// A group is up to five output pixels whose sources all lie within 16
+// consecutive bytes of a span. For group g, at output byte o (the sum of the
+// bytes of the groups before it) and for 0 <= b < g.bytes:
+//   dst[o + b] = max(span[g.load + g.order[b]] - g.amounts[b], 0)
+// The plan that makes the groups guarantees 0 <= g.load, g.load + 16 <= the
+// span's readable bytes, order[b] < 16 for b < bytes and 0x80 from `bytes`
+// on, and amounts 0 from `bytes` on.
+//
+// Two kernels compute the same bytes:
+//   ShufflePixelsPortable writes exactly the groups' bytes;
+//   ShufflePixelsSsse3 does one 16-byte load, byte shuffle, saturating
+//   subtract and 16-byte store per group, so it also writes up to 16 - bytes
+//   bytes past each group. The caller lets it only where later writes of the
+//   same row cover those bytes, and calls it only where CpuHasSsse3() is true
+//   (render/mirror_pixels.h).
+// Nothing outside the 16 bytes from each group's load is read; dst never
+// overlaps span.
+#pragma once
+
+#include <cstdint>
+
+#include "render/mirror_pixels.h"
+
+namespace quadroll {
+
+struct ShuffleGroup {
+    uint8_t order[16];
+    uint8_t amounts[16];
+    int32_t load;   // first of the 16 source bytes, from the span's start
+    int32_t bytes;  // output bytes: 3 x pixels, 3 .. 15
+};
+
+// The most pixels a group holds: five fill 15 of the 16 bytes.
+constexpr int32_t kGroupPixels = 5;
+
+void ShufflePixelsPortable(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+void ShufflePixelsSsse3(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+#endif
+
+}  // namespace quadroll

@@ -1,0 +1,125 @@
+// Row plans drawn as planned, with and without the vector runs cut out of
+// their gathers: random rows of blocks and gathers (sources stepping back,
+// forward, skipping, or anywhere), spans allocated to their exact size,
+// gathers at the very end of the plan and plans with a gap, each against the
+// bytes the Add calls name, with guard bytes around the row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "render/row_runs.h"
+
+namespace {
+
+constexpr int32_t kGuard = 48;
+
+uint8_t Plain(uint8_t v, int amount) { return v > amount ? static_cast<uint8_t>(v - amount) : 0; }
+
+struct Row {
+    std::vector<uint8_t> expect;
+    std::vector<bool> covered;
+};
+
+// One random plan: its sources live in `spans`, so they outlive it.
+struct RandomPlan {
+    std::unique_ptr<quadroll::RowPlan> plan = std::make_unique<quadroll::RowPlan>();
+    std::vector<std::vector<uint8_t>> spans;
+    Row row;
+    int32_t rowBytes = 0;
+};
+
+void Build(std::mt19937& rng, RandomPlan* r) {
+    r->plan->Clear();
+    r->spans.clear();
+    r->spans.reserve(64);
+    r->rowBytes = 3 * (40 + static_cast<int32_t>(rng() % 400));
+    r->row.expect.assign(static_cast<size_t>(r->rowBytes), 0);
+    r->row.covered.assign(static_cast<size_t>(r->rowBytes), false);
+    const bool withGap = rng() % 8 == 0;
+    const bool endsInGather = rng() % 2 == 0;
+    int32_t out = 3 * static_cast<int32_t>(rng() % 3);
+    auto fill = [&](std::vector<uint8_t>& v) {
+        for (auto& b : v) b = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+    };
+    while (out < r->rowBytes) {
+        if (withGap && rng() % 6 == 0) out += 3;  // a pixel no run writes
+        if (out >= r->rowBytes) break;
+        const int32_t room = (r->rowBytes - out) / 3;
+        const bool last = room <= 24;
+        if (!last && rng() % 3 == 0) {
+            const int32_t pixels = 1 + static_cast<int32_t>(rng() % (room < 40 ? room : 40));
+            std::vector<uint8_t>& src = r->spans.emplace_back(static_cast<size_t>(3 * pixels));
+            fill(src);
+            const uint8_t darken = rng() % 2 ? 0 : static_cast<uint8_t>(rng() % 31);
+            ASSERT_TRUE(r->plan->AddBlock(src.data(), out, pixels, darken));
+            for (int32_t i = 0; i < 3 * pixels; ++i) {
+                r->row.expect[static_cast<size_t>(out + i)] = Plain(src[static_cast<size_t>(i)], darken);
+                r->row.covered[static_cast<size_t>(out + i)] = true;
+            }
+            out += 3 * pixels;
+            continue;
+        }
+        // A gather of one span: its pixels step by -5 .. +1, or land anywhere.
+        const int32_t pixels = last && endsInGather ? room : 1 + static_cast<int32_t>(rng() % (room < 60 ? room : 60));
+        const int32_t spanPixels = 6 + static_cast<int32_t>(rng() % 200);
+        std::vector<uint8_t>& span = r->spans.emplace_back(static_cast<size_t>(3 * spanPixels + (rng() % 2)));
+        fill(span);
+        const int32_t spanBytes = static_cast<int32_t>(span.size());
+        const bool anywhere = rng() % 4 == 0;
+        int32_t pixel = static_cast<int32_t>(rng() % spanPixels);
+        for (int32_t i = 0; i < pixels; ++i) {
+            if (anywhere) {
+                pixel = static_cast<int32_t>(rng() % spanPixels);
+            } else {
+                pixel += static_cast<int32_t>(rng() % 7) - 5;
+                if (pixel < 0) pixel = spanPixels - 1;
+                if (pixel >= spanPixels) pixel = 0;
+            }
+            const uint8_t darken = static_cast<uint8_t>(rng() % 31);
+            ASSERT_TRUE(r->plan->AddGather(span.data(), spanBytes, out, 3 * pixel, darken));
+            for (int32_t b = 0; b < 3; ++b) {
+                r->row.expect[static_cast<size_t>(out + b)] = Plain(span[static_cast<size_t>(3 * pixel + b)], darken);
+                r->row.covered[static_cast<size_t>(out + b)] = true;
+            }
+            out += 3;
+        }
+    }
+}
+
+void ExpectDrawn(const RandomPlan& r, int trial, const char* how) {
+    std::vector<uint8_t> dst(static_cast<size_t>(kGuard + r.rowBytes + kGuard), 0xA5);
+    uint8_t* row = dst.data() + kGuard;
+    quadroll::DrawRuns(*r.plan, row, 0);
+    for (int32_t i = -kGuard; i < r.rowBytes + kGuard; ++i) {
+        const bool covered = i >= 0 && i < r.rowBytes && r.row.covered[static_cast<size_t>(i)];
+        const uint8_t want = covered ? r.row.expect[static_cast<size_t>(i)] : 0xA5;
+        ASSERT_EQ(row[i], want) << how << ", trial " << trial << ", byte " << i << (covered ? "" : " (not planned)");
+    }
+}
+
+TEST(RowPlan, DrawsWhatWasAddedWithAndWithoutVectorRuns) {
+    std::mt19937 rng(5);
+    RandomPlan r;
+    int shuffleRuns = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        Build(rng, &r);
+        if (HasFatalFailure()) return;
+        ExpectDrawn(r, trial, "as added");
+        r.plan->FindMirrors();
+        ExpectDrawn(r, trial, "with mirrors");
+        r.plan->FindShuffles();
+        ExpectDrawn(r, trial, "with mirrors and shuffles");
+        for (int32_t i = 0; i < r.plan->runCount; ++i) {
+            if (r.plan->runs[i].kind == quadroll::RunKind::kShuffle) ++shuffleRuns;
+        }
+    }
+    // Where the processor has the shuffle, the cut must actually happen.
+    if (quadroll::CpuHasSsse3()) {
+        EXPECT_GT(shuffleRuns, 1000);
+    }
+}
+
+}  // namespace
