@@ -16,11 +16,12 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
         if (last.kind == RunKind::kBlock && last.darken == darken && last.outByte + bytes == outByte &&
             last.source + bytes == source) {
             last.pixels += pixels;
+            last.fetchEnd = 3 * last.pixels;
             return true;
         }
     }
     if (runCount == kMaxRuns) return false;
-    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, darken, RunKind::kBlock, false};
+    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, 0, 3 * pixels, darken, RunKind::kBlock, false};
     return true;
 }
 
@@ -35,13 +36,40 @@ bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t ou
     }
     if (!joined) {
         if (runCount == kMaxRuns) return false;
-        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, 0, RunKind::kGather, false};
+        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, sourceByte, sourceByte,
+                                  0, RunKind::kGather, false};
     }
-    if (sourceByte + 4 > spanBytes) runs[runCount - 1].narrow = true;
+    RowRun& run = runs[runCount - 1];
+    if (sourceByte + 4 > spanBytes) run.narrow = true;
+    if (sourceByte < run.fetchFrom) run.fetchFrom = sourceByte;
+    if (sourceByte + 3 > run.fetchEnd) run.fetchEnd = sourceByte + 3;
     uint8_t* a = amounts + 3 * gatherCount;
     a[0] = a[1] = a[2] = darken;
     gather[gatherCount++] = GatherPixel{sourceByte, uint32_t{darken} * 0x01010101u};
     return true;
+}
+
+void RowPlan::SetFetch(RowRun& run) const {
+    int32_t from = 0, end = 3 * run.pixels;
+    if (run.kind == RunKind::kGather || run.kind == RunKind::kMirror) {
+        from = run.sourceBytes;
+        end = 0;
+        for (int32_t i = 0; i < run.pixels; ++i) {
+            const int32_t s = gather[run.first + i].sourceByte;
+            if (s < from) from = s;
+            if (s + 3 > end) end = s + 3;
+        }
+    } else if (run.kind == RunKind::kShuffle) {
+        from = run.sourceBytes;
+        end = 0;
+        for (int32_t g = 0; g < run.groups; ++g) {
+            const int32_t load = groups[run.first + g].load;
+            if (load < from) from = load;
+            if (load + 16 > end) end = load + 16;
+        }
+    }
+    run.fetchFrom = from;
+    run.fetchEnd = end;
 }
 
 void RowPlan::FindMirrors() {
@@ -57,6 +85,7 @@ void RowPlan::FindMirrors() {
             if (last.kind == RunKind::kGather && last.source == run.source && last.first + last.pixels == run.first + i &&
                 last.outByte + 3 * last.pixels == run.outByte + 3 * i) {
                 last.pixels += j - i;
+                SetFetch(last);
                 return;
             }
         }
@@ -65,6 +94,7 @@ void RowPlan::FindMirrors() {
         part.first = run.first + i;
         part.pixels = j - i;
         part.kind = kind;
+        SetFetch(part);
         split[count++] = part;
     };
     for (int32_t r = 0; r < runCount; ++r) {
@@ -147,6 +177,7 @@ void RowPlan::FindShuffles() {
             part.pixels = i;
             part.first = firstGroup;
             part.groups = groupCount - firstGroup;
+            SetFetch(part);
             split[count++] = part;
         }
         if (i < run.pixels) {
@@ -154,6 +185,7 @@ void RowPlan::FindShuffles() {
             rest.outByte = run.outByte + 3 * i;
             rest.first = run.first + i;
             rest.pixels = run.pixels - i;
+            SetFetch(rest);
             split[count++] = rest;
         }
     }
@@ -224,10 +256,9 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
     uint8_t* row = out + rowOffset;
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
-        // Blocks only: a gather's sources lie beside the blocks of its row.
-        if (aheadOffset != 0 && run.kind == RunKind::kBlock) {
-            FetchAhead(run.source + aheadOffset, ptrdiff_t{3} * run.pixels);
-        }
+        // Gathers too: their sources are often bytes that no block of the
+        // row reads.
+        if (aheadOffset != 0) FetchAhead(run.source + aheadOffset + run.fetchFrom, run.fetchEnd - run.fetchFrom);
         switch (run.kind) {
             case RunKind::kBlock:
                 DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);

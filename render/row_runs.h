@@ -52,6 +52,8 @@ struct RowRun {
                             // shuffle: of its first ShuffleGroup
     int32_t sourceBytes;    // gather, mirror, shuffle: readable bytes from `source`
     int32_t groups;         // shuffle: how many groups
+    int32_t fetchFrom;      // the bytes the run reads, [fetchFrom, fetchEnd)
+    int32_t fetchEnd;       // from `source`: what DrawRuns fetches ahead
     uint8_t darken;         // block only
     RunKind kind;
     bool narrow;            // gather: some pixel may read only 3 bytes
@@ -100,10 +102,14 @@ struct RowPlan {
     // where the processor has SSSE3; does nothing elsewhere. Call once,
     // after FindMirrors; drawing is exact with or without it.
     void FindShuffles();
+
+  private:
+    // Sets run.fetchFrom and run.fetchEnd from what its kind reads.
+    void SetFetch(RowRun& run) const;
 };
 
 // Draws every run of `plan` into out + rowOffset, reading source + rowOffset.
-// When aheadOffset is not 0, the first bytes each block run will read at
+// When aheadOffset is not 0, the first bytes each run will read at
 // source + aheadOffset are fetched toward the cache meanwhile; the caller
 // passes it only where that row lies inside the pictures.
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
