@@ -159,8 +159,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         return;
     }
     AddRight(f, f.qRow, &plan);
-    plan.FindMirrors();
     plan.FindShuffles();
+    plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {

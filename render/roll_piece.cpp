@@ -45,8 +45,8 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
     for (int32_t first = 0; first < n;) {
         plan.Clear();
         first = PlanColumns(setup, reversed, rolled, revealed, 0, first, &plan);
-        plan.FindMirrors();
         plan.FindShuffles();
+        plan.FindMirrors();
         for (int32_t row = 0; row < m; ++row) DrawRuns(plan, out, row * rowStep);
     }
     return 1;

@@ -93,15 +93,16 @@ struct RowPlan {
     bool AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
                    uint8_t darken);
 
-    // Splits the stretches of gather runs that step back one pixel at a time
-    // into mirror runs, as far as the plan has room. Call once, after the
-    // last Add and before drawing; drawing is exact with or without it.
-    void FindMirrors();
-
     // Cuts the gather runs into shuffle runs, as far as the plan has room,
     // where the processor has SSSE3; does nothing elsewhere. Call once,
-    // after FindMirrors; drawing is exact with or without it.
+    // after the last Add and before FindMirrors, which then takes what is
+    // left. Drawing is exact with or without either, in either order.
     void FindShuffles();
+
+    // Splits the stretches of gather runs that step back one pixel at a time
+    // into mirror runs, as far as the plan has room. Call once, after the
+    // last Add and before drawing.
+    void FindMirrors();
 
   private:
     // Sets run.fetchFrom and run.fetchEnd from what its kind reads.

@@ -108,10 +108,17 @@ TEST(RowPlan, DrawsWhatWasAddedWithAndWithoutVectorRuns) {
         Build(rng, &r);
         if (HasFatalFailure()) return;
         ExpectDrawn(r, trial, "as added");
-        r.plan->FindMirrors();
-        ExpectDrawn(r, trial, "with mirrors");
-        r.plan->FindShuffles();
-        ExpectDrawn(r, trial, "with mirrors and shuffles");
+        // Either order: the renderer cuts shuffles first.
+        if (trial % 2 == 0) {
+            r.plan->FindShuffles();
+            ExpectDrawn(r, trial, "with shuffles");
+            r.plan->FindMirrors();
+        } else {
+            r.plan->FindMirrors();
+            ExpectDrawn(r, trial, "with mirrors");
+            r.plan->FindShuffles();
+        }
+        ExpectDrawn(r, trial, "with shuffles and mirrors");
         for (int32_t i = 0; i < r.plan->runCount; ++i) {
             if (r.plan->runs[i].kind == quadroll::RunKind::kShuffle) ++shuffleRuns;
         }
