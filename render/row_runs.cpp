@@ -63,7 +63,7 @@ void RowPlan::SetFetch(RowRun& run) const {
         from = run.sourceBytes;
         end = 0;
         for (int32_t g = 0; g < run.groups; ++g) {
-            const int32_t load = groups[run.first + g].load;
+            const int32_t load = groups[run.first + g].Load();
             if (load < from) from = load;
             if (load + 16 > end) end = load + 16;
         }
@@ -142,7 +142,8 @@ void RowPlan::FindShuffles() {
     for (int32_t r = 0; r < runCount; ++r) {
         const RowRun& run = runs[r];
         // Room for the shuffle run, a gathered rest and every later run.
-        if (run.kind != RunKind::kGather || run.sourceBytes < 16 || count + 2 + (runCount - r - 1) > kMaxRuns) {
+        if (run.kind != RunKind::kGather || run.sourceBytes < 16 || run.sourceBytes > kMaxGroupSpanBytes ||
+            count + 2 + (runCount - r - 1) > kMaxRuns) {
             split[count++] = run;
             continue;
         }
@@ -161,11 +162,12 @@ void RowPlan::FindShuffles() {
             }
             ShuffleGroup& group = groups[groupCount++];
             // Near the span's end the 16 bytes end with it instead.
-            group.load = low + 16 <= run.sourceBytes ? low : run.sourceBytes - 16;
-            group.bytes = 3 * (j - i);
+            const int32_t load = low + 16 <= run.sourceBytes ? low : run.sourceBytes - 16;
+            const int32_t bytes = 3 * (j - i);
+            group.where = static_cast<uint32_t>(load) << 8 | static_cast<uint32_t>(bytes);
             for (int32_t b = 0; b < 16; ++b) {
-                const bool inGroup = b < group.bytes;
-                group.order[b] = inGroup ? static_cast<uint8_t>(pixels[i + b / 3].sourceByte - group.load + b % 3)
+                const bool inGroup = b < bytes;
+                group.order[b] = inGroup ? static_cast<uint8_t>(pixels[i + b / 3].sourceByte - load + b % 3)
                                          : uint8_t{0x80};
                 group.amounts[b] = inGroup ? amounts[3 * (run.first + i) + b] : uint8_t{0};
             }

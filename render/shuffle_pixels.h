@@ -2,12 +2,14 @@
 // roll's back side where the sources skip columns.
 //
 // A group is up to five output pixels whose sources all lie within 16
-// consecutive bytes of a span. For group g, at output byte o (the sum of the
-// bytes of the groups before it) and for 0 <= b < g.bytes:
-//   dst[o + b] = max(span[g.load + g.order[b]] - g.amounts[b], 0)
-// The plan that makes the groups guarantees 0 <= g.load, g.load + 16 <= the
-// span's readable bytes, order[b] < 16 for b < bytes and 0x80 from `bytes`
-// on, and amounts 0 from `bytes` on.
+// consecutive bytes of a span. For group g, with load = g.where >> 8 and
+// bytes = g.where & 0xFF, at output byte o (the sum of the bytes of the
+// groups before it) and for 0 <= b < bytes:
+//   dst[o + b] = max(span[load + g.order[b]] - g.amounts[b], 0)
+// The plan that makes the groups guarantees load + 16 <= the span's readable
+// bytes, bytes in 3 .. 15, order[b] < 16 for b < bytes and 0x80 from `bytes`
+// on, and amounts 0 from `bytes` on. Both numbers share one word because
+// the kernel is bound by its loads.
 //
 // Two kernels compute the same bytes:
 //   ShufflePixelsPortable writes exactly the groups' bytes;
@@ -29,12 +31,18 @@ namespace quadroll {
 struct ShuffleGroup {
     uint8_t order[16];
     uint8_t amounts[16];
-    int32_t load;   // first of the 16 source bytes, from the span's start
-    int32_t bytes;  // output bytes: 3 x pixels, 3 .. 15
+    // (first of the 16 source bytes, from the span's start) << 8 | output
+    // bytes (3 x pixels)
+    uint32_t where;
+
+    int32_t Load() const { return static_cast<int32_t>(where >> 8); }
+    int32_t Bytes() const { return static_cast<int32_t>(where & 0xFFu); }
 };
 
 // The most pixels a group holds: five fill 15 of the 16 bytes.
 constexpr int32_t kGroupPixels = 5;
+// Loads must fit the 24 bits `where` keeps for them.
+constexpr int32_t kMaxGroupSpanBytes = 1 << 24;
 
 void ShufflePixelsPortable(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
 #if defined(QUADROLL_HAVE_SSSE3_KERNEL)

@@ -192,14 +192,15 @@ TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
         int32_t total = 0;
         for (auto& g : groups) {
             const int32_t edge = static_cast<int32_t>(rng() % 3);
-            g.load = edge == 0 ? 0 : edge == 1 ? spanBytes - 16 : static_cast<int32_t>(rng() % (spanBytes - 15));
-            const int32_t pixels = 1 + static_cast<int32_t>(rng() % quadroll::kGroupPixels);
-            g.bytes = 3 * pixels;
+            const int32_t load =
+                edge == 0 ? 0 : edge == 1 ? spanBytes - 16 : static_cast<int32_t>(rng() % (spanBytes - 15));
+            const int32_t bytes = 3 * (1 + static_cast<int32_t>(rng() % quadroll::kGroupPixels));
+            g.where = static_cast<uint32_t>(load) << 8 | static_cast<uint32_t>(bytes);
             for (int32_t b = 0; b < 16; ++b) {
-                g.order[b] = b < g.bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() % 14 : g.order[b - 1] + 1) : 0x80;
-                g.amounts[b] = b < g.bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() : g.amounts[b - 1]) : 0;
+                g.order[b] = b < bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() % 14 : g.order[b - 1] + 1) : 0x80;
+                g.amounts[b] = b < bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() : g.amounts[b - 1]) : 0;
             }
-            total += g.bytes;
+            total += bytes;
         }
         for (const auto& [name, kernel] : kernels) {
             const int32_t past = std::string(name) == "portable" ? 0 : 15;
@@ -209,11 +210,11 @@ TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
             kernel(d, span.data(), groups.data(), static_cast<int32_t>(groups.size()));
             int32_t o = 0;
             for (const auto& g : groups) {
-                for (int32_t b = 0; b < g.bytes; ++b) {
-                    ASSERT_EQ(d[o + b], Plain(span[static_cast<size_t>(g.load + g.order[b])], g.amounts[b]))
+                for (int32_t b = 0; b < g.Bytes(); ++b) {
+                    ASSERT_EQ(d[o + b], Plain(span[static_cast<size_t>(g.Load() + g.order[b])], g.amounts[b]))
                         << name << " trial " << trial << " byte " << o + b;
                 }
-                o += g.bytes;
+                o += g.Bytes();
             }
             for (size_t i = 0; i < dst.size(); ++i) {
                 const uint8_t* p = dst.data() + i;
