@@ -19,7 +19,7 @@ constexpr double kRowRadius = 0.405;
 
 // How many rows ahead the pieces of a quarter row are fetched (see
 // row_runs.h).
-constexpr int32_t kAheadRows = 2;
+constexpr int32_t kAheadRows = 1;
 
 struct PieceCall {
     int32_t pieceColumn;
