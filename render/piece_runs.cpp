@@ -1,6 +1,5 @@
 #include "render/piece_runs.h"
 
-#include <cmath>
 #include <cstddef>
 
 namespace quadroll {
@@ -33,38 +32,18 @@ void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan)
     }
 }
 
-// The logical lines [low, high) that PlanLine has to work out; below low
-// its first test makes a line flat, from high on its second makes it
-// uncovered. For an integer k, k < x exactly when k < ceil(x), and x < k
-// exactly when k > floor(x); both bounds are clamped to 0 .. n in double
-// before they become integers.
-struct Band {
-    int32_t low, high;
-};
-
-int32_t ClampToLines(double x, int32_t n) {
-    if (!(x > 0.0)) return 0;
-    if (x >= static_cast<double>(n)) return n;
-    return static_cast<int32_t>(x);
-}
-
-Band BandOf(const RollSetup& setup) {
-    const int32_t n = setup.n;
-    if (std::isnan(setup.nearEdge)) return {n, n};
-    const int32_t low = ClampToLines(std::ceil(setup.nearEdge), n);
-    const double farEdge = setup.axis + setup.radius;
-    if (std::isnan(farEdge)) return {low, n};
-    const int32_t high = ClampToLines(std::floor(farEdge) + 1.0, n);
-    return {low, high > low ? high : low};
-}
-
 }  // namespace
 
 int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                     int32_t outByte0, int32_t first, RowPlan* plan) {
     const int32_t n = setup.n;
     const int32_t spanBytes = 3 * n;
-    const Band band = BandOf(setup);
+    const LineBand band = BandOf(setup);
+    // The band's lines, worked out a few at a time in buffer order: the
+    // buffer columns [ready, readyEnd) have theirs in `known`.
+    constexpr int32_t kKnown = 64;
+    LinePlan known[kKnown];
+    int32_t ready = 0, readyEnd = 0;
     Stretch open{rolled, first, first, 0, 0, false};
     int32_t c = first;
     while (c < n) {
@@ -88,7 +67,20 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
             c = end;
             continue;
         }
-        const LinePlan line = PlanLine(setup, k);
+        if (c < ready || c >= readyEnd) {
+            // Up to kKnown band columns from c on; reversed, their lines run
+            // down from k.
+            const int32_t bandEnd = reversed ? n - band.low : band.high;
+            ready = c;
+            readyEnd = bandEnd - c < kKnown ? bandEnd : c + kKnown;
+            if (reversed) {
+                PlanBandLines(setup, n - readyEnd, n - ready, known);
+            } else {
+                PlanBandLines(setup, ready, readyEnd, known);
+            }
+        }
+        const int32_t slot = reversed ? (n - 1 - c) - (n - readyEnd) : c - ready;
+        const LinePlan line = known[slot];
         const uint8_t* picture = line.zone == Zone::kUncovered ? revealed : rolled;
         int32_t source = c;
         if (line.zone == Zone::kBack || line.zone == Zone::kFront) {

@@ -20,21 +20,23 @@ RollSetup MakeRollSetup(int32_t n, float percent, double radiusFactor) {
     return RollSetup{n, radius, axis, axis - radius};
 }
 
-LinePlan PlanLine(const RollSetup& setup, int32_t k) {
+namespace {
+
+// u = (line - X) / R, held to the arc cosine's domain: rounding can leave
+// it a hair outside at the very edge of the roll.
+double Cosine(const RollSetup& setup, double line) {
+    double u = (line - setup.axis) / setup.radius;
+    if (u < -1.0) u = -1.0;
+    if (u > 1.0) u = 1.0;
+    return u;
+}
+
+// The rest of PlanLine, once u and theta = acos(u) are known.
+LinePlan Decide(const RollSetup& setup, int32_t k, double u, double theta) {
     const double line = static_cast<double>(k);
     const double last = static_cast<double>(setup.n - 1);
     const double radius = setup.radius;
     const double axis = setup.axis;
-
-    if (line < setup.nearEdge || std::isnan(setup.nearEdge)) return {Zone::kFlat, 0, k};
-    if (axis + radius < line) return {Zone::kUncovered, 0, k};
-
-    double u = (line - axis) / radius;
-    // Rounding can leave u a hair outside the arc cosine's domain at the
-    // very edge of the roll.
-    if (u < -1.0) u = -1.0;
-    if (u > 1.0) u = 1.0;
-    const double theta = std::acos(u);
 
     const double back = (theta + kQuarterTurn) * radius + axis;
     // back > -1 keeps trunc(back) >= 0; it can only fail for a radius <= 0
@@ -50,6 +52,47 @@ LinePlan PlanLine(const RollSetup& setup, int32_t k) {
     // trunc(front) >= n  <=>  !(front < n) for front > -1; NaN lands here too.
     if (!(front < static_cast<double>(setup.n)) || !(front > -1.0)) return {Zone::kUncovered, 0, k};
     return {Zone::kFront, kFrontDarken, static_cast<int32_t>(front)};
+}
+
+// A bound of the band as a line count: x clamped to 0 .. n in double
+// before it becomes an integer.
+int32_t ClampToLines(double x, int32_t n) {
+    if (!(x > 0.0)) return 0;
+    if (x >= static_cast<double>(n)) return n;
+    return static_cast<int32_t>(x);
+}
+
+}  // namespace
+
+LinePlan PlanLine(const RollSetup& setup, int32_t k) {
+    const double line = static_cast<double>(k);
+    if (line < setup.nearEdge || std::isnan(setup.nearEdge)) return {Zone::kFlat, 0, k};
+    if (setup.axis + setup.radius < line) return {Zone::kUncovered, 0, k};
+    const double u = Cosine(setup, line);
+    return Decide(setup, k, u, std::acos(u));
+}
+
+// For an integer k, k < x exactly when k < ceil(x), and x < k exactly when
+// k > floor(x).
+LineBand BandOf(const RollSetup& setup) {
+    const int32_t n = setup.n;
+    if (std::isnan(setup.nearEdge)) return {n, n};
+    const int32_t low = ClampToLines(std::ceil(setup.nearEdge), n);
+    const double farEdge = setup.axis + setup.radius;
+    if (std::isnan(farEdge)) return {low, n};
+    const int32_t high = ClampToLines(std::floor(farEdge) + 1.0, n);
+    return {low, high > low ? high : low};
+}
+
+void PlanBandLines(const RollSetup& setup, int32_t first, int32_t end, LinePlan* out) {
+    constexpr int32_t kStage = 16;
+    double u[kStage], theta[kStage];
+    for (int32_t base = first; base < end; base += kStage) {
+        const int32_t count = end - base < kStage ? end - base : kStage;
+        for (int32_t i = 0; i < count; ++i) u[i] = Cosine(setup, static_cast<double>(base + i));
+        for (int32_t i = 0; i < count; ++i) theta[i] = std::acos(u[i]);
+        for (int32_t i = 0; i < count; ++i) out[base - first + i] = Decide(setup, base + i, u[i], theta[i]);
+    }
 }
 
 }  // namespace quadroll

@@ -48,4 +48,18 @@ RollSetup MakeRollSetup(int32_t n, float percent, double radiusFactor);
 // The zone of logical line k, 0 <= k < n.
 LinePlan PlanLine(const RollSetup& setup, int32_t k);
 
+// The lines [low, high) that PlanLine has to work out: below low its first
+// test makes a line flat, from high on its second makes it uncovered.
+// 0 <= low <= high <= n.
+struct LineBand {
+    int32_t low, high;
+};
+LineBand BandOf(const RollSetup& setup);
+
+// PlanLine of the lines first .. end-1 into out[0 .. end-first), for
+// low <= first <= end <= high of BandOf(setup): the same arithmetic line by
+// line, done in stages over several lines so that their arc cosines
+// overlap in the processor.
+void PlanBandLines(const RollSetup& setup, int32_t first, int32_t end, LinePlan* out);
+
 }  // namespace quadroll
