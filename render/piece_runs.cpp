@@ -24,9 +24,7 @@ struct Stretch {
 void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan) {
     if (s.count == 0) return;
     if (s.moved && s.count < kMinBlockPixels) {
-        for (int32_t i = 0; i < s.count; ++i) {
-            plan->AddGather(s.picture, spanBytes, outByte0 + 3 * (s.column + i), 3 * (s.source + i), s.darken);
-        }
+        plan->AddGathers(s.picture, spanBytes, outByte0 + 3 * s.column, 3 * s.source, s.count, s.darken);
     } else {
         plan->AddBlock(s.picture + ptrdiff_t{3} * s.source, outByte0 + 3 * s.column, s.count, s.darken);
     }

@@ -27,25 +27,33 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
 
 bool RowPlan::AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
                         uint8_t darken) {
-    if (gatherCount == kMaxGather) return false;
+    return AddGathers(spanSource, spanBytes, outByte, sourceByte, 1, darken);
+}
+
+bool RowPlan::AddGathers(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
+                         int32_t pixels, uint8_t darken) {
+    if (pixels <= 0) return true;
+    if (pixels > kMaxGather - gatherCount) return false;
     bool joined = false;
     if (runCount > 0) {
         RowRun& last = runs[runCount - 1];
         joined = last.kind == RunKind::kGather && last.source == spanSource && last.outByte + 3 * last.pixels == outByte;
-        if (joined) ++last.pixels;
+        if (joined) last.pixels += pixels;
     }
     if (!joined) {
         if (runCount == kMaxRuns) return false;
-        runs[runCount++] = RowRun{spanSource, outByte, 1, gatherCount, spanBytes, 0, sourceByte, sourceByte,
+        runs[runCount++] = RowRun{spanSource, outByte, pixels, gatherCount, spanBytes, 0, sourceByte, sourceByte,
                                   0, RunKind::kGather, false};
     }
     RowRun& run = runs[runCount - 1];
-    if (sourceByte + 4 > spanBytes) run.narrow = true;
+    const int32_t lastByte = sourceByte + 3 * (pixels - 1);
+    if (lastByte + 4 > spanBytes) run.narrow = true;
     if (sourceByte < run.fetchFrom) run.fetchFrom = sourceByte;
-    if (sourceByte + 3 > run.fetchEnd) run.fetchEnd = sourceByte + 3;
-    uint8_t* a = amounts + 3 * gatherCount;
-    a[0] = a[1] = a[2] = darken;
-    gather[gatherCount++] = GatherPixel{sourceByte, uint32_t{darken} * 0x01010101u};
+    if (lastByte + 3 > run.fetchEnd) run.fetchEnd = lastByte + 3;
+    const uint32_t amount4 = uint32_t{darken} * 0x01010101u;
+    std::memset(amounts + 3 * gatherCount, darken, static_cast<size_t>(3 * pixels));
+    for (int32_t i = 0; i < pixels; ++i) gather[gatherCount + i] = GatherPixel{sourceByte + 3 * i, amount4};
+    gatherCount += pixels;
     return true;
 }
 
@@ -165,12 +173,13 @@ void RowPlan::FindShuffles() {
             const int32_t load = low + 16 <= run.sourceBytes ? low : run.sourceBytes - 16;
             const int32_t bytes = 3 * (j - i);
             group.where = static_cast<uint32_t>(load) << 8 | static_cast<uint32_t>(bytes);
-            for (int32_t b = 0; b < 16; ++b) {
-                const bool inGroup = b < bytes;
-                group.order[b] = inGroup ? static_cast<uint8_t>(pixels[i + b / 3].sourceByte - load + b % 3)
-                                         : uint8_t{0x80};
-                group.amounts[b] = inGroup ? amounts[3 * (run.first + i) + b] : uint8_t{0};
+            std::memset(group.order, 0x80, 16);
+            std::memset(group.amounts, 0, 16);
+            for (int32_t q = 0; q < j - i; ++q) {
+                const int32_t at = pixels[i + q].sourceByte - load;
+                for (int32_t b = 0; b < 3; ++b) group.order[3 * q + b] = static_cast<uint8_t>(at + b);
             }
+            std::memcpy(group.amounts, amounts + 3 * (run.first + i), static_cast<size_t>(bytes));
             i = j;
         }
         if (i > 0) {

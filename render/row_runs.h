@@ -92,6 +92,10 @@ struct RowPlan {
     // ends just before outByte and reads the same span.
     bool AddGather(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
                    uint8_t darken);
+    // `pixels` gather pixels at once, their sources one after another from
+    // sourceByte on, all darkened alike; all or nothing.
+    bool AddGathers(const uint8_t* spanSource, int32_t spanBytes, int32_t outByte, int32_t sourceByte,
+                    int32_t pixels, uint8_t darken);
 
     // Cuts the gather runs into shuffle runs, as far as the plan has room,
     // where the processor has SSSE3; does nothing elsewhere. Call once,
