@@ -14,6 +14,8 @@
 // baseline memcpy on the same pictures, so both see the same machine state.
 // Their counters:
 //   ratio        mean frame time / mean memcpy time
+//   ratio_med    per frame the median of frame time / its memcpy's time,
+//                averaged over the frames (robust to bursts of other load)
 //   worst        slowest frame / memcpy, each the best of its repetitions
 //                (the least disturbed figure of every frame)
 //   p1 .. p4     ratio over the frames of each phase (Transition only)
@@ -91,6 +93,7 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
 
     const size_t count = requests.size();
     std::vector<double> best(count, std::numeric_limits<double>::infinity());
+    std::vector<std::vector<double>> pairRatios(count);
     double frameSum = 0, copySum = 0, copyBest = std::numeric_limits<double>::infinity();
     double phaseFrame[5] = {}, phaseCopy[5] = {};
     for (auto _ : state) {
@@ -108,6 +111,7 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
             frameSum += frame;
             copySum += copy;
             best[i] = std::min(best[i], frame);
+            pairRatios[i].push_back(frame / copy);
             copyBest = std::min(copyBest, copy);
             const int phase = PhaseOf(progress[i], options);
             phaseFrame[phase] += frame;
@@ -119,6 +123,15 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     const double bytes = static_cast<double>(pictures.RectBytes());
     state.SetBytesProcessed(static_cast<int64_t>(frames * bytes));
     state.counters["ratio"] = frameSum / copySum;
+    // Each frame's median over the iterations of frame / the memcpy right
+    // after it, averaged over the frames: the same ratio, but a burst of
+    // another job on the machine moves it far less than it moves the means.
+    double medianSum = 0;
+    for (std::vector<double>& r : pairRatios) {
+        std::nth_element(r.begin(), r.begin() + static_cast<ptrdiff_t>(r.size() / 2), r.end());
+        medianSum += r[r.size() / 2];
+    }
+    state.counters["ratio_med"] = medianSum / static_cast<double>(count);
     state.counters["worst"] = *std::max_element(best.begin(), best.end()) / copyBest;
     state.counters["memcpy_GBps"] = bytes * frames / copySum / 1e9;
     state.counters["frame_us"] = frameSum / frames * 1e6;
