@@ -16,8 +16,8 @@
 //   ratio        mean frame time / mean memcpy time
 //   ratio_med    per frame the median of frame time / its memcpy's time,
 //                averaged over the frames (robust to bursts of other load)
-//   worst        slowest frame / memcpy, each the best of its repetitions
-//                (the least disturbed figure of every frame)
+//   worst        the largest of the frames' median ratios (ratio_med before
+//                it is averaged): the costliest frame against its memcpy
 //   p1 .. p4     ratio over the frames of each phase (Transition only)
 //   memcpy_GBps  bytes of the rectangle / mean memcpy time
 //   frame_us, memcpy_us
@@ -92,9 +92,8 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     for (float p : progress) requests.push_back(pictures.Request(p, flags, options));
 
     const size_t count = requests.size();
-    std::vector<double> best(count, std::numeric_limits<double>::infinity());
     std::vector<std::vector<double>> pairRatios(count);
-    double frameSum = 0, copySum = 0, copyBest = std::numeric_limits<double>::infinity();
+    double frameSum = 0, copySum = 0;
     double phaseFrame[5] = {}, phaseCopy[5] = {};
     for (auto _ : state) {
         double iteration = 0;
@@ -110,9 +109,7 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
             iteration += frame;
             frameSum += frame;
             copySum += copy;
-            best[i] = std::min(best[i], frame);
             pairRatios[i].push_back(frame / copy);
-            copyBest = std::min(copyBest, copy);
             const int phase = PhaseOf(progress[i], options);
             phaseFrame[phase] += frame;
             phaseCopy[phase] += copy;
@@ -126,13 +123,14 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     // Each frame's median over the iterations of frame / the memcpy right
     // after it, averaged over the frames: the same ratio, but a burst of
     // another job on the machine moves it far less than it moves the means.
-    double medianSum = 0;
+    double medianSum = 0, medianMax = 0;
     for (std::vector<double>& r : pairRatios) {
         std::nth_element(r.begin(), r.begin() + static_cast<ptrdiff_t>(r.size() / 2), r.end());
         medianSum += r[r.size() / 2];
+        medianMax = std::max(medianMax, r[r.size() / 2]);
     }
     state.counters["ratio_med"] = medianSum / static_cast<double>(count);
-    state.counters["worst"] = *std::max_element(best.begin(), best.end()) / copyBest;
+    state.counters["worst"] = medianMax;
     state.counters["memcpy_GBps"] = bytes * frames / copySum / 1e9;
     state.counters["frame_us"] = frameSum / frames * 1e6;
     state.counters["memcpy_us"] = copySum / frames * 1e6;
