@@ -45,22 +45,25 @@ void Pictures::CopyRectangle() {
     }
 }
 
+vxDLLApplyEffectFn LoadApplyEffect(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        std::exit(2);
+    }
+    auto fn = reinterpret_cast<vxDLLApplyEffectFn>(dlsym(handle, "vxDLLApplyEffect"));
+    if (fn == nullptr) {
+        std::fprintf(stderr, "%s has no vxDLLApplyEffect\n", path);
+        std::exit(2);
+    }
+    return fn;
+}
+
 vxDLLApplyEffectFn ApplyEffect() {
     static const vxDLLApplyEffectFn apply = [] {
         // QUADROLL_MODULE names another build to measure, e.g. one of main.
         const char* env = std::getenv("QUADROLL_MODULE");
-        const char* path = env != nullptr && *env != '\0' ? env : QUADROLL_MODULE_PATH;
-        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
-            std::exit(2);
-        }
-        auto fn = reinterpret_cast<vxDLLApplyEffectFn>(dlsym(handle, "vxDLLApplyEffect"));
-        if (fn == nullptr) {
-            std::fprintf(stderr, "%s has no vxDLLApplyEffect\n", path);
-            std::exit(2);
-        }
-        return fn;
+        return LoadApplyEffect(env != nullptr && *env != '\0' ? env : QUADROLL_MODULE_PATH);
     }();
     return apply;
 }

@@ -30,4 +30,8 @@ struct Pictures {
 // variable QUADROLL_MODULE names; exits with a message if missing.
 vxDLLApplyEffectFn ApplyEffect();
 
+// vxDLLApplyEffect of the module at `path`, loaded on its own; exits with a
+// message if missing.
+vxDLLApplyEffectFn LoadApplyEffect(const char* path);
+
 }  // namespace bench

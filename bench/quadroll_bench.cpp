@@ -6,6 +6,11 @@
 //                                 i / 65, i = 1 .. 64, strictly between 0 and 1
 //   Phase/WxH/STYLE/DIR/pN        the 16 frames of that transition in phase N
 //   WorstFrame/WxH/STYLE/DIR      the transition's slowest frame alone
+//   Compare/WxH/STYLE/DIR         only where QUADROLL_COMPARE names another
+//                                 build: the transition with this build and
+//                                 with that one taking turns; counters ratio
+//                                 (this build), other_ratio and gain (other
+//                                 minus this)
 //   Threads/WxH/STYLE, MemcpyThreads/WxH
 //                                 every thread its own three pictures, frames
 //                                 (or copies) back to back; the rates add up
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -192,6 +198,48 @@ void Memcpy(benchmark::State& state, Size size) {
                             static_cast<int64_t>(pictures.RectBytes()));
 }
 
+// The module QUADROLL_COMPARE names, or null when it names none.
+vxDLLApplyEffectFn OtherModule() {
+    static const vxDLLApplyEffectFn other = []() -> vxDLLApplyEffectFn {
+        const char* path = std::getenv("QUADROLL_COMPARE");
+        return path != nullptr && *path != '\0' ? bench::LoadApplyEffect(path) : nullptr;
+    }();
+    return other;
+}
+
+// This build against another one, the two taking turns by whole transitions
+// in one process, each frame beside its memcpy: on a shared machine the
+// load of other jobs drifts over seconds, which moves separate runs by more
+// than most changes, while both builds here see the same drift.
+void Compare(benchmark::State& state, Size size, uint32_t flags, uint8_t options) {
+    bench::Pictures& pictures = SharedPictures(size);
+    const vxDLLApplyEffectFn modules[2] = {bench::ApplyEffect(), OtherModule()};
+    std::vector<EffRequest> requests;
+    for (float p : Transition()) requests.push_back(pictures.Request(p, flags, options));
+    double frameSum[2] = {}, copySum[2] = {};
+    for (auto _ : state) {
+        double iteration = 0;
+        for (int m = 0; m < 2; ++m) {
+            for (const EffRequest& request : requests) {
+                const auto t0 = Clock::now();
+                modules[m](1, &request);
+                benchmark::ClobberMemory();
+                const auto t1 = Clock::now();
+                pictures.CopyRectangle();
+                benchmark::ClobberMemory();
+                const auto t2 = Clock::now();
+                frameSum[m] += Seconds(t0, t1);
+                copySum[m] += Seconds(t1, t2);
+                if (m == 0) iteration += Seconds(t0, t1);
+            }
+        }
+        state.SetIterationTime(iteration);
+    }
+    state.counters["ratio"] = frameSum[0] / copySum[0];
+    state.counters["other_ratio"] = frameSum[1] / copySum[1];
+    state.counters["gain"] = frameSum[1] / copySum[1] - frameSum[0] / copySum[0];
+}
+
 // One set of pictures per thread and size, made once: each thread fills
 // only its own slot, so no lock is needed.
 constexpr int kMaxThreads = 64;
@@ -254,6 +302,10 @@ void Register() {
                                                      RunFrames(s, size, flags, options,
                                                                PhaseFrames(phase, options), false);
                                                  })
+                        ->UseManualTime();
+                }
+                if (OtherModule() != nullptr) {
+                    benchmark::RegisterBenchmark(("Compare/" + name).c_str(), Compare, size, flags, options)
                         ->UseManualTime();
                 }
                 benchmark::RegisterBenchmark(("WorstFrame/" + name).c_str(), [=](benchmark::State& s) {

@@ -18,8 +18,9 @@ constexpr double kColumnRadius = 0.305;
 constexpr double kRowRadius = 0.405;
 
 // How many rows ahead the pieces of a quarter row are fetched (see
-// row_runs.h).
-constexpr int32_t kAheadRows = 1;
+// row_runs.h); each measured best for its style.
+constexpr int32_t kRowRollAhead = 2;
+constexpr int32_t kColumnRollAhead = 1;
 
 struct PieceCall {
     int32_t pieceColumn;
@@ -95,10 +96,10 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const uint8_t* rolledQ = f.rolled + qOrigin;
     const uint8_t* revealedQ = f.revealed + qOrigin;
     const int32_t stride = static_cast<int32_t>(f.stride);
-    // Each line is decided once, kAheadRows lines before it is drawn, so
+    // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
-    RowSource ahead[kAheadRows + 1];
-    for (int32_t line = 0; line < kAheadRows && line < f.qH; ++line) {
+    RowSource ahead[kRowRollAhead + 1];
+    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
         ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
     }
     RowPlan plan;
@@ -108,18 +109,18 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
             continue;
         }
         const int32_t line = row - f.qRow;
-        const int32_t next = line + kAheadRows;
+        const int32_t next = line + kRowRollAhead;
         if (next < f.qH) {
             const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
-            ahead[next % (kAheadRows + 1)] = src;
-            const ptrdiff_t o = f.RowOffset(row + kAheadRows);
-            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kAheadRows) + o, ptrdiff_t{3} * f.qCol);
+            ahead[next % (kRowRollAhead + 1)] = src;
+            const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
+            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kRowRollAhead) + o, ptrdiff_t{3} * f.qCol);
             FetchAhead(src.source, ptrdiff_t{3} * f.qW);
             if (f.RightCol() < f.width) {
                 FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), ptrdiff_t{3} * (f.width - f.RightCol()));
             }
         }
-        const RowSource src = ahead[line % (kAheadRows + 1)];
+        const RowSource src = ahead[line % (kRowRollAhead + 1)];
         plan.Clear();
         AddLeft(f, row, &plan);
         plan.AddBlock(src.source, 3 * f.qCol, f.qW, src.darken);
@@ -168,14 +169,14 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
             continue;
         }
         const ptrdiff_t o = f.RowOffset(row);
-        const bool ahead = f.InQuarter(row + kAheadRows);
+        const bool ahead = f.InQuarter(row + kColumnRollAhead);
         if (!leftInPlan && f.qCol > 0) {
             if (ahead) {
-                FetchAhead(f.LeftOf(row + kAheadRows) + f.RowOffset(row + kAheadRows), ptrdiff_t{3} * f.qCol);
+                FetchAhead(f.LeftOf(row + kColumnRollAhead) + f.RowOffset(row + kColumnRollAhead), ptrdiff_t{3} * f.qCol);
             }
             std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
         }
-        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kAheadRows) : 0);
+        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kColumnRollAhead) : 0);
     }
 }
 
