@@ -22,7 +22,7 @@
 //
 // Why the look-ahead: a row of the quarter reads two or three pictures in
 // pieces, and the hardware's stream prefetcher starts over on each piece of
-// each row; asking for the first bytes of every piece a row ahead keeps
+// each row; asking for the first bytes of every piece a row or two ahead keeps
 // the row as cheap as a copy of one picture's row.
 // Every output byte a run covers is written; no other.
 //
