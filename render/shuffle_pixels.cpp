@@ -21,6 +21,8 @@ void ShufflePixelsPortable(uint8_t* dst, const uint8_t* span, const ShuffleGroup
 #if defined(QUADROLL_HAVE_SSSE3_KERNEL)
 __attribute__((target("ssse3"))) void ShufflePixelsSsse3(uint8_t* dst, const uint8_t* span,
                                                          const ShuffleGroup* groups, int32_t count) {
+    // Unrolled: the loop is bound by how many instructions a group takes.
+#pragma GCC unroll 4
     for (int32_t g = 0; g < count; ++g) {
         const ShuffleGroup& group = groups[g];
         const uint32_t where = group.where;
