@@ -88,6 +88,21 @@ bench::Pictures& SharedPictures(const Size& size) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+struct Timed {
+    double frame, copy;  // seconds
+};
+
+// One frame, then the baseline memcpy on the same pictures.
+Timed FrameThenCopy(vxDLLApplyEffectFn apply, const EffRequest& request, bench::Pictures& pictures) {
+    const auto t0 = Clock::now();
+    apply(1, &request);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    pictures.CopyRectangle();
+    benchmark::ClobberMemory();
+    return {Seconds(t0, t1), Seconds(t1, Clock::now())};
+}
+
 // Times each of `progress` as a frame and a memcpy after it, and reports
 // the counters described at the top.
 void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_t options,
@@ -104,14 +119,7 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     for (auto _ : state) {
         double iteration = 0;
         for (size_t i = 0; i < count; ++i) {
-            const auto t0 = Clock::now();
-            apply(1, &requests[i]);
-            benchmark::ClobberMemory();
-            const auto t1 = Clock::now();
-            pictures.CopyRectangle();
-            benchmark::ClobberMemory();
-            const auto t2 = Clock::now();
-            const double frame = Seconds(t0, t1), copy = Seconds(t1, t2);
+            const auto [frame, copy] = FrameThenCopy(apply, requests[i], pictures);
             iteration += frame;
             frameSum += frame;
             copySum += copy;
@@ -221,16 +229,10 @@ void Compare(benchmark::State& state, Size size, uint32_t flags, uint8_t options
         double iteration = 0;
         for (int m = 0; m < 2; ++m) {
             for (const EffRequest& request : requests) {
-                const auto t0 = Clock::now();
-                modules[m](1, &request);
-                benchmark::ClobberMemory();
-                const auto t1 = Clock::now();
-                pictures.CopyRectangle();
-                benchmark::ClobberMemory();
-                const auto t2 = Clock::now();
-                frameSum[m] += Seconds(t0, t1);
-                copySum[m] += Seconds(t1, t2);
-                if (m == 0) iteration += Seconds(t0, t1);
+                const auto [frame, copy] = FrameThenCopy(modules[m], request, pictures);
+                frameSum[m] += frame;
+                copySum[m] += copy;
+                if (m == 0) iteration += frame;
             }
         }
         state.SetIterationTime(iteration);

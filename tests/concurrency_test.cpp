@@ -19,18 +19,21 @@ using testing_support::PictureSet;
 
 constexpr int kThreads = 12;
 
-// Holds every thread until all have started, so the calls overlap.
-class StartLine {
-public:
-    explicit StartLine(int count) : waiting_(count) {}
-    void ArriveAndWait() {
-        waiting_.fetch_sub(1);
-        while (waiting_.load() > 0) std::this_thread::yield();
+// Runs body(t) on kThreads threads, t = 0 .. kThreads-1, holding each until
+// all have started so that the calls overlap; returns when all are done.
+template <typename Body>
+void OnAllThreadsAtOnce(Body body) {
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            body(t);
+        });
     }
-
-private:
-    std::atomic<int> waiting_;
-};
+    for (auto& thread : threads) thread.join();
+}
 
 struct Frame {
     float progress;
@@ -67,22 +70,16 @@ TEST(Concurrency, FramesOfOneTransitionRenderedAtOnceMatchFramesRenderedAlone) {
     std::vector<int32_t> results(frames.size(), 0);
     std::vector<int> mismatches(frames.size(), 0);
     constexpr int kRounds = 3;
-    StartLine start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            start.ArriveAndWait();
-            // Every round redraws the same frames over the previous result:
-            // each call must write its whole rectangle the same way again.
-            for (int round = 0; round < kRounds; ++round) {
-                for (size_t i = static_cast<size_t>(t); i < frames.size(); i += kThreads) {
-                    results[i] = renderInto(together[i], frames[i]);
-                    if (together[i] != alone[i]) ++mismatches[i];
-                }
+    OnAllThreadsAtOnce([&](int t) {
+        // Every round redraws the same frames over the previous result: each
+        // call must write its whole rectangle the same way again.
+        for (int round = 0; round < kRounds; ++round) {
+            for (size_t i = static_cast<size_t>(t); i < frames.size(); i += kThreads) {
+                results[i] = renderInto(together[i], frames[i]);
+                if (together[i] != alone[i]) ++mismatches[i];
             }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+        }
+    });
 
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(results[i], 1) << "frame " << i;
@@ -101,20 +98,14 @@ TEST(Concurrency, DescriptionsFilledAtOnceMatchOneFilledAlone) {
     constexpr int kRounds = 200;
     std::vector<EffInfo> records(kThreads);
     std::vector<int> mismatches(kThreads, 0);
-    StartLine start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            start.ArriveAndWait();
-            for (int round = 0; round < kRounds; ++round) {
-                std::memset(&records[t], 0xFF, sizeof(EffInfo));
-                if (Module().describe(&records[t]) != 1 ||
-                    std::memcmp(&records[t], &alone, sizeof(EffInfo)) != 0)
-                    ++mismatches[t];
+    OnAllThreadsAtOnce([&](int t) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::memset(&records[t], 0xFF, sizeof(EffInfo));
+            if (Module().describe(&records[t]) != 1 || std::memcmp(&records[t], &alone, sizeof(EffInfo)) != 0) {
+                ++mismatches[t];
             }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+        }
+    });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 

@@ -15,11 +15,14 @@
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/picture_set.h"
+#include "tests/support/random_placement.h"
 
 namespace {
 
+using testing_support::Below;
 using testing_support::Module;
 using testing_support::PictureSet;
+using testing_support::RandomPlacement;
 
 // Progress patterns that sit on or next to a decision.
 const uint32_t kSpecialProgress[] = {
@@ -43,8 +46,6 @@ bool Inside(const PictureSet& set, size_t o, int32_t x, int32_t y, int32_t w, in
     const auto row = static_cast<int32_t>(p / set.stride), byte = static_cast<int32_t>(p % set.stride);
     return row >= y && row < y + h && byte >= 3 * x && byte < 3 * (x + w);
 }
-
-int32_t Below(std::mt19937& rng, int32_t bound) { return bound <= 0 ? 0 : static_cast<int32_t>(rng() % bound); }
 
 // One request on a width x rows picture set, through the module and the
 // literal renderer: zero differing bytes inside the rectangle, none written
@@ -85,10 +86,7 @@ TEST(Differential, ModuleMatchesLiteralRenderer) {
     for (int i = 0; i < 4000; ++i) {
         // Mostly small pictures, some up to a few hundred lines.
         const int32_t limit = i % 20 == 0 ? 320 : 48;
-        const int32_t width = 1 + Below(rng, limit), rows = 1 + Below(rng, limit);
-        const int32_t x = Below(rng, width), y = Below(rng, rows);
-        const int32_t w = i % 7 == 0 ? width - x : Below(rng, width - x + 1);
-        const int32_t h = i % 7 == 0 ? rows - y : Below(rng, rows - y + 1);
+        const auto [width, rows, x, y, w, h] = RandomPlacement(rng, limit, i % 7 == 0);
         const uint32_t flags = flagChoices[rng() % std::size(flagChoices)];
         const uint8_t options = static_cast<uint8_t>(rng());
         const float progress = RandomProgress(rng);

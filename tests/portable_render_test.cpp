@@ -14,12 +14,12 @@
 #include "render/saturating_subtract.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/picture_set.h"
+#include "tests/support/random_placement.h"
 
 namespace {
 
+using testing_support::Below;
 using testing_support::PictureSet;
-
-int32_t Below(std::mt19937& rng, int32_t bound) { return bound <= 0 ? 0 : static_cast<int32_t>(rng() % bound); }
 
 TEST(PortableRender, BuiltWithoutSse2) {
 #if defined(QUADROLL_HAVE_SSE2)
@@ -31,10 +31,7 @@ TEST(PortableRender, FramesMatchLiteralRenderer) {
     std::mt19937 rng(17);
     for (int i = 0; i < 1500; ++i) {
         const int32_t limit = i % 10 == 0 ? 400 : 60;
-        const int32_t width = 1 + Below(rng, limit), rows = 1 + Below(rng, limit);
-        const int32_t x = Below(rng, width), y = Below(rng, rows);
-        const int32_t w = i % 3 == 0 ? width - x : Below(rng, width - x + 1);
-        const int32_t h = i % 3 == 0 ? rows - y : Below(rng, rows - y + 1);
+        const auto [width, rows, x, y, w, h] = testing_support::RandomPlacement(rng, limit, i % 3 == 0);
         const uint32_t flags = i % 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
         const uint8_t options = static_cast<uint8_t>(rng() & 1);
         const float progress = i % 8 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(rng()))

@@ -1,5 +1,7 @@
 #include "tests/wine/frame_cases.h"
 
+#include "tests/support/random_placement.h"
+
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -33,10 +35,6 @@ const uint32_t kRandomFlags[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL,
                                  EFFECT_FLAG_HORIZONTAL | EFFECT_FLAG_VERTICAL, 0, 0xFFFFFFFFu,
                                  0xFFFFFBFFu, 0x1u};
 
-int32_t Below(std::mt19937& rng, int32_t bound) {
-    return bound <= 0 ? 0 : static_cast<int32_t>(rng() % static_cast<uint32_t>(bound));
-}
-
 uint32_t RandomProgressBits(std::mt19937& rng) {
     switch (rng() % 4) {
         case 0: return kSpecialProgress[rng() % std::size(kSpecialProgress)];
@@ -66,13 +64,14 @@ std::vector<FrameCase> FrameCases() {
         // Mostly small pictures, some up to a few hundred lines; odd sizes
         // come up as often as even ones.
         const int32_t limit = i % 20 == 0 ? 320 : 48;
+        const testing_support::Placement at = testing_support::RandomPlacement(rng, limit, i % 7 == 0);
         FrameCase c{};
-        c.width = 1 + Below(rng, limit);
-        c.rows = 1 + Below(rng, limit);
-        c.rectX = Below(rng, c.width);
-        c.rectY = Below(rng, c.rows);
-        c.rectWidth = i % 7 == 0 ? c.width - c.rectX : Below(rng, c.width - c.rectX + 1);
-        c.rectHeight = i % 7 == 0 ? c.rows - c.rectY : Below(rng, c.rows - c.rectY + 1);
+        c.width = at.width;
+        c.rows = at.rows;
+        c.rectX = at.x;
+        c.rectY = at.y;
+        c.rectWidth = at.w;
+        c.rectHeight = at.h;
         c.effectFlags = kRandomFlags[rng() % std::size(kRandomFlags)];
         c.options = static_cast<uint8_t>(rng());
         c.progressBits = RandomProgressBits(rng);
