@@ -6,6 +6,10 @@
 # Missing Debian packages are installed first (apt-get, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
+# The presets fix no job count; builds and test runs use every core unless
+# these say otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 usage() { sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; }
 

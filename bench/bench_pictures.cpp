@@ -8,8 +8,8 @@
 
 namespace bench {
 
-Pictures::Pictures(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride((3 * w + 3) / 4 * 4) {
-    std::memcpy(header + 4, &width, 4);
+Pictures::Pictures(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride(PICTURE_STRIDE(w)) {
+    std::memcpy(header + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(rows);
     // A cheap generator: the content does not change the work, only the
     // bytes must not be all alike.

@@ -14,7 +14,7 @@ namespace bench {
 
 struct Pictures {
     int32_t width, rows, stride;
-    uint8_t header[40] = {};
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
     std::vector<uint8_t> from, to, out;
 
     Pictures(int32_t width, int32_t rows, uint32_t seed);

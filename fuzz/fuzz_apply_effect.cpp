@@ -80,7 +80,7 @@ constexpr int64_t kLargeBytes = int64_t{1} << 19;
 constexpr int32_t kSmallSide = 48;
 constexpr int32_t kLargeWidth = 2048;
 
-int64_t Stride(int64_t width) { return (3 * width + 3) / 4 * 4; }
+int64_t Stride(int64_t width) { return PICTURE_STRIDE(width); }
 
 // The contract as the module's request check defines it: what the request
 // itself reveals. Written out independently of the module's code.

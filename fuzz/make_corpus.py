@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of fuzz_apply_effect into fuzz/corpus.
+"""Writes the seed corpus of fuzz_apply_effect into fuzz/corpus (or FOLDER).
 
 One file per seed, named after what it covers: every phase, both styles
 (and both bits, and neither), the reverse option, the progress patterns on
@@ -8,8 +8,11 @@ largest pictures, enable 0, and each request the module must refuse.
 The byte layout is the one documented in fuzz_apply_effect.cpp.
 """
 import os
+import re
 import struct
 import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 H, V = 0x400, 0x2000
 
@@ -24,27 +27,31 @@ def seed(width=13, rows=9, large=False, raw_rect=False, rect=(0, 0, 0x7FFFFFFF, 
                        *rect, flags, options, enable, progress, 1 if raw_header else 0, header, null, fill)
 
 
+def special_progress():
+    # The table the differential test draws from, one entry a line.
+    path = os.path.join(ROOT, 'tests', 'support', 'special_progress.h')
+    with open(path, encoding='utf-8') as f:
+        table = {name: int(bits, 16) for name, bits in
+                 re.findall(r'^\s*\{"(\w+)", 0x([0-9A-Fa-f]{8})u\},$', f.read(), re.M)}
+    if not table:
+        sys.exit(f'make_corpus.py: no progress table in {path}')
+    return table
+
+
 def whole(width, rows):
     # Folded: x = 0, w = width, y = 0, h = rows when the seeds equal the sizes.
     return (0, 0, width, rows)
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
+    if len(sys.argv) > 2 or sys.argv[1:2] in (['-h'], ['--help']):
+        print(f'usage: {sys.argv[0]} [FOLDER]  (default: fuzz/corpus)', file=sys.stderr)
+        sys.exit(0 if sys.argv[1:2] in (['-h'], ['--help']) else 2)
+    out = sys.argv[1] if len(sys.argv) == 2 else os.path.join(ROOT, 'fuzz', 'corpus')
     os.makedirs(out, exist_ok=True)
     seeds = {}
     # Picture sizes as decoded: small sides are 1 + seed % 48.
-    progress = {
-        'plus_zero': 0x00000000, 'minus_zero': 0x80000000, 'one': 0x3F800000,
-        'below_one': 0x3F7FFFFF, 'above_one': 0x3F800001, 'tiny': 0x00000001,
-        'minus_tiny': 0x80000001, 'quarter': 0x3E800000, 'above_quarter': 0x3E800001,
-        'half': 0x3F000000, 'above_half': 0x3F000001, 'three_quarters': 0x3F400000,
-        'above_three_quarters': 0x3F400001, 'phase1': 0x3E19999A, 'phase2': 0x3EB33333,
-        'phase3': 0x3F19999A, 'phase4': 0x3F59999A, 'plus_inf': 0x7F800000,
-        'minus_inf': 0xFF800000, 'nan': 0x7FC00000, 'minus_nan': 0xFFC00000,
-        'signalling_nan': 0x7F800001, 'largest': 0x7F7FFFFF, 'minus_largest': 0xFF7FFFFF,
-        'minus_half': 0xBF000000, 'one_and_half': 0x3FC00000,
-    }
+    progress = special_progress()
     for name, bits in progress.items():
         for style, flags in (('h', H), ('v', V)):
             for rev in (0, 1):

@@ -9,6 +9,13 @@
 // host set them.
 #include <windows.h>
 
+// The control word is read and written with GNU inline assembly (GCC and
+// Clang, as mingw-w64 builds). Any other compiler or CPU would load a DLL
+// whose arc cosine rounds differently, so it does not build at all.
+#if !defined(__GNUC__) || !(defined(__i386__) || defined(__x86_64__))
+#error "dll_main.cpp sets the x87 precision with GNU inline assembly on x86: port SetX87DoublePrecision"
+#endif
+
 #include <cstdint>
 
 #include "host/module_handle.h"

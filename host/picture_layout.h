@@ -28,10 +28,10 @@ struct FrameGeometry {
     int32_t rectHeight;  // rows, may be <= 0 (nothing to draw)
 };
 
-// (3 * width + 3) / 4 * 4 with 32-bit truncating division. Valid for
+// PICTURE_STRIDE with 32-bit truncating division. Valid for
 // 0 <= width <= kMaxPictureWidth.
 constexpr int32_t kMaxPictureWidth = (INT32_MAX - 3) / 3;
-constexpr int32_t StrideForWidth(int32_t width) { return (3 * width + 3) / 4 * 4; }
+constexpr int32_t StrideForWidth(int32_t width) { return PICTURE_STRIDE(width); }
 
 // Reads the int32 width at PICTURE_HEADER_WIDTH_OFFSET of the header.
 int32_t PictureHeaderWidth(const void* pictureHeader);

@@ -10,7 +10,7 @@
  *   matter to it. One width (read from the picture header) serves all three
  *   pictures of a request, and so does one stride:
  *
- *       stride = (3 * width + 3) / 4 * 4          bytes, 4-byte-padded rows
+ *       stride = PICTURE_STRIDE(width)            bytes, 4-byte-padded rows
  *       row r, column x starts at  bits + r * stride + 3 * x
  *
  *   Buffer row 0 is at the lowest address. In a bottom-up picture (the usual
@@ -95,8 +95,15 @@ typedef struct EffRequest {
 } EffRequest;
 
 /* Byte offset of the signed 32-bit picture width inside *pictureHeader
- * (where a BITMAPINFOHEADER keeps biWidth). */
+ * (where a BITMAPINFOHEADER keeps biWidth), and the size of the header a
+ * host passes (a BITMAPINFOHEADER's); only the width is read. */
 #define PICTURE_HEADER_WIDTH_OFFSET 4
+#define PICTURE_HEADER_SIZE 40
+
+/* Bytes from one buffer row to the next: 3 bytes a pixel, the row padded to
+ * a multiple of 4. Computed in the type of `width`; the module computes it
+ * in int32_t, valid for 0 <= width <= (INT32_MAX - 3) / 3. */
+#define PICTURE_STRIDE(width) ((3 * (width) + 3) / 4 * 4)
 
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
 #ifdef __cplusplus
@@ -163,7 +170,9 @@ typedef struct EffInfo {
     uint8_t bytes[EFFINFO_SIZE];
 } EffInfo;
 
-/* Text ids, as in the module's string table. */
+/* Text ids, as in the module's string table. The DLL's resource script
+ * includes this header for them: a resource compiler reads only the
+ * #define lines of a .h file. */
 #define TEXT_ID_FULL_NAME 101
 #define TEXT_ID_SHORT_NAME 102
 #define TEXT_ID_DESCRIPTION 103

@@ -14,9 +14,9 @@ struct Text {
 };
 
 constexpr Text kTexts[] = {
-    {TEXT_ID_FULL_NAME, "漸進-底片"},
-    {TEXT_ID_SHORT_NAME, "底片"},
-    {TEXT_ID_DESCRIPTION, "Va 以四片依次捲出畫格。"},
+#define QUADROLL_TEXT(id, utf8) {id, utf8},
+#include "host/text_list.inc"
+#undef QUADROLL_TEXT
 };
 
 }  // namespace

@@ -13,9 +13,11 @@
 
 #include "render/roll_piece.h"
 #include "tests/reference/literal_renderer.h"
+#include "tests/support/frame_request.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/picture_set.h"
 #include "tests/support/random_placement.h"
+#include "tests/support/special_progress.h"
 
 namespace {
 
@@ -23,17 +25,11 @@ using testing_support::Below;
 using testing_support::Module;
 using testing_support::PictureSet;
 using testing_support::RandomPlacement;
-
-// Progress patterns that sit on or next to a decision.
-const uint32_t kSpecialProgress[] = {
-    0x00000000u, 0x80000000u, 0x3F800000u, 0x3F7FFFFFu, 0x3F800001u, 0x00000001u, 0x80000001u, 0x007FFFFFu,
-    0x3E800000u, 0x3E800001u, 0x3E7FFFFFu, 0x3F000000u, 0x3F000001u, 0x3EFFFFFFu, 0x3F400000u, 0x3F400001u,
-    0x3F3FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0x3FC00000u, 0xBF000000u,
-    0x7F7FFFFFu, 0xFF7FFFFFu, 0x3E99999Au, 0x3DCCCCCDu};
+using testing_support::kSpecialProgress;
 
 float RandomProgress(std::mt19937& rng) {
     switch (rng() % 4) {
-        case 0: return std::bit_cast<float>(kSpecialProgress[rng() % std::size(kSpecialProgress)]);
+        case 0: return std::bit_cast<float>(kSpecialProgress[rng() % std::size(kSpecialProgress)].bits);
         case 1: return std::bit_cast<float>(static_cast<uint32_t>(rng()));
         default: return static_cast<float>(rng() % 1000001) / 1000000.0f;
     }
@@ -183,8 +179,8 @@ TEST(Differential, RectangleEndingAtTheLastByte) {
             for (auto& b : *v) b = static_cast<uint8_t>(rng());
         }
         expected = out;
-        uint8_t header[40] = {};
-        std::memcpy(header + 4, &width, 4);
+        uint8_t header[PICTURE_HEADER_SIZE] = {};
+        testing_support::SetHeaderWidth(header, width);
         EffRequest request{};
         request.pictureHeader = header;
         request.fromBits = from.data();

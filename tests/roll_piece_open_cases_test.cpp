@@ -24,7 +24,7 @@ constexpr float kInff = std::numeric_limits<float>::infinity();
 // around all three buffers and a frame of picture pixels around the piece.
 struct GuardedPiece {
     static constexpr int32_t kPicW = 23, kPicH = 17, kCol = 4, kRow = 3, kW = 13, kH = 11;
-    static constexpr int32_t kStride = (3 * kPicW + 3) / 4 * 4;
+    static constexpr int32_t kStride = PICTURE_STRIDE(kPicW);
     static constexpr size_t kGuard = 256;
     static constexpr size_t kBytes = size_t{kStride} * kPicH + 2 * kGuard;
     std::vector<uint8_t> a, b, out;

@@ -130,7 +130,7 @@ TEST(LinePlan, SourcesStayInsideThePieceForAnyPercent) {
 struct Piece {
     int32_t width, height, stride;
     std::vector<uint8_t> a, b, out;
-    Piece(int32_t w, int32_t h) : width(w), height(h), stride((3 * w + 3) / 4 * 4) {
+    Piece(int32_t w, int32_t h) : width(w), height(h), stride(PICTURE_STRIDE(w)) {
         const size_t bytes = static_cast<size_t>(stride) * h;
         a.assign(bytes, 0);
         b.assign(bytes, 0);
@@ -221,7 +221,7 @@ TEST(RollPixels, MatchesLiteralRendererAndStaysInsideThePiece) {
                               1e-45f, 99.99997f, 1e30f, -1e30f};
     for (int i = 0; i < 3000; ++i) {
         const int32_t picW = 1 + static_cast<int32_t>(rng() % 90), picH = 1 + static_cast<int32_t>(rng() % 90);
-        const int32_t stride = (3 * picW + 3) / 4 * 4;
+        const int32_t stride = PICTURE_STRIDE(picW);
         const int32_t col = static_cast<int32_t>(rng() % picW), row = static_cast<int32_t>(rng() % picH);
         const int32_t w = static_cast<int32_t>(rng() % (picW - col + 1));
         const int32_t h = static_cast<int32_t>(rng() % (picH - row + 1));

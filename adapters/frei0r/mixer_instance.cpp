@@ -36,7 +36,7 @@ std::unique_ptr<MixerInstance> MixerInstance::Create(uint32_t width, uint32_t he
 
 MixerInstance::MixerInstance(uint32_t width, uint32_t height) : width_(width), height_(height) {
     // A bottom-up 24-bit DIB header, as the editor passes it.
-    PutInt32(header_ + 0, 40);
+    PutInt32(header_ + 0, PICTURE_HEADER_SIZE);
     PutInt32(header_ + PICTURE_HEADER_WIDTH_OFFSET, static_cast<int32_t>(width));
     PutInt32(header_ + 8, static_cast<int32_t>(height));
     PutInt16(header_ + 12, 1);

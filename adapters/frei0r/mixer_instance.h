@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "adapters/frei0r/mixer_params.h"
+#include "host/quadroll_plugin.h"
 
 namespace quadroll_frei0r {
 
@@ -41,7 +42,7 @@ private:
     uint32_t width_;
     uint32_t height_;
     MixerSettings settings_;
-    uint8_t header_[40] = {};  // a BITMAPINFOHEADER; the module reads its width
+    uint8_t header_[PICTURE_HEADER_SIZE] = {};  // a BITMAPINFOHEADER; the module reads its width
     std::vector<uint8_t> from_, to_, out_;
 };
 

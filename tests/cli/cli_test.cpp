@@ -61,7 +61,7 @@ Rgb Pattern(int width, int height, int seed) {
 // outside it the output buffer holds FROM.
 Rgb DirectCall(const Rgb& from, const Rgb& to, uint32_t flags, uint8_t options, float progress, int rx, int ry,
                int rw, int rh) {
-    const int w = from.width, h = from.height, stride = (3 * w + 3) / 4 * 4;
+    const int w = from.width, h = from.height, stride = PICTURE_STRIDE(w);
     auto toHost = [&](const Rgb& image) {
         std::vector<uint8_t> bits(static_cast<size_t>(stride) * h, 0);
         for (int y = 0; y < h; ++y)
@@ -72,7 +72,7 @@ Rgb DirectCall(const Rgb& from, const Rgb& to, uint32_t flags, uint8_t options, 
         return bits;
     };
     std::vector<uint8_t> fromBits = toHost(from), toBits = toHost(to), outBits = fromBits;
-    uint8_t header[40] = {};
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
     testing_support::SetHeaderWidth(header, w);
     // Buffer rows count from the bottom line of the picture.
     const EffRequest request = testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header,

@@ -9,7 +9,7 @@ namespace frei0r_testing {
 
 namespace {
 
-size_t Stride(uint32_t width) { return (3 * size_t{width} + 3) / 4 * 4; }
+size_t Stride(uint32_t width) { return PICTURE_STRIDE(size_t{width}); }
 
 std::vector<uint8_t> ToBottomUp(const RgbaImage& image) {
     const size_t stride = Stride(image.width);
@@ -30,7 +30,7 @@ RgbaImage RenderThroughModule(const RgbaImage& from, const RgbaImage& to, float 
     const uint32_t w = from.width, h = from.height;
     std::vector<uint8_t> fromBits = ToBottomUp(from), toBits = ToBottomUp(to);
     std::vector<uint8_t> outBits(fromBits.size(), 0x5A);
-    uint8_t header[40] = {};
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
     const int32_t width = static_cast<int32_t>(w);
     testing_support::SetHeaderWidth(header, width);
     const EffRequest request = testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header,

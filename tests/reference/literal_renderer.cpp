@@ -107,6 +107,7 @@ int32_t ApplyEffect(int32_t enable, const EffRequest* request) {
     // Step 2.
     int32_t width;
     std::memcpy(&width, (const uint8_t*)q.pictureHeader + 4, 4);
+    // Written out rather than taken from the header: the model checks it.
     const int32_t stride = (3 * width + 3) / 4 * 4;
     const int32_t offset = q.rectY * stride + 3 * q.rectX;
     uint8_t* outOrigin = q.outBits + offset;

@@ -1,5 +1,5 @@
 // frame_request.h - builds the request a host hands the module, from three
-// pictures the caller owns and a 40-byte picture header it fills here.
+// pictures the caller owns and a PICTURE_HEADER_SIZE-byte header it fills here.
 //
 // No checks: tests build out-of-contract requests on purpose.
 #pragma once

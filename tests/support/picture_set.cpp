@@ -9,7 +9,7 @@ void FillNoise(std::vector<uint8_t>& bytes, uint32_t seed) {
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
 }
 
-PictureSet::PictureSet(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride((3 * w + 3) / 4 * 4) {
+PictureSet::PictureSet(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride(PICTURE_STRIDE(w)) {
     SetHeaderWidth(header, width);
     const size_t total = pictureBytes() + 2 * kGuard;
     from.resize(total);

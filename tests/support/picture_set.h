@@ -20,7 +20,7 @@ struct PictureSet {
     int32_t width = 0;
     int32_t rows = 0;
     int32_t stride = 0;
-    uint8_t header[40] = {};
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
     std::vector<uint8_t> from, to, out;  // each with guards
 
     PictureSet(int32_t width, int32_t rows, uint32_t seed);

@@ -15,10 +15,6 @@ namespace quadroll_cli {
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Exactly one %d conversion, optionally zero-padded to a width of 1 to 9
 // (%d, %04d), and no other %.
 bool IsSequencePattern(const std::string& path) {
@@ -37,17 +33,17 @@ OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoForma
     if (percent && !IsSequencePattern(path))
         throw UsageError("-o " + path + ": a numbered sequence needs exactly one %d or %0Nd, like frames/%04d.png");
     if (single_frame) {
-        if (percent || EndsWith(path, ".sheet.png") || !EndsWith(path, ".png"))
+        if (percent || path.ends_with(".sheet.png") || !path.ends_with(".png"))
             throw UsageError("-o " + path + ": --at writes one picture; name a .png file");
         return OutputForm::kSinglePng;
     }
     if (percent) {
-        if (!EndsWith(path, ".png")) throw UsageError("-o " + path + ": a numbered sequence is written as .png files");
+        if (!path.ends_with(".png")) throw UsageError("-o " + path + ": a numbered sequence is written as .png files");
         return OutputForm::kSequence;
     }
-    if (EndsWith(path, ".sheet.png")) return OutputForm::kSheet;
+    if (path.ends_with(".sheet.png")) return OutputForm::kSheet;
     if (VideoFormatOf(path, video_format)) return OutputForm::kVideo;
-    if (EndsWith(path, ".png"))
+    if (path.ends_with(".png"))
         throw UsageError("-o " + path + ": one .png needs --at P; for many frames use NAME.sheet.png or frames/%04d.png");
     throw UsageError("-o " + path +
                      ": unknown output form; use NAME.sheet.png, frames/%04d.png, .gif, .mp4, .webm, or --at P with .png");

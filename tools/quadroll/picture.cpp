@@ -1,8 +1,10 @@
 #include "tools/quadroll/picture.h"
 
+#include "host/quadroll_plugin.h"
+
 namespace quadroll_cli {
 
-int32_t HostStride(int32_t width) { return (3 * width + 3) / 4 * 4; }
+int32_t HostStride(int32_t width) { return PICTURE_STRIDE(width); }
 
 HostPicture::HostPicture(int32_t w, int32_t h)
     : width(w), height(h), stride(HostStride(w)), bits(static_cast<size_t>(stride) * static_cast<size_t>(h)) {}

@@ -4,7 +4,7 @@
 // 3 bytes per pixel in R, G, B order.
 // HostPicture: what the editor hands the module. Bottom-up buffer rows of
 // 3-byte B, G, R pixels, each row padded to a multiple of 4 bytes
-// (stride = (3 * width + 3) / 4 * 4), so buffer row 0 is the bottom line of
+// (stride PICTURE_STRIDE in host/quadroll_plugin.h), so buffer row 0 is the bottom line of
 // the image. Padding bytes are zero.
 // Sizes are in pixels, at least 1, small enough that every byte offset fits
 // 32 bits (the caller checks, see CheckPictureSize in image_file.h).

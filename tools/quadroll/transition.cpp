@@ -21,7 +21,7 @@ Transition::Transition(const PluginModule& module, const Image& from, const Imag
                        const TransitionSettings& settings)
     : module_(module), from_(ToHost(from)), to_(ToHost(to)), out_(from.width, from.height), settings_(settings) {
     int32_t width = from.width;
-    std::memcpy(header_ + 4, &width, sizeof width);
+    std::memcpy(header_ + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
     if (settings_.whole_picture) settings_.rect = Rect{0, 0, from.width, from.height};
 }
 

@@ -51,7 +51,7 @@ private:
     const PluginModule& module_;
     HostPicture from_, to_, out_;
     TransitionSettings settings_;
-    uint8_t header_[40] = {};  // the picture header; the module reads the width at byte 4
+    uint8_t header_[PICTURE_HEADER_SIZE] = {};  // the module reads only the width
 };
 
 // Progress of frame `index` of `count` evenly spaced frames, first 0, last 1.

@@ -20,10 +20,6 @@ namespace quadroll_cli {
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string FormatNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
@@ -50,9 +46,9 @@ std::vector<std::string> EncoderArguments(VideoFormat format) {
 }  // namespace
 
 bool VideoFormatOf(const std::string& path, VideoFormat* format) {
-    if (EndsWith(path, ".gif")) *format = VideoFormat::kGif;
-    else if (EndsWith(path, ".mp4")) *format = VideoFormat::kMp4;
-    else if (EndsWith(path, ".webm")) *format = VideoFormat::kWebm;
+    if (path.ends_with(".gif")) *format = VideoFormat::kGif;
+    else if (path.ends_with(".mp4")) *format = VideoFormat::kMp4;
+    else if (path.ends_with(".webm")) *format = VideoFormat::kWebm;
     else return false;
     return true;
 }
