@@ -10,8 +10,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "adapters/frei0r/mixer_instance.h"
-#include "adapters/frei0r/mixer_params.h"
+#include "adapters/frei0r/mixer.h"
 
 #define QUADROLL_F0R_EXPORT extern "C" __attribute__((visibility("default")))
 
