@@ -7,10 +7,16 @@
 #  - imports only from KERNEL32, USER32 (LoadStringA) and msvcrt: no
 #    compiler runtime DLL travels with it;
 #  - resources: the string table and the version record, both in language
-#    0x0404, with the texts and the version fields the editor reads.
-# Usage: check_pe.sh DLL
+#    0x0404, with the texts and the version fields the editor reads; the
+#    version numbers are the build's project(VERSION), given as x.y.z.
+# Usage: check_pe.sh DLL VERSION
 set -eu
+[ $# -eq 2 ] || { echo "usage: check_pe.sh DLL VERSION" >&2; exit 2; }
 dll=$1
+major=${2%%.*}
+minor=${2#*.}
+patch=${minor#*.}
+minor=${minor%%.*}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 windres=${WINDRES:-i686-w64-mingw32-windres}
 failed=0
@@ -70,7 +76,7 @@ expected_strings='101 L"\x6f38\x9032-\x5e95\x7247"
 echo "$rc" | sed -n '/^LANGUAGE/,/^STRINGTABLE/p' | head -1 | grep -qx 'LANGUAGE 4, 1' || fail "string table language is not 4, 1"
 
 version=$(echo "$rc" | sed -n '/VERSIONINFO$/,$p')
-for line in 'FILEVERSION 3, 0, 0, 0' 'PRODUCTVERSION 3, 0, 0, 0' 'FILETYPE 0x2'; do
+for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" 'FILETYPE 0x2'; do
     echo "$version" | grep -qx "[[:space:]]*$line" || fail "version record lacks $line"
 done
 # windres leaves the flags out when they are 0.
@@ -81,11 +87,11 @@ blocks=$(echo "$version" | sed -n 's/^[[:space:]]*BLOCK "\([0-9A-Fa-f]\{8\}\)"$/
 values=$(echo "$version" | sed -n 's/^[[:space:]]*VALUE "\([A-Za-z]*\)", \(.*\)$/\1 \2/p' | grep -v '^Translation ')
 expected_values='CompanyName "quadroll"
 FileDescription L"\x6548\x679c\x5916\x639b\x5f0f DLL"
-FileVersion "3.0"
+FileVersion "'$major.$minor'"
 InternalName "quadroll"
 OriginalFilename "quadroll.dll"
 ProductName "quadroll"
-ProductVersion "3.0"'
+ProductVersion "'$major.$minor'"'
 [ "$values" = "$expected_values" ] || fail "version strings: $values"
 translation=$(echo "$version" | sed -n 's/^[[:space:]]*VALUE "Translation", \(.*\)$/\1/p')
 [ "$translation" = "0x804, 1252" ] || fail "translation $translation, expected 0x804, 1252 (0x04E4)"
