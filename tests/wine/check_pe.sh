@@ -13,39 +13,20 @@
 set -eu
 [ $# -eq 2 ] || { echo "usage: check_pe.sh DLL VERSION" >&2; exit 2; }
 dll=$1
-major=${2%%.*}
-minor=${2#*.}
-patch=${minor#*.}
-minor=${minor%%.*}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 windres=${WINDRES:-i686-w64-mingw32-windres}
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+. "$(dirname "$0")/pe_read.sh"
+pe_version "$2"
 
-headers=$("$objdump" -p "$dll")
-rc=$("$windres" -i "$dll" -O rc)
-
-# ---- the file
-echo "$headers" | grep -q 'file format pei-i386' || fail "not a pei-i386 file"
-characteristics=$(echo "$headers" | sed -n 's/^Characteristics[[:space:]]*0x\([0-9a-fA-F]*\)$/\1/p')
-[ $(( 0x$characteristics & 0x2000 )) -ne 0 ] || fail "Characteristics 0x$characteristics lack the DLL bit"
-
-# ---- exports: the [Ordinal/Name Pointer] table lists "[index] name", where
-# the ordinal is index + Ordinal Base.
-exports=$(echo "$headers" | sed -n '/^There is an export table/,/^PE File Base Relocations\|^The .rsrc/p')
-base=$(echo "$exports" | sed -n 's/^Ordinal Base[[:space:]]*\([0-9]*\)$/\1/p')
-named=$(echo "$exports" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\][[:space:]]*\(.*\)$/\1 \2/p' |
-    while read -r index name; do echo "$((index + base)) $name"; done)
+pe_read "$dll" pei-i386 quadroll.dll
+named=$(pe_named_exports)
 expected_named=$(printf '1 vxDLLApplyEffect\n2 vxDLLGetEffInfo')
 [ "$named" = "$expected_named" ] || fail "named exports (ordinal name): $(echo $named), expected: $(echo $expected_named)"
-addresses=$(echo "$exports" | grep -c 'Export RVA' || true)
+addresses=$(pe_export_addresses)
 [ "$addresses" -eq 2 ] || fail "$addresses entries in the export address table, expected 2"
-echo "$exports" | grep -qi 'Forwarder RVA' && fail "a forwarded export"
-echo "$exports" | grep -q '^Name[[:space:]].* quadroll.dll$' || fail "export directory does not name quadroll.dll"
 
 # ---- imports
-imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: \(.*\)$/\1/p' | tr 'a-z' 'A-Z' | sort -u)
+imports=$(pe_imports)
 for lib in $imports; do
     case "$lib" in
         KERNEL32.DLL | USER32.DLL | MSVCRT.DLL) ;;

@@ -14,29 +14,17 @@ dll=$1
 version=$2
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 windres=${WINDRES:-x86_64-w64-mingw32-windres}
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+. "$(dirname "$0")/../wine/pe_read.sh"
+pe_version "$version"
 
-headers=$("$objdump" -p "$dll")
-rc=$("$windres" -i "$dll" -O rc)
-
-echo "$headers" | grep -q 'file format pei-x86-64' || fail "not a pei-x86-64 file"
-characteristics=$(echo "$headers" | sed -n 's/^Characteristics[[:space:]]*0x\([0-9a-fA-F]*\)$/\1/p')
-[ $(( 0x$characteristics & 0x2000 )) -ne 0 ] || fail "Characteristics 0x$characteristics lack the DLL bit"
-
-# ---- exports
-exports=$(echo "$headers" | sed -n '/^There is an export table/,/^PE File Base Relocations\|^The .rsrc/p')
-named=$(echo "$exports" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*\(.*\)$/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
+pe_read "$dll" pei-x86-64 quadroll0r.dll
+named=$(pe_named_exports | cut -d' ' -f2 | sort | tr '\n' ' ' | sed 's/ $//')
 expected="f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2"
 [ "$named" = "$expected" ] || fail "named exports: $named, expected: $expected"
-addresses=$(echo "$exports" | grep -c 'Export RVA' || true)
+addresses=$(pe_export_addresses)
 [ "$addresses" -eq 10 ] || fail "$addresses entries in the export address table, expected 10"
-echo "$exports" | grep -qi 'Forwarder RVA' && fail "a forwarded export"
-echo "$exports" | grep -q '^Name[[:space:]].* quadroll0r.dll$' || fail "export directory does not name quadroll0r.dll"
 
-# ---- imports
-imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: \(.*\)$/\1/p' | tr 'a-z' 'A-Z' | sort -u)
+imports=$(pe_imports)
 for lib in $imports; do
     case "$lib" in
         KERNEL32.DLL | MSVCRT.DLL | UCRTBASE.DLL | API-MS-WIN-CRT-*.DLL) ;;
@@ -45,10 +33,6 @@ for lib in $imports; do
 done
 
 # ---- the version record (windres leaves FILEFLAGS out when it is 0)
-major=${version%%.*}
-minor=${version#*.}
-patch=${minor#*.}
-minor=${minor%%.*}
 record=$(echo "$rc" | sed -n '/VERSIONINFO$/,$p')
 for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" 'FILETYPE 0x2' \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \

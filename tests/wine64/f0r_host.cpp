@@ -13,50 +13,13 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <frei0r.h>
-}
-
+#include "tests/frei0r/f0r_plugin.h"
 #include "tests/wine64/f0r_cases.h"
 
 namespace {
 
-struct Entries {
-    int (*init)();
-    void (*deinit)();
-    void (*get_plugin_info)(f0r_plugin_info_t*);
-    void (*get_param_info)(f0r_param_info_t*, int);
-    f0r_instance_t (*construct)(unsigned int, unsigned int);
-    void (*destruct)(f0r_instance_t);
-    void (*set_param_value)(f0r_instance_t, f0r_param_t, int);
-    void (*get_param_value)(f0r_instance_t, f0r_param_t, int);
-    void (*update)(f0r_instance_t, double, const uint32_t*, uint32_t*);
-    void (*update2)(f0r_instance_t, double, const uint32_t*, const uint32_t*, const uint32_t*, uint32_t*);
-};
-
-template <typename Fn>
-bool Resolve(HMODULE module, const char* name, Fn* fn) {
-    *fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    if (*fn == nullptr) std::printf("FAIL: no export named %s\n", name);
-    return *fn != nullptr;
-}
-
-bool Load(HMODULE module, Entries* e) {
-    bool ok = Resolve(module, "f0r_init", &e->init);
-    ok = Resolve(module, "f0r_deinit", &e->deinit) && ok;
-    ok = Resolve(module, "f0r_get_plugin_info", &e->get_plugin_info) && ok;
-    ok = Resolve(module, "f0r_get_param_info", &e->get_param_info) && ok;
-    ok = Resolve(module, "f0r_construct", &e->construct) && ok;
-    ok = Resolve(module, "f0r_destruct", &e->destruct) && ok;
-    ok = Resolve(module, "f0r_set_param_value", &e->set_param_value) && ok;
-    ok = Resolve(module, "f0r_get_param_value", &e->get_param_value) && ok;
-    ok = Resolve(module, "f0r_update", &e->update) && ok;
-    ok = Resolve(module, "f0r_update2", &e->update2) && ok;
-    return ok;
-}
-
 // What MLT reads before it offers the plug-in as a transition.
-bool Describes(const Entries& e) {
+bool Describes(const frei0r_testing::F0rPlugin& e) {
     f0r_plugin_info_t info{};
     e.get_plugin_info(&info);
     if (info.plugin_type == F0R_PLUGIN_TYPE_MIXER2 && info.color_model == F0R_COLOR_MODEL_RGBA8888 &&
@@ -79,8 +42,11 @@ int main(int argc, char** argv) {
         std::printf("FAIL: LoadLibrary(%s) failed, error %lu\n", argv[1], GetLastError());
         return 1;
     }
-    Entries e{};
-    if (!Load(module, &e)) return 1;
+    frei0r_testing::F0rPlugin e{};
+    if (!frei0r_testing::ResolveEntries(
+            [module](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); },
+            [](const char* name) { std::printf("FAIL: no export named %s\n", name); }, &e))
+        return 1;
     if (e.init() != 1) {
         std::printf("FAIL: f0r_init did not return 1\n");
         return 1;
