@@ -2,6 +2,7 @@
 # One entry point for people and CI.
 #   ./build.sh demo [ARGS]   build what is missing, render the demo transition
 #   ./build.sh test          build everything and run every test suite
+#   ./build.sh release-zip   build the Windows DLLs, then build/quadroll-<version>-windows.zip
 #   ./build.sh build         just configure and build the release preset
 # Missing Debian packages are installed first (apt-get, as root).
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$(dirname "$0")"
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-usage() { sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
 
 job=${1:-}
 [ $# -gt 0 ] && shift
@@ -28,6 +29,10 @@ case "$job" in
     build)
         scripts/ensure-packages.sh scripts/packages/demo.txt
         exec scripts/build-release.sh
+        ;;
+    release-zip)
+        scripts/ensure-packages.sh scripts/packages/win32.txt scripts/packages/win64.txt
+        exec scripts/release-zip.sh "$@"
         ;;
     -h|--help|help)
         usage

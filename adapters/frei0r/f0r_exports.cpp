@@ -1,6 +1,6 @@
-// The frei0r entry points of quadroll0r.so; each one forwards to the
-// instance or the parameter table. The version script keeps every other
-// symbol inside the plug-in.
+// The frei0r entry points of quadroll0r; each one forwards to the instance
+// or the parameter table. The version script (Linux) or the .def file
+// (Windows) keeps every other symbol inside the plug-in.
 //
 // Every entry point accepts what a careless host may pass: a null instance,
 // info or value pointer, an unknown parameter index or a null frame does
@@ -10,10 +10,13 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "adapters/frei0r/mixer_instance.h"
-#include "adapters/frei0r/mixer_params.h"
+#include "adapters/frei0r/mixer.h"
 
+#ifdef _WIN32
+#define QUADROLL_F0R_EXPORT extern "C"
+#else
 #define QUADROLL_F0R_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 using quadroll_frei0r::FindParam;
 using quadroll_frei0r::MixerInstance;

@@ -7,39 +7,26 @@
 #  - imports only from KERNEL32, USER32 (LoadStringA) and msvcrt: no
 #    compiler runtime DLL travels with it;
 #  - resources: the string table and the version record, both in language
-#    0x0404, with the texts and the version fields the editor reads.
-# Usage: check_pe.sh DLL
+#    0x0404, with the texts and the version fields the editor reads; the
+#    version numbers are the build's project(VERSION), given as x.y.z.
+# Usage: check_pe.sh DLL VERSION
 set -eu
+[ $# -eq 2 ] || { echo "usage: check_pe.sh DLL VERSION" >&2; exit 2; }
 dll=$1
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 windres=${WINDRES:-i686-w64-mingw32-windres}
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+. "$(dirname "$0")/pe_read.sh"
+pe_version "$2"
 
-headers=$("$objdump" -p "$dll")
-rc=$("$windres" -i "$dll" -O rc)
-
-# ---- the file
-echo "$headers" | grep -q 'file format pei-i386' || fail "not a pei-i386 file"
-characteristics=$(echo "$headers" | sed -n 's/^Characteristics[[:space:]]*0x\([0-9a-fA-F]*\)$/\1/p')
-[ $(( 0x$characteristics & 0x2000 )) -ne 0 ] || fail "Characteristics 0x$characteristics lack the DLL bit"
-
-# ---- exports: the [Ordinal/Name Pointer] table lists "[index] name", where
-# the ordinal is index + Ordinal Base.
-exports=$(echo "$headers" | sed -n '/^There is an export table/,/^PE File Base Relocations\|^The .rsrc/p')
-base=$(echo "$exports" | sed -n 's/^Ordinal Base[[:space:]]*\([0-9]*\)$/\1/p')
-named=$(echo "$exports" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\][[:space:]]*\(.*\)$/\1 \2/p' |
-    while read -r index name; do echo "$((index + base)) $name"; done)
+pe_read "$dll" pei-i386 quadroll.dll
+named=$(pe_named_exports)
 expected_named=$(printf '1 vxDLLApplyEffect\n2 vxDLLGetEffInfo')
 [ "$named" = "$expected_named" ] || fail "named exports (ordinal name): $(echo $named), expected: $(echo $expected_named)"
-addresses=$(echo "$exports" | grep -c 'Export RVA' || true)
+addresses=$(pe_export_addresses)
 [ "$addresses" -eq 2 ] || fail "$addresses entries in the export address table, expected 2"
-echo "$exports" | grep -qi 'Forwarder RVA' && fail "a forwarded export"
-echo "$exports" | grep -q '^Name[[:space:]].* quadroll.dll$' || fail "export directory does not name quadroll.dll"
 
 # ---- imports
-imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: \(.*\)$/\1/p' | tr 'a-z' 'A-Z' | sort -u)
+imports=$(pe_imports)
 for lib in $imports; do
     case "$lib" in
         KERNEL32.DLL | USER32.DLL | MSVCRT.DLL) ;;
@@ -70,7 +57,7 @@ expected_strings='101 L"\x6f38\x9032-\x5e95\x7247"
 echo "$rc" | sed -n '/^LANGUAGE/,/^STRINGTABLE/p' | head -1 | grep -qx 'LANGUAGE 4, 1' || fail "string table language is not 4, 1"
 
 version=$(echo "$rc" | sed -n '/VERSIONINFO$/,$p')
-for line in 'FILEVERSION 3, 0, 0, 0' 'PRODUCTVERSION 3, 0, 0, 0' 'FILETYPE 0x2'; do
+for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" 'FILETYPE 0x2'; do
     echo "$version" | grep -qx "[[:space:]]*$line" || fail "version record lacks $line"
 done
 # windres leaves the flags out when they are 0.
@@ -81,11 +68,11 @@ blocks=$(echo "$version" | sed -n 's/^[[:space:]]*BLOCK "\([0-9A-Fa-f]\{8\}\)"$/
 values=$(echo "$version" | sed -n 's/^[[:space:]]*VALUE "\([A-Za-z]*\)", \(.*\)$/\1 \2/p' | grep -v '^Translation ')
 expected_values='CompanyName "quadroll"
 FileDescription L"\x6548\x679c\x5916\x639b\x5f0f DLL"
-FileVersion "3.0"
+FileVersion "'$major.$minor'"
 InternalName "quadroll"
 OriginalFilename "quadroll.dll"
 ProductName "quadroll"
-ProductVersion "3.0"'
+ProductVersion "'$major.$minor'"'
 [ "$values" = "$expected_values" ] || fail "version strings: $values"
 translation=$(echo "$version" | sed -n 's/^[[:space:]]*VALUE "Translation", \(.*\)$/\1/p')
 [ "$translation" = "0x804, 1252" ] || fail "translation $translation, expected 0x804, 1252 (0x04E4)"

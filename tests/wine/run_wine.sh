@@ -1,7 +1,9 @@
 #!/bin/sh
-# Runs a Windows program under Wine as the tests need it: a private 32-bit
-# prefix, the Traditional Chinese locale (ANSI code page 950), no debug
-# chatter, no Mono or Gecko installers, no display.
+# Runs a Windows program under Wine as the tests need it: a private prefix,
+# no debug chatter, no Mono or Gecko installers, no display. By default a
+# 32-bit prefix and the Traditional Chinese locale (ANSI code page 950) the
+# editor runs under; QUADROLL_WINEARCH=win64 makes a 64-bit prefix (Debian's
+# wine64 package), QUADROLL_WINE_LOCALE another locale.
 #   run_wine.sh PREFIX --init             create the prefix (once)
 #   run_wine.sh PREFIX --stop             stop the prefix's wineserver
 #   run_wine.sh PREFIX PROGRAM [ARGS...]  run PROGRAM in it
@@ -9,12 +11,14 @@ set -eu
 [ $# -ge 2 ] || { echo "usage: run_wine.sh PREFIX --init | --stop | PROGRAM [ARGS...]" >&2; exit 2; }
 prefix=$1
 shift
+arch=${QUADROLL_WINEARCH:-win32}
+wine_locale=${QUADROLL_WINE_LOCALE:-zh_TW.big5}
 
-if ! locale -a 2>/dev/null | grep -qix 'zh_TW\.big5'; then
-    echo "run_wine.sh: locale zh_TW.big5 is missing (as root: localedef -i zh_TW -f BIG5 zh_TW.BIG5)" >&2
+if ! locale -a 2>/dev/null | grep -qix "$(echo "$wine_locale" | sed 's/\./\\./g')"; then
+    echo "run_wine.sh: locale $wine_locale is missing (zh_TW.big5, as root: localedef -i zh_TW -f BIG5 zh_TW.BIG5)" >&2
     exit 1
 fi
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=zh_TW.big5
+export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL="$wine_locale"
 unset DISPLAY WAYLAND_DISPLAY
 
 case "$1" in

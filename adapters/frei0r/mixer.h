@@ -1,0 +1,86 @@
+// mixer.h - one frei0r mixer instance: its three parameters, a frame size
+// and the three pictures the module renders in.
+//
+// Parameters:
+// Index  name      frei0r type  meaning
+//   0    position  double       0 shows the first input, 1 the second; the
+//                               host animates it (MLT: "position=0=0;-1=1").
+//                               Stored clamped to 0..1, a NaN as 0.
+//   1    vertical  bool         off: quarters roll sideways; on: across rows
+//   2    reverse   bool         plays the roll backwards, inputs' roles swapped
+// A frei0r bool is a double; 0.5 and above is on (the frei0r convention).
+// Values are read and written through the untyped pointers of the frei0r
+// calls, which point at a double for all three parameters.
+//
+// Instances: Create allocates every buffer the instance will use; Render
+// allocates nothing and keeps nothing from one frame to the next, so a host
+// may ask for frames in any order and repeat them. The settings are what the
+// host last set. An instance serves one thread at a time (the frei0r rule);
+// a host that renders in parallel builds one instance per thread.
+//
+// Sizes: a zero width or height gives an instance that draws nothing. A size
+// whose picture cannot be addressed the way the editor addresses it (stride
+// x height beyond 2^31 - 1 bytes) or cannot be allocated gives no instance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quadroll_frei0r {
+
+constexpr int kParamPosition = 0;
+constexpr int kParamVertical = 1;
+constexpr int kParamReverse = 2;
+constexpr int kParamCount = 3;
+
+struct ParamInfo {
+    const char* name;
+    int type;  // F0R_PARAM_*
+    const char* explanation;
+};
+
+// The parameter at index, or nullptr for an index outside 0 .. kParamCount-1.
+const ParamInfo* FindParam(int index);
+
+// What the three parameters say, in the module's terms.
+struct MixerSettings {
+    double position = 0.0;  // 0 .. 1
+    bool vertical = false;
+    bool reverse = false;
+
+    float Progress() const;        // position as the request's 32-bit progress
+    uint32_t EffectFlags() const;  // EFFECT_FLAG_HORIZONTAL or _VERTICAL
+    uint8_t Options() const;       // 0 or EFFECT_OPTION_REVERSE
+
+    // Unknown indices and null pointers are ignored.
+    void Set(int index, const double* value);
+    void Get(int index, double* value) const;
+};
+
+class MixerInstance {
+public:
+    // nullptr when the size is unusable or memory runs out; never throws.
+    static std::unique_ptr<MixerInstance> Create(uint32_t width, uint32_t height);
+
+    MixerSettings& settings() { return settings_; }
+    const MixerSettings& settings() const { return settings_; }
+
+    // One frame: from (first input) and to (second input) are width x height
+    // RGBA frames, top line first; out receives the rendered frame with
+    // alpha 0xFF. Any of the three may be the same buffer. With a null
+    // pointer among them nothing is read or written. Frames of another size
+    // than the instance's cannot be detected (frei0r passes no size).
+    void Render(const uint32_t* from, const uint32_t* to, uint32_t* out);
+
+private:
+    MixerInstance(uint32_t width, uint32_t height);
+
+    uint32_t width_;
+    uint32_t height_;
+    MixerSettings settings_;
+    uint8_t header_[PICTURE_HEADER_SIZE] = {};  // a BITMAPINFOHEADER; the module reads its width
+    std::vector<uint8_t> from_, to_, out_;
+};
+
+}  // namespace quadroll_frei0r
