@@ -3,11 +3,12 @@
 #   ./build.sh demo [ARGS]   build what is missing, render the demo transition
 #   ./build.sh test          build everything and run every test suite
 #   ./build.sh build         just configure and build the release preset
+#   ./build.sh package       build, then the Debian package build/release/quadroll_<version>_<arch>.deb
 # Missing Debian packages are installed first (apt-get, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-usage() { sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
 
 job=${1:-}
 [ $# -gt 0 ] && shift
@@ -24,6 +25,12 @@ case "$job" in
     build)
         scripts/ensure-packages.sh scripts/packages/demo.txt
         exec scripts/build-release.sh
+        ;;
+    package)
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/frei0r.txt scripts/packages/package.txt
+        scripts/build-release.sh
+        cd build/release
+        exec cpack -G DEB
         ;;
     -h|--help|help)
         usage
