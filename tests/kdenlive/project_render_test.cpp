@@ -1,15 +1,16 @@
 // A project in the editor's own format, rendered by melt as the editor
 // renders it: two picture clips on two video tracks overlapping by 15
-// frames, the composition over the overlap, saved the way Kdenlive 22.12
-// saves a freshly dropped one (overlap.kdenlive). Every frame of the render
+// frames, the composition over the overlap, as Kdenlive 22.12 saved it
+// (overlap.kdenlive). Every frame of the render
 // is compared with the module's own frame: the first picture before the
 // overlap, transition frame i of n at position i / (n - 1) (run backwards:
 // 1 - i / (n - 1)), the second picture after it.
 //
-// melt runs under xvfb-run: the editor's track compositing (qtblend) and
-// picture producer (qimage) come from MLT's Qt module, which needs a display.
-// FREI0R_PATH is the build's plug-in folder, or QUADROLL_TEST_FREI0R_PATH
-// (the package check points it at the package's frei0r folder).
+// melt runs under xvfb-run: the editor's picture producer (qimage) comes
+// from MLT's Qt module, which needs a display. FREI0R_PATH is the build's
+// plug-in folder, or QUADROLL_TEST_FREI0R_DIR (the package check points it at
+// the package's frei0r folder), then the system's, which holds the tracks'
+// compositing (frei0r.cairoblend).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,8 +72,8 @@ std::string FramePath(const fs::path& dir, int frame) {
 }
 
 std::string Frei0rPath() {
-    const char* path = std::getenv("QUADROLL_TEST_FREI0R_PATH");
-    return path != nullptr && *path != '\0' ? path : QUADROLL_FREI0R_DIR;
+    const char* dir = std::getenv("QUADROLL_TEST_FREI0R_DIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : QUADROLL_FREI0R_DIR) + ":" + QUADROLL_SYSTEM_FREI0R_DIR;
 }
 
 TEST_P(KdenliveProjectTest, EveryFrameMatchesTheModule) {

@@ -104,7 +104,7 @@ if [ -n "$descriptor_tests" ]; then
         >"$work/descriptor.log" 2>&1 || { cat "$work/descriptor.log" >&2; fail "the packaged descriptor"; }
 fi
 if [ -n "$project_tests" ]; then
-    QUADROLL_TEST_FREI0R_PATH=$frei0r "$project_tests" >"$work/project.log" 2>&1 ||
+    QUADROLL_TEST_FREI0R_DIR=$frei0r "$project_tests" >"$work/project.log" 2>&1 ||
         { cat "$work/project.log" >&2; fail "the Kdenlive project with the packaged plug-in"; }
     grep 'frames differ' "$work/project.log"
 fi
