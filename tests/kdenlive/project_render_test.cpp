@@ -21,21 +21,19 @@
 #include <string>
 
 #include "host/quadroll_plugin.h"
+#include "tests/frei0r/frame_sequence.h"
 #include "tests/frei0r/module_reference.h"
-#include "tests/frei0r/png_file.h"
 #include "tests/frei0r/rgba_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using frei0r_testing::ColourDifference;
-using frei0r_testing::CompareColour;
-using frei0r_testing::MakePicture;
-using frei0r_testing::ReadPng;
+using frei0r_testing::CheckFrameSequence;
+using frei0r_testing::PrepareRender;
 using frei0r_testing::RenderThroughModule;
 using frei0r_testing::RgbaImage;
-using frei0r_testing::WritePng;
+using frei0r_testing::SequenceDifference;
 
 // The project's layout (overlap.kdenlive): V1 frames 0-44, V2 frames 30-74.
 constexpr uint32_t kWidth = 318, kHeight = 180;
@@ -65,12 +63,6 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
     text.replace(at, from.size(), to);
 }
 
-std::string FramePath(const fs::path& dir, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "f%03d.png", frame + 1);  // image2 counts from 1
-    return (dir / name).string();
-}
-
 std::string Frei0rPath() {
     const char* dir = std::getenv("QUADROLL_TEST_FREI0R_DIR");
     return std::string(dir != nullptr && *dir != '\0' ? dir : QUADROLL_FREI0R_DIR) + ":" + QUADROLL_SYSTEM_FREI0R_DIR;
@@ -79,13 +71,8 @@ std::string Frei0rPath() {
 TEST_P(KdenliveProjectTest, EveryFrameMatchesTheModule) {
     const ProjectCase& c = GetParam();
     const fs::path dir = fs::path(QUADROLL_PROJECT_WORK_DIR) / c.name;
-    fs::remove_all(dir);
-    fs::create_directories(dir / "frames");
-
-    const RgbaImage a = MakePicture(0, kWidth, kHeight), b = MakePicture(1, kWidth, kHeight);
-    std::string error;
-    ASSERT_TRUE(WritePng((dir / "a.png").string(), a, &error)) << error;
-    ASSERT_TRUE(WritePng((dir / "b.png").string(), b, &error)) << error;
+    const auto [a, b] = PrepareRender(dir, kWidth, kHeight);
+    ASSERT_FALSE(HasFailure());
     // The saved composition's three parameters, as the editor writes them.
     std::string project = Read(QUADROLL_PROJECT_FIXTURE);
     Replace(project, "<property name=\"0\">0=0;-1=1</property>",
@@ -106,37 +93,21 @@ TEST_P(KdenliveProjectTest, EveryFrameMatchesTheModule) {
          "XDG_CONFIG_HOME=" + dir.string()},
         log.string());
     ASSERT_EQ(status, 0) << "melt failed, see " << log;
-    ASSERT_FALSE(fs::exists(FramePath(dir / "frames", kTotalFrames))) << "more frames than " << kTotalFrames;
 
     const uint32_t flags = c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
     const uint8_t options = c.reverse ? EFFECT_OPTION_REVERSE : 0;
-    int largest = 0, differing = 0;
-    for (int frame = 0; frame < kTotalFrames; ++frame) {
-        SCOPED_TRACE(::testing::Message() << "frame " << frame);
-        RgbaImage got;
-        ASSERT_TRUE(ReadPng(FramePath(dir / "frames", frame), &got, &error)) << error;
-        ASSERT_EQ(got.width, kWidth);
-        ASSERT_EQ(got.height, kHeight);
-        RgbaImage want;
+    const SequenceDifference d = CheckFrameSequence(dir / "frames", kTotalFrames, kWidth, kHeight, [&](int frame) {
         const int i = frame - kFirstMixFrame;
-        if (i < 0) {
-            want = a;
-        } else if (i >= kMixFrames) {
-            want = b;
-        } else {
-            // MLT's linear interpolation between the two keyframes.
-            const double t = i / double{kMixFrames - 1};
-            const double position = c.backwards ? 1.0 + (0.0 - 1.0) * t : 0.0 + (1.0 - 0.0) * t;
-            want = RenderThroughModule(a, b, static_cast<float>(position), flags, options);
-        }
-        const ColourDifference d = CompareColour(got, want);
-        EXPECT_EQ(d.largest, 0) << d.pixels << " pixels differ";
-        if (d.largest > largest) largest = d.largest;
-        if (d.pixels != 0) ++differing;
-    }
+        if (i < 0) return a;
+        if (i >= kMixFrames) return b;
+        // MLT's linear interpolation between the two keyframes.
+        const double t = i / double{kMixFrames - 1};
+        const double position = c.backwards ? 1.0 + (0.0 - 1.0) * t : 0.0 + (1.0 - 0.0) * t;
+        return RenderThroughModule(a, b, static_cast<float>(position), flags, options);
+    });
     std::printf("%s: %d frames of %ux%u (%d in the composition) compared, largest difference %d, %d frames differ\n",
-                c.name, kTotalFrames, kWidth, kHeight, kMixFrames, largest, differing);
-    RecordProperty("largest_difference", largest);
+                c.name, kTotalFrames, kWidth, kHeight, kMixFrames, d.largest, d.frames);
+    RecordProperty("largest_difference", d.largest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
