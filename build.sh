@@ -4,6 +4,7 @@
 #   ./build.sh test          build everything and run every test suite
 #   ./build.sh release-zip   build the Windows DLLs, then build/quadroll-<version>-windows.zip
 #   ./build.sh build         just configure and build the release preset
+#   ./build.sh package       build, then the Debian package build/release/quadroll_<version>_<arch>.deb
 # Missing Debian packages are installed first (apt-get, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +13,7 @@ cd "$(dirname "$0")"
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
 
 job=${1:-}
 [ $# -gt 0 ] && shift
@@ -33,6 +34,12 @@ case "$job" in
     release-zip)
         scripts/ensure-packages.sh scripts/packages/win32.txt scripts/packages/win64.txt
         exec scripts/release-zip.sh "$@"
+        ;;
+    package)
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/frei0r.txt scripts/packages/package.txt
+        scripts/build-release.sh
+        cd build/release
+        exec cpack -G DEB
         ;;
     -h|--help|help)
         usage

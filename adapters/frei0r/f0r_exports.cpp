@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "adapters/frei0r/mixer.h"
+#include "quadroll_version.h"
 
 #ifdef _WIN32
 #define QUADROLL_F0R_EXPORT extern "C"
@@ -38,8 +39,8 @@ QUADROLL_F0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     info->plugin_type = F0R_PLUGIN_TYPE_MIXER2;
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
     info->frei0r_version = FREI0R_MAJOR_VERSION;
-    info->major_version = 3;
-    info->minor_version = 0;
+    info->major_version = QUADROLL_VERSION_MAJOR;
+    info->minor_version = QUADROLL_VERSION_MINOR;
     info->num_params = quadroll_frei0r::kParamCount;
     info->explanation =
         "Divides the frame into four quarters and rolls the first input away one quarter after "

@@ -21,22 +21,20 @@
 #include <vector>
 
 #include "host/quadroll_plugin.h"
+#include "tests/frei0r/frame_sequence.h"
 #include "tests/frei0r/melt_run.h"
 #include "tests/frei0r/module_reference.h"
-#include "tests/frei0r/png_file.h"
 #include "tests/frei0r/rgba_image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using frei0r_testing::ColourDifference;
-using frei0r_testing::CompareColour;
-using frei0r_testing::MakePicture;
-using frei0r_testing::ReadPng;
+using frei0r_testing::CheckFrameSequence;
+using frei0r_testing::PrepareRender;
 using frei0r_testing::RenderThroughModule;
 using frei0r_testing::RgbaImage;
 using frei0r_testing::RunMelt;
-using frei0r_testing::WritePng;
+using frei0r_testing::SequenceDifference;
 
 // An odd size, as MLT passes them, so the shared middle lines are covered.
 constexpr uint32_t kWidth = 322, kHeight = 181;
@@ -68,22 +66,11 @@ void WriteProfile(const fs::path& path) {
             << "colorspace=601\n";
 }
 
-std::string FramePath(const fs::path& dir, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "f%03d.png", frame + 1);  // image2 counts from 1
-    return (dir / name).string();
-}
-
 TEST_P(MeltRenderTest, EveryFrameMatchesTheModule) {
     const MeltCase& c = GetParam();
     const fs::path dir = fs::path(QUADROLL_MELT_WORK_DIR) / c.name;
-    fs::remove_all(dir);
-    fs::create_directories(dir / "frames");
-
-    const RgbaImage a = MakePicture(0, kWidth, kHeight), b = MakePicture(1, kWidth, kHeight);
-    std::string error;
-    ASSERT_TRUE(WritePng((dir / "a.png").string(), a, &error)) << error;
-    ASSERT_TRUE(WritePng((dir / "b.png").string(), b, &error)) << error;
+    const auto [a, b] = PrepareRender(dir, kWidth, kHeight);
+    ASSERT_FALSE(HasFailure());
     WriteProfile(dir / "profile");
 
     const std::string out = "out=" + std::to_string(kClipFrames - 1);
@@ -97,35 +84,19 @@ TEST_P(MeltRenderTest, EveryFrameMatchesTheModule) {
 
     const fs::path log = dir / "melt.log";
     ASSERT_EQ(RunMelt(args, log.string()), 0) << "melt failed, see " << log;
-    ASSERT_FALSE(fs::exists(FramePath(dir / "frames", kTotalFrames))) << "more frames than " << kTotalFrames;
 
     const uint32_t flags = c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
     const uint8_t options = c.reverse ? EFFECT_OPTION_REVERSE : 0;
-    int largest = 0, differing = 0;
-    for (int frame = 0; frame < kTotalFrames; ++frame) {
-        SCOPED_TRACE(::testing::Message() << "frame " << frame);
-        RgbaImage got;
-        ASSERT_TRUE(ReadPng(FramePath(dir / "frames", frame), &got, &error)) << error;
-        ASSERT_EQ(got.width, kWidth);
-        ASSERT_EQ(got.height, kHeight);
-        RgbaImage want;
-        if (frame < kFirstMixFrame) {
-            want = a;
-        } else if (frame >= kClipFrames) {
-            want = b;
-        } else {
-            const int i = frame - kFirstMixFrame;
-            const double position = c.fixedPosition >= 0 ? c.fixedPosition : i / double{kMixFrames - 1};
-            want = RenderThroughModule(a, b, static_cast<float>(position), flags, options);
-        }
-        const ColourDifference d = CompareColour(got, want);
-        EXPECT_EQ(d.largest, 0) << d.pixels << " pixels differ";
-        if (d.largest > largest) largest = d.largest;
-        if (d.pixels != 0) ++differing;
-    }
+    const SequenceDifference d = CheckFrameSequence(dir / "frames", kTotalFrames, kWidth, kHeight, [&](int frame) {
+        if (frame < kFirstMixFrame) return a;
+        if (frame >= kClipFrames) return b;
+        const int i = frame - kFirstMixFrame;
+        const double position = c.fixedPosition >= 0 ? c.fixedPosition : i / double{kMixFrames - 1};
+        return RenderThroughModule(a, b, static_cast<float>(position), flags, options);
+    });
     std::printf("%s: %d frames of %ux%u compared, largest difference %d, %d frames differ\n", c.name,
-                kTotalFrames, kWidth, kHeight, largest, differing);
-    RecordProperty("largest_difference", largest);
+                kTotalFrames, kWidth, kHeight, d.largest, d.frames);
+    RecordProperty("largest_difference", d.largest);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,13 +12,14 @@
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/commands.h"
+#include "quadroll_version.h"
 
 using namespace quadroll_cli;
 
 namespace {
 
 void AddCommon(CLI::App* command, CommonOptions& common, bool encodes) {
-    command->add_option("--plugin", common.plugin, "Plug-in module to load (default: quadroll.so beside this program)");
+    command->add_option("--plugin", common.plugin, "Plug-in module to load (default: quadroll.so beside this program, then in the installed module folder)");
     if (encodes) {
         command->add_option("--ffmpeg", common.ffmpeg, "ffmpeg program for .gif, .mp4 and .webm (default: ffmpeg on PATH)");
         command->add_flag("-q,--quiet", common.quiet, "No progress bar");
@@ -54,6 +55,7 @@ pictures from.png and to.png, ready for 'quadroll render'.)";
 int main(int argc, char** argv) {
     CLI::App app{"quadroll: render the four-piece roll transition with the plug-in module, as a video editor does.",
                  "quadroll"};
+    app.set_version_flag("--version", "quadroll " QUADROLL_VERSION_STRING);
     app.require_subcommand(1);
     app.footer("Run 'quadroll COMMAND --help' for a command's options and examples.");
 

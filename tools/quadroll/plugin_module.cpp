@@ -1,6 +1,7 @@
 #include "tools/quadroll/plugin_module.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "tools/quadroll/cli_error.h"
 
@@ -72,7 +73,18 @@ std::string DefaultModulePath() {
     exe = std::filesystem::read_symlink("/proc/self/exe", ec);
 #endif
     if (exe.empty()) return kModuleFile;
-    return (exe.parent_path() / kModuleFile).string();
+    std::vector<std::filesystem::path> places{exe.parent_path() / kModuleFile};
+#ifdef QUADROLL_MODULE_DIR_FROM_PROGRAM
+    places.push_back((exe.parent_path() / QUADROLL_MODULE_DIR_FROM_PROGRAM / kModuleFile).lexically_normal());
+#endif
+    std::string looked;
+    for (const auto& place : places) {
+        std::error_code missing;
+        if (std::filesystem::exists(place, missing)) return place.string();
+        looked += (looked.empty() ? "" : ", ") + place.string();
+    }
+    throw Failure(std::string(kModuleFile) + ": plug-in module not found (looked in " + looked +
+                  "; name one with --plugin)");
 }
 
 }  // namespace quadroll_cli

@@ -34,8 +34,12 @@ private:
     vxDLLGetEffInfoFn describe_ = nullptr;
 };
 
-// The module built beside this program: quadroll.so (quadroll.dll on
-// Windows) in the folder of the running executable.
+// The module to load when none is named: quadroll.so (quadroll.dll on
+// Windows) in the folder of the running executable, as in the build tree;
+// else, on Linux, in the installed module folder found from the program's
+// own location (QUADROLL_MODULE_DIR_FROM_PROGRAM, e.g. ../lib/quadroll), so
+// an installed prefix works wherever it is moved. Throws Failure naming every
+// place looked when none holds the file.
 std::string DefaultModulePath();
 
 }  // namespace quadroll_cli
