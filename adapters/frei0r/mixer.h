@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/quadroll_plugin.h"
+
 namespace quadroll_frei0r {
 
 constexpr int kParamPosition = 0;
