@@ -52,6 +52,7 @@ struct Layout {
     int32_t width, height, halfH;
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
+    const KernelSet* kernels;    // taken once for the frame
 
     bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
 
@@ -102,7 +103,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
         ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
     }
-    RowPlan plan;
+    RowPlan plan(*f.kernels);
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {
             f.CopyRow(f.OtherRows(), row);
@@ -136,7 +137,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     // The side part left of the quarter changes on the middle row in phase
     // 3, so there it stays out of the shared plan.
     const bool leftInPlan = f.phase != 3;
-    RowPlan plan;
+    RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
         PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
@@ -155,8 +156,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
                 std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
             }
         }
-        RollPiece(f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent, rollType,
-                  kColumnRadius, static_cast<int32_t>(f.stride));
+        RollPieceWith(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent,
+                      rollType, kColumnRadius, static_cast<int32_t>(f.stride));
         return;
     }
     AddRight(f, f.qRow, &plan);
@@ -230,7 +231,7 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
-                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp};
+                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &ActiveKernelSet()};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);

@@ -35,11 +35,19 @@
 
 #include <cstdint>
 
+#include "render/kernel_set.h"
+
 namespace quadroll {
 
 int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, uint8_t* outPicture,
                   int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn, int32_t pieceRow,
                   int32_t bytesPerPixel, int32_t pictureOnBack, float percent, int32_t rollType,
                   double radiusFactor, int32_t stride);
+
+// The same, drawn with the given kernel set; RollPiece takes the active one.
+int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, const uint8_t* revealedPicture,
+                      uint8_t* outPicture, int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn,
+                      int32_t pieceRow, int32_t bytesPerPixel, int32_t pictureOnBack, float percent,
+                      int32_t rollType, double radiusFactor, int32_t stride);
 
 }  // namespace quadroll
