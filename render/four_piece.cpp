@@ -183,7 +183,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
 
 }  // namespace
 
-void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t options, float progress) {
+void RenderFrame(const Frame& frame, float progress) {
     const int32_t width = frame.rectWidth;
     const int32_t height = frame.rectHeight;
     // An empty rectangle writes nothing on any path.
@@ -208,20 +208,16 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
     const int32_t halfWUp = (width + (width & 1)) / 2;
     const int32_t halfHUp = (height + (height & 1)) / 2;
 
-    const bool reverse = (options & EFFECT_OPTION_REVERSE) != 0;
+    const bool reverse = frame.reverse;
     const float framePercent = FramePercent(progress, reverse);
     const uint8_t* rolled = reverse ? frame.toOrigin : frame.fromOrigin;
     const uint8_t* revealed = reverse ? frame.fromOrigin : frame.toOrigin;
 
-    bool horizontal;
-    if (effectFlags & EFFECT_FLAG_HORIZONTAL) {
-        horizontal = true;
-    } else if (effectFlags & EFFECT_FLAG_VERTICAL) {
-        horizontal = false;
-    } else {
+    if (frame.style == RollStyle::kNone) {
         CopyRows(out, rolled, stride, height, rowBytes);
         return;
     }
+    const bool horizontal = frame.style == RollStyle::kHorizontal;
 
     const int32_t phase = ChoosePhase(framePercent);
     if (phase == 0) {

@@ -68,14 +68,7 @@ TEST_P(KernelSetFrames, RealWidthsInEveryPhaseMatchLiteralRenderer) {
 TEST_P(KernelSetFrames, RandomFramesMatchLiteralRenderer) {
     std::mt19937 rng(17);
     for (int i = 0; i < 1500; ++i) {
-        const int32_t limit = i % 10 == 0 ? 400 : 60;
-        const auto p = testing_support::RandomPlacement(rng, limit, i % 3 == 0);
-        const uint32_t flags = i % 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
-        const uint8_t options = static_cast<uint8_t>(rng() & 1);
-        const float progress = i % 8 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(rng()))
-                                          : static_cast<float>(rng() % 100001) / 100000.0f;
-        ASSERT_TRUE(testing_support::SameAsLiteral(quadroll::ApplyEffect, {p.width, p.rows, p.x, p.y, p.w, p.h},
-                                                   flags, options, progress, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(testing_support::RandomFrameSameAsLiteral(quadroll::ApplyEffect, rng, i)) << "frame " << i;
     }
 }
 

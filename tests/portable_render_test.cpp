@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "render/four_piece.h"
+#include "host/apply_effect.h"
 #include "render/roll_piece.h"
 #include "render/kernel_set.h"
 #include "tests/reference/literal_renderer.h"
@@ -32,33 +32,7 @@ TEST(PortableRender, BuiltWithThePortableKernelsAlone) {
 TEST(PortableRender, FramesMatchLiteralRenderer) {
     std::mt19937 rng(17);
     for (int i = 0; i < 1500; ++i) {
-        const int32_t limit = i % 10 == 0 ? 400 : 60;
-        const auto [width, rows, x, y, w, h] = testing_support::RandomPlacement(rng, limit, i % 3 == 0);
-        const uint32_t flags = i % 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
-        const uint8_t options = static_cast<uint8_t>(rng() & 1);
-        const float progress = i % 8 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(rng()))
-                                          : static_cast<float>(rng() % 100001) / 100000.0f;
-        PictureSet fast(width, rows, static_cast<uint32_t>(i)), model(width, rows, static_cast<uint32_t>(i));
-        const auto before = fast.out;
-        const EffRequest b = model.Request(progress, flags, options, x, y, w, h);
-        literal::ApplyEffect(1, &b);
-        const ptrdiff_t offset = ptrdiff_t{y} * fast.stride + 3 * ptrdiff_t{x};
-        const quadroll::FrameGeometry frame{fast.outBits() + offset, fast.fromBits() + offset,
-                                            fast.toBits() + offset, fast.stride, w, h};
-        quadroll::RenderFrame(frame, flags, options, progress);
-        size_t wrong = 0;
-        for (size_t o = 0; o < fast.out.size(); ++o) {
-            const size_t p = o - testing_support::kGuard;
-            const bool inside = o >= size_t{testing_support::kGuard} && p < fast.pictureBytes() &&
-                                static_cast<int32_t>(p / fast.stride) >= y &&
-                                static_cast<int32_t>(p / fast.stride) < y + h &&
-                                static_cast<int32_t>(p % fast.stride) >= 3 * x &&
-                                static_cast<int32_t>(p % fast.stride) < 3 * (x + w);
-            if (inside ? fast.out[o] != model.out[o] : fast.out[o] != before[o]) ++wrong;
-        }
-        ASSERT_EQ(wrong, 0u) << "picture " << width << "x" << rows << ", rect " << x << "," << y << " " << w
-                             << "x" << h << ", flags " << flags << ", options " << int(options)
-                             << ", progress " << progress;
+        ASSERT_TRUE(testing_support::RandomFrameSameAsLiteral(quadroll::ApplyEffect, rng, i)) << "frame " << i;
     }
 }
 

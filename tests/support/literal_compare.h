@@ -66,6 +66,20 @@ inline testing::AssertionResult SameAsLiteral(vxDLLApplyEffectFn apply, const Pl
     return testing::AssertionSuccess();
 }
 
+// Random frame number i: mostly small pictures, every tenth up to 400 pixels
+// a side, every third rectangle reaching the far corner, either style and
+// direction, some progress values any bit pattern.
+inline testing::AssertionResult RandomFrameSameAsLiteral(vxDLLApplyEffectFn apply, std::mt19937& rng, int i) {
+    const int32_t limit = i % 10 == 0 ? 400 : 60;
+    const Placement p = RandomPlacement(rng, limit, i % 3 == 0);
+    const uint32_t flags = i % 2 ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
+    const uint8_t options = static_cast<uint8_t>(rng() & 1);
+    const float progress = i % 8 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(rng()))
+                                      : static_cast<float>(rng() % 100001) / 100000.0f;
+    return SameAsLiteral(apply, {p.width, p.rows, p.x, p.y, p.w, p.h}, flags, options, progress,
+                         static_cast<uint32_t>(i));
+}
+
 // A random piece of a random picture, every roll type and any percent,
 // drawn by RollPiece and by the literal renderer on the same noise.
 inline testing::AssertionResult RandomPieceSameAsLiteral(std::mt19937& rng) {
