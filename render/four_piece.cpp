@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/column_plan.h"
 #include "render/phase.h"
-#include "render/piece_runs.h"
 #include "render/pixel_rows.h"
 #include "render/roll_line.h"
 #include "render/roll_piece.h"
 #include "render/row_runs.h"
+#include "render/row_source.h"
 
 namespace quadroll {
 
@@ -101,7 +102,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     // that its pieces can be fetched meanwhile.
     RowSource ahead[kRowRollAhead + 1];
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
-        ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
+        ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
     }
     RowPlan plan(*f.kernels);
     for (int32_t row = 0; row < f.height; ++row) {
@@ -112,7 +113,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
         if (next < f.qH) {
-            const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
+            const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
             if (f.qCol > 0) FetchAhead(f.LeftOf(row + kRowRollAhead) + o, ptrdiff_t{3} * f.qCol);

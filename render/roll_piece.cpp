@@ -2,10 +2,11 @@
 
 #include <cstddef>
 
+#include "render/column_plan.h"
 #include "render/pixel_rows.h"
-#include "render/piece_runs.h"
 #include "render/roll_line.h"
 #include "render/row_runs.h"
+#include "render/row_source.h"
 
 namespace quadroll {
 
@@ -42,7 +43,7 @@ int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, co
     if (!columns) {
         const ptrdiff_t rowBytes = ptrdiff_t{m} * 3;
         for (int32_t row = 0; row < n; ++row) {
-            const RowSource src = PlanRow(setup, reversed, rolled, revealed, stride, row);
+            const RowSource src = RowSourceOf(setup, reversed, rolled, revealed, stride, row);
             DarkenBytes(kernels, out + row * rowStep, src.source, rowBytes, src.darken);
         }
         return 1;
