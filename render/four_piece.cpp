@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/column_plan.h"
 #include "render/phase.h"
-#include "render/piece_runs.h"
 #include "render/pixel_rows.h"
 #include "render/roll_line.h"
 #include "render/roll_piece.h"
 #include "render/row_runs.h"
+#include "render/row_source.h"
 
 namespace quadroll {
 
@@ -52,6 +53,7 @@ struct Layout {
     int32_t width, height, halfH;
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
+    const KernelSet* kernels;    // taken once for the frame
 
     bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
 
@@ -100,9 +102,9 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     // that its pieces can be fetched meanwhile.
     RowSource ahead[kRowRollAhead + 1];
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
-        ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
+        ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
     }
-    RowPlan plan;
+    RowPlan plan(*f.kernels);
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {
             f.CopyRow(f.OtherRows(), row);
@@ -111,7 +113,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
         if (next < f.qH) {
-            const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
+            const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
             if (f.qCol > 0) FetchAhead(f.LeftOf(row + kRowRollAhead) + o, ptrdiff_t{3} * f.qCol);
@@ -136,7 +138,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     // The side part left of the quarter changes on the middle row in phase
     // 3, so there it stays out of the shared plan.
     const bool leftInPlan = f.phase != 3;
-    RowPlan plan;
+    RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
         PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
@@ -155,8 +157,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
                 std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
             }
         }
-        RollPiece(f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent, rollType,
-                  kColumnRadius, static_cast<int32_t>(f.stride));
+        RollPieceWith(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent,
+                      rollType, kColumnRadius, static_cast<int32_t>(f.stride));
         return;
     }
     AddRight(f, f.qRow, &plan);
@@ -182,7 +184,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
 
 }  // namespace
 
-void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t options, float progress) {
+void RenderFrame(const Frame& frame, float progress) {
     const int32_t width = frame.rectWidth;
     const int32_t height = frame.rectHeight;
     // An empty rectangle writes nothing on any path.
@@ -207,20 +209,16 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
     const int32_t halfWUp = (width + (width & 1)) / 2;
     const int32_t halfHUp = (height + (height & 1)) / 2;
 
-    const bool reverse = (options & EFFECT_OPTION_REVERSE) != 0;
+    const bool reverse = frame.reverse;
     const float framePercent = FramePercent(progress, reverse);
     const uint8_t* rolled = reverse ? frame.toOrigin : frame.fromOrigin;
     const uint8_t* revealed = reverse ? frame.fromOrigin : frame.toOrigin;
 
-    bool horizontal;
-    if (effectFlags & EFFECT_FLAG_HORIZONTAL) {
-        horizontal = true;
-    } else if (effectFlags & EFFECT_FLAG_VERTICAL) {
-        horizontal = false;
-    } else {
+    if (frame.style == RollStyle::kNone) {
         CopyRows(out, rolled, stride, height, rowBytes);
         return;
     }
+    const bool horizontal = frame.style == RollStyle::kHorizontal;
 
     const int32_t phase = ChoosePhase(framePercent);
     if (phase == 0) {
@@ -230,7 +228,7 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
-                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp};
+                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &ActiveKernelSet()};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);

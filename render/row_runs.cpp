@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "render/mirror_pixels.h"
 #include "render/pixel_rows.h"
-#include "render/saturating_subtract.h"
 
 namespace quadroll {
 
@@ -138,7 +136,7 @@ void RowPlan::FindMirrors() {
 }
 
 void RowPlan::FindShuffles() {
-    if (!CpuHasSsse3() || runCount == 0) return;
+    if (kernels->shuffle == nullptr || runCount == 0) return;
     // The plan must cover one stretch of bytes in order, so that what a
     // group's store writes past it is written again afterwards.
     for (int32_t r = 1; r < runCount; ++r) {
@@ -207,9 +205,7 @@ void RowPlan::FindShuffles() {
 void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
     if (bytes > kAheadBytes) bytes = kAheadBytes;
     for (ptrdiff_t i = 0; i < bytes; i += 64) {
-#if defined(QUADROLL_HAVE_SSE2)
-        _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
-#elif defined(__GNUC__)
+#if defined(__GNUC__)
         __builtin_prefetch(p + i);
 #else
         (void)p;
@@ -217,54 +213,9 @@ void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
     }
 }
 
-namespace {
-
-uint32_t LoadPixel(const uint8_t* span, int32_t sourceByte, int32_t spanBytes) {
-    uint32_t v = 0;
-    // Four bytes in one load where the fourth is still inside the span; the
-    // fourth is never used.
-    if (sourceByte + 4 <= spanBytes) {
-        std::memcpy(&v, span + sourceByte, 4);
-    } else {
-        const uint8_t* p = span + sourceByte;
-        v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-    }
-    return v;
-}
-
-void StoreLastPixel(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-}
-
-void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, const uint8_t* span) {
-    const int32_t last = run.pixels - 1;
-    int32_t i = 0;
-#if defined(QUADROLL_HAVE_SSE2)
-    // Where every pixel may load four bytes: loads and stores straight
-    // between memory and vector registers, no trip through integer ones.
-    if (!run.narrow) {
-        for (; i < last; ++i) {
-            const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
-            _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
-        }
-    }
-#endif
-    for (; i < last; ++i) {
-        const uint32_t v = SubtractSaturating4(LoadPixel(span, pixels[i].sourceByte, run.sourceBytes),
-                                               pixels[i].amount4);
-        // The fourth byte lands on the next pixel of this run, written next.
-        std::memcpy(dst + 3 * i, &v, 4);
-    }
-    StoreLastPixel(dst + 3 * last, SubtractSaturating4(LoadPixel(span, pixels[last].sourceByte, run.sourceBytes),
-                                                       pixels[last].amount4));
-}
-
-}  // namespace
-
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
     uint8_t* row = out + rowOffset;
+    const KernelSet& kernels = *plan.kernels;
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
         // Gathers too: their sources are often bytes that no block of the
@@ -272,22 +223,20 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
         if (aheadOffset != 0) FetchAhead(run.source + aheadOffset + run.fetchFrom, run.fetchEnd - run.fetchFrom);
         switch (run.kind) {
             case RunKind::kBlock:
-                DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);
+                DarkenBytes(kernels, row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3,
+                            run.darken);
                 break;
             case RunKind::kGather:
-                DrawGather(run, plan.gather + run.first, row + run.outByte, run.source + rowOffset);
+                kernels.gather(row + run.outByte, run.source + rowOffset, run.sourceBytes, plan.gather + run.first,
+                               run.pixels, !run.narrow);
                 break;
             case RunKind::kMirror:
-                MirrorPixels(row + run.outByte, run.source + rowOffset, run.sourceBytes,
-                             plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
+                kernels.mirror(row + run.outByte, run.source + rowOffset, run.sourceBytes,
+                               plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
                 break;
             case RunKind::kShuffle:
-                // Made only where the processor has SSSE3.
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-                ShufflePixelsSsse3(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
-#else
-                ShufflePixelsPortable(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
-#endif
+                // Made only for a set with a shuffle kernel.
+                kernels.shuffle(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
                 break;
         }
     }
