@@ -84,7 +84,7 @@ inline testing::AssertionResult RandomFrameSameAsLiteral(vxDLLApplyEffectFn appl
 // drawn by RollPiece and by the literal renderer on the same noise.
 inline testing::AssertionResult RandomPieceSameAsLiteral(std::mt19937& rng) {
     const int32_t picW = 1 + Below(rng, 200), picH = 1 + Below(rng, 60);
-    const int32_t stride = (3 * picW + 3) / 4 * 4;
+    const int32_t stride = PICTURE_STRIDE(picW);
     const int32_t col = Below(rng, picW), row = Below(rng, picH);
     const int32_t w = Below(rng, picW - col + 1), h = Below(rng, picH - row + 1);
     const int32_t type = 1 + Below(rng, 4);
