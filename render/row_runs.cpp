@@ -5,6 +5,7 @@
 #include "render/mirror_pixels.h"
 #include "render/pixel_rows.h"
 #include "render/saturating_subtract.h"
+#include "render/row_writer.h"
 
 namespace quadroll {
 
@@ -204,8 +205,7 @@ void RowPlan::FindShuffles() {
     runCount = count;
 }
 
-void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
-    if (bytes > kAheadBytes) bytes = kAheadBytes;
+void FetchLines(const uint8_t* p, ptrdiff_t bytes) {
     for (ptrdiff_t i = 0; i < bytes; i += 64) {
 #if defined(QUADROLL_HAVE_SSE2)
         _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
@@ -261,36 +261,109 @@ void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, cons
                                                        pixels[last].amount4));
 }
 
+void DrawShuffles(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count) {
+    // Made only where the processor has SSSE3.
+#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
+    ShufflePixelsSsse3(dst, span, groups, count);
+#else
+    ShufflePixelsPortable(dst, span, groups, count);
+#endif
+}
+
+// A gather, mirror or shuffle run whole, straight into the output.
+void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_t* span) {
+    switch (run.kind) {
+        case RunKind::kGather:
+            DrawGather(run, plan.gather + run.first, dst, span);
+            break;
+        case RunKind::kMirror:
+            MirrorPixels(dst, span, run.sourceBytes, plan.gather[run.first].sourceByte, run.pixels,
+                         plan.amounts + 3 * run.first);
+            break;
+        case RunKind::kShuffle:
+            DrawShuffles(dst, span, plan.groups + run.first, run.groups);
+            break;
+        case RunKind::kBlock:
+            break;
+    }
+}
+
 }  // namespace
 
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
+              ptrdiff_t aheadBytes) {
     uint8_t* row = out + rowOffset;
+    // Without streaming the runs go straight to the output, after what the
+    // writer holds.
+    if (!writer.Streams()) writer.Finish();
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
+        const uint8_t* span = run.source + rowOffset;
+        uint8_t* dst = row + run.outByte;
+        const bool streams = writer.Streams();
+        if (streams && run.kind == RunKind::kBlock) {
+            // Fetched along the copy.
+            writer.Copy(dst, span, ptrdiff_t{run.pixels} * 3, run.darken,
+                        aheadOffset != 0 ? span + aheadOffset : nullptr);
+            continue;
+        }
         // Gathers too: their sources are often bytes that no block of the
         // row reads.
-        if (aheadOffset != 0) FetchAhead(run.source + aheadOffset + run.fetchFrom, run.fetchEnd - run.fetchFrom);
-        switch (run.kind) {
-            case RunKind::kBlock:
-                DarkenBytes(row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3, run.darken);
-                break;
-            case RunKind::kGather:
-                DrawGather(run, plan.gather + run.first, row + run.outByte, run.source + rowOffset);
-                break;
-            case RunKind::kMirror:
-                MirrorPixels(row + run.outByte, run.source + rowOffset, run.sourceBytes,
-                             plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
-                break;
-            case RunKind::kShuffle:
-                // Made only where the processor has SSSE3.
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-                ShufflePixelsSsse3(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
-#else
-                ShufflePixelsPortable(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
-#endif
-                break;
+        if (aheadOffset != 0) {
+            const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
+            FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
+        }
+        if (!streams) {
+            if (run.kind == RunKind::kBlock) {
+                DarkenBytes(dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
+            } else {
+                DrawBand(plan, run, dst, span);
+            }
+            continue;
+        }
+        // As many pixels (or whole groups) at a time as the writer has room
+        // for.
+        if (run.kind == RunKind::kShuffle) {
+            const ShuffleGroup* groups = plan.groups + run.first;
+            int32_t g = 0;
+            while (g < run.groups) {
+                uint8_t* space = writer.Space(dst);
+                const int32_t room = writer.Room();
+                int32_t bytes = 0, count = 0;
+                while (g + count < run.groups && bytes + groups[g + count].Bytes() <= room) {
+                    bytes += groups[g + count].Bytes();
+                    ++count;
+                }
+                DrawShuffles(space, span, groups + g, count);
+                writer.Drawn(bytes);
+                dst += bytes;
+                g += count;
+            }
+            continue;
+        }
+        int32_t i = 0;
+        while (i < run.pixels) {
+            uint8_t* space = writer.Space(dst);
+            int32_t n = writer.Room() / 3;
+            if (n > run.pixels - i) n = run.pixels - i;
+            if (run.kind == RunKind::kGather) {
+                RowRun part = run;
+                part.pixels = n;
+                DrawGather(part, plan.gather + run.first + i, space, span);
+            } else {
+                MirrorPixels(space, span, run.sourceBytes, plan.gather[run.first + i].sourceByte, n,
+                             plan.amounts + 3 * (run.first + i));
+            }
+            writer.Drawn(3 * n);
+            dst += 3 * n;
+            i += n;
         }
     }
+}
+
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset) {
+    RowWriter writer(false);
+    DrawRuns(plan, writer, out, rowOffset, 0, 0);
 }
 
 }  // namespace quadroll
