@@ -8,9 +8,9 @@ namespace quadroll {
 int32_t ApplyEffect(int32_t enable, const EffRequest* request) {
     if (enable == 0) return 1;
     if (request == nullptr) return 1;
-    FrameGeometry frame;
+    Frame frame;
     if (!ResolveFrame(*request, &frame)) return 1;
-    RenderFrame(frame, request->effectFlags, request->options, request->progress);
+    RenderFrame(frame, request->progress);
     return 1;
 }
 

@@ -11,7 +11,13 @@ int32_t PictureHeaderWidth(const void* pictureHeader) {
     return width;
 }
 
-bool ResolveFrame(const EffRequest& request, FrameGeometry* frame) {
+RollStyle StyleOf(uint32_t effectFlags) {
+    if (effectFlags & EFFECT_FLAG_HORIZONTAL) return RollStyle::kHorizontal;
+    if (effectFlags & EFFECT_FLAG_VERTICAL) return RollStyle::kVertical;
+    return RollStyle::kNone;
+}
+
+bool ResolveFrame(const EffRequest& request, Frame* frame) {
     if (request.outBits == nullptr || request.fromBits == nullptr || request.toBits == nullptr ||
         request.pictureHeader == nullptr) {
         return false;
@@ -36,6 +42,8 @@ bool ResolveFrame(const EffRequest& request, FrameGeometry* frame) {
     frame->stride = stride;
     frame->rectWidth = request.rectWidth;
     frame->rectHeight = request.rectHeight;
+    frame->style = StyleOf(request.effectFlags);
+    frame->reverse = (request.options & EFFECT_OPTION_REVERSE) != 0;
     return true;
 }
 

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/column_plan.h"
 #include "render/phase.h"
-#include "render/piece_runs.h"
 #include "render/pixel_rows.h"
 #include "render/roll_line.h"
 #include "render/roll_piece.h"
 #include "render/row_runs.h"
-#include "render/stream_bytes.h"
+#include "render/row_source.h"
 #include "render/row_writer.h"
+#include "render/stream_bytes.h"
 
 namespace quadroll {
 
@@ -57,6 +58,7 @@ struct Layout {
     int32_t width, height, halfH;
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
+    const KernelSet* kernels;    // taken once for the frame
     // A frame large against the cache streams its output
     // (render/row_writer.h) and fetches all of the band's source bytes
     // ahead, not only their first kAheadBytes.
@@ -87,7 +89,7 @@ struct Layout {
     void CopyRow(const uint8_t* picture, int32_t row) const {
         const ptrdiff_t o = RowOffset(row);
         if (stream) {
-            StreamFetch(out + o, picture + o, ptrdiff_t{width} * 3, 0, nullptr);
+            kernels->stream(out + o, picture + o, ptrdiff_t{width} * 3, 0, nullptr);
         } else {
             std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
         }
@@ -114,7 +116,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     // that its pieces can be fetched meanwhile.
     RowSource ahead[kRowRollAhead + 1];
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
-        ahead[line] = PlanRow(setup, reversed, rolledQ, revealedQ, stride, line);
+        ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
     }
     const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
     const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
@@ -130,7 +132,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         // be fetched while this one is copied.
         const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
-            const RowSource src = PlanRow(setup, reversed, rolledQ, revealedQ, stride, next);
+            const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
             leftAhead = f.LeftOf(row + kRowRollAhead) + o;
@@ -139,7 +141,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         }
         const RowSource src = ahead[line % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
-        RowWriter writer(f.stream);
+        RowWriter writer(*f.kernels, f.stream);
         writer.Copy(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
         writer.Copy(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
@@ -154,7 +156,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     // The side part left of the quarter changes on the middle row in phase
     // 3, so there it stays out of the shared plan.
     const bool leftInPlan = f.phase != 3;
-    RowPlan plan;
+    RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
         PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
@@ -173,8 +175,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
                 std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
             }
         }
-        RollPiece(f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent, rollType,
-                  kColumnRadius, static_cast<int32_t>(f.stride));
+        RollPieceWith(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent,
+                      rollType, kColumnRadius, static_cast<int32_t>(f.stride));
         return;
     }
     AddRight(f, f.qRow, &plan);
@@ -188,7 +190,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         }
         const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
-        RowWriter writer(f.stream);
+        RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
             const int32_t later = row + kColumnRollAhead;
             writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
@@ -202,7 +204,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
 
 }  // namespace
 
-void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t options, float progress) {
+void RenderFrame(const Frame& frame, float progress) {
     const int32_t width = frame.rectWidth;
     const int32_t height = frame.rectHeight;
     // An empty rectangle writes nothing on any path.
@@ -212,7 +214,8 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
     const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
     uint8_t* out = frame.outOrigin;
 
-    const bool stream = StreamingPays(int64_t{rowBytes} * height);
+    const KernelSet& kernels = ActiveKernelSet();
+    const bool stream = kernels.stream != nullptr && StreamingPays(int64_t{rowBytes} * height);
     // A frame that is one picture whole.
     auto copyAll = [&](const uint8_t* picture) {
         if (!stream) {
@@ -221,11 +224,11 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
         }
         // Rows without padding between them are one stretch.
         if (stride == rowBytes) {
-            StreamFetch(out, picture, rowBytes * height, 0, nullptr);
+            kernels.stream(out, picture, rowBytes * height, 0, nullptr);
         } else {
-            for (int32_t r = 0; r < height; ++r) StreamFetch(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
+            for (int32_t r = 0; r < height; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
         }
-        StreamFence();
+        kernels.streamFence();
     };
 
     const uint32_t bits = FloatBits(progress);
@@ -243,20 +246,16 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
     const int32_t halfWUp = (width + (width & 1)) / 2;
     const int32_t halfHUp = (height + (height & 1)) / 2;
 
-    const bool reverse = (options & EFFECT_OPTION_REVERSE) != 0;
+    const bool reverse = frame.reverse;
     const float framePercent = FramePercent(progress, reverse);
     const uint8_t* rolled = reverse ? frame.toOrigin : frame.fromOrigin;
     const uint8_t* revealed = reverse ? frame.fromOrigin : frame.toOrigin;
 
-    bool horizontal;
-    if (effectFlags & EFFECT_FLAG_HORIZONTAL) {
-        horizontal = true;
-    } else if (effectFlags & EFFECT_FLAG_VERTICAL) {
-        horizontal = false;
-    } else {
+    if (frame.style == RollStyle::kNone) {
         copyAll(rolled);
         return;
     }
+    const bool horizontal = frame.style == RollStyle::kHorizontal;
 
     const int32_t phase = ChoosePhase(framePercent);
     if (phase == 0) {
@@ -266,12 +265,8 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
-                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp,
-#if defined(PROTO_NOAHEAD)
-                        stream, kAheadBytes};
-#else
+                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
                         stream, stream ? kWholeRunAhead : kAheadBytes};
-#endif
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);
@@ -280,7 +275,7 @@ void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t optio
         const RollSetup setup = MakeRollSetup(halfHUp, percent, kRowRadius);
         DrawRowRoll(layout, setup, piece.rollType == 3);
     }
-    if (stream) StreamFence();
+    if (stream) kernels.streamFence();
 }
 
 }  // namespace quadroll

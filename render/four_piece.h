@@ -11,7 +11,7 @@
 // quarter draws it again. In a bottom-up picture Q1 .. Q4 are top left, top
 // right, bottom right, bottom left on screen.
 //
-// The frame is trusted: ResolveFrame has checked it. Writes exactly the
+// The frame is trusted (frame.h). Writes exactly the
 // output rectangle (every pixel of it when rectWidth > 0 and rectHeight > 0,
 // nothing otherwise) and reads the two sources only inside it.
 //
@@ -23,10 +23,11 @@
 
 #include <cstdint>
 
-#include "host/picture_layout.h"
+#include "render/frame.h"
 
 namespace quadroll {
 
-void RenderFrame(const FrameGeometry& frame, uint32_t effectFlags, uint8_t options, float progress);
+// progress 0.0 .. 1.0 over the transition; any float is valid input.
+void RenderFrame(const Frame& frame, float progress);
 
 }  // namespace quadroll

@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "render/saturating_subtract.h"
-
 namespace quadroll {
 
-void DarkenBytes(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+void DarkenBytes(const KernelSet& kernels, uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
     if (amount == 0) {
         if (bytes > 0) std::memcpy(dst, src, static_cast<size_t>(bytes));
         return;
     }
-    SubtractSaturating(dst, src, bytes, amount);
+    kernels.darken(dst, src, bytes, amount);
 }
 
 void CopyRows(uint8_t* dst, const uint8_t* src, ptrdiff_t stride, int32_t rows, ptrdiff_t rowBytes) {

@@ -31,8 +31,8 @@ double Cosine(const RollSetup& setup, double line) {
     return u;
 }
 
-// The rest of PlanLine, once u and theta = acos(u) are known.
-LinePlan Decide(const RollSetup& setup, int32_t k, double u, double theta) {
+// The rest of DecideLine, once u and theta = acos(u) are known.
+LineDecision Decide(const RollSetup& setup, int32_t k, double u, double theta) {
     const double line = static_cast<double>(k);
     const double last = static_cast<double>(setup.n - 1);
     const double radius = setup.radius;
@@ -64,7 +64,7 @@ int32_t ClampToLines(double x, int32_t n) {
 
 }  // namespace
 
-LinePlan PlanLine(const RollSetup& setup, int32_t k) {
+LineDecision DecideLine(const RollSetup& setup, int32_t k) {
     const double line = static_cast<double>(k);
     if (line < setup.nearEdge || std::isnan(setup.nearEdge)) return {Zone::kFlat, 0, k};
     if (setup.axis + setup.radius < line) return {Zone::kUncovered, 0, k};
@@ -84,7 +84,7 @@ LineBand BandOf(const RollSetup& setup) {
     return {low, high > low ? high : low};
 }
 
-void PlanBandLines(const RollSetup& setup, int32_t first, int32_t end, LinePlan* out) {
+void DecideBandLines(const RollSetup& setup, int32_t first, int32_t end, LineDecision* out) {
     constexpr int32_t kStage = 16;
     double u[kStage], theta[kStage];
     for (int32_t base = first; base < end; base += kStage) {

@@ -5,16 +5,16 @@
 // axis X, onto a cylinder of radius R. For each line this decides, once,
 // which zone it shows, which logical line of the rolled picture is its
 // source, and by how much that source is darkened. Pixels are not touched
-// here; the renderers only move whole lines as planned.
+// here; the renderers only move whole lines as decided.
 //
 // All geometry is IEEE binary64, each formula in its written order; the last
 // bit decides the lines at the edges of the roll.
 //
 // Inputs are not validated by the caller. For any percent and any finite or
-// non-finite radiusFactor, every planned source lies in 0 .. n-1 and every
-// darkening in 0 .. 30: a value that would leave the piece (possible only
-// for radiusFactor <= 0 or non-finite) makes the line uncovered instead of
-// reaching an integer conversion.
+// non-finite radiusFactor, every source line decided lies in 0 .. n-1 and
+// every darkening in 0 .. 30: a value that would leave the piece (possible
+// only for radiusFactor <= 0 or non-finite) makes the line uncovered instead
+// of reaching an integer conversion.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +24,14 @@ namespace quadroll {
 enum class Zone : uint8_t {
     kFlat,       // rolled picture, own line, unchanged
     kUncovered,  // revealed picture, own line, unchanged
-    kBack,       // rolled picture, line `source`, darkened by `darken`
-    kFront,      // rolled picture, line `source`, darkened by 4
+    kBack,       // rolled picture, line `sourceLine`, darkened by `darken`
+    kFront,      // rolled picture, line `sourceLine`, darkened by 4
 };
 
-struct LinePlan {
+struct LineDecision {
     Zone zone;
     uint8_t darken;  // 0 for flat and uncovered
-    int32_t source;  // logical line of the source picture
+    int32_t sourceLine;  // logical line of the rolled picture it shows
 };
 
 struct RollSetup {
@@ -46,9 +46,9 @@ struct RollSetup {
 RollSetup MakeRollSetup(int32_t n, float percent, double radiusFactor);
 
 // The zone of logical line k, 0 <= k < n.
-LinePlan PlanLine(const RollSetup& setup, int32_t k);
+LineDecision DecideLine(const RollSetup& setup, int32_t k);
 
-// The lines [low, high) that PlanLine has to work out: below low its first
+// The lines [low, high) that DecideLine has to work out: below low its first
 // test makes a line flat, from high on its second makes it uncovered.
 // 0 <= low <= high <= n.
 struct LineBand {
@@ -56,10 +56,10 @@ struct LineBand {
 };
 LineBand BandOf(const RollSetup& setup);
 
-// PlanLine of the lines first .. end-1 into out[0 .. end-first), for
+// DecideLine of the lines first .. end-1 into out[0 .. end-first), for
 // low <= first <= end <= high of BandOf(setup): the same arithmetic line by
 // line, done in stages over several lines so that their arc cosines
 // overlap in the processor.
-void PlanBandLines(const RollSetup& setup, int32_t first, int32_t end, LinePlan* out);
+void DecideBandLines(const RollSetup& setup, int32_t first, int32_t end, LineDecision* out);
 
 }  // namespace quadroll

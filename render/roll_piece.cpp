@@ -2,10 +2,11 @@
 
 #include <cstddef>
 
+#include "render/column_plan.h"
 #include "render/pixel_rows.h"
-#include "render/piece_runs.h"
 #include "render/roll_line.h"
 #include "render/row_runs.h"
+#include "render/row_source.h"
 
 namespace quadroll {
 
@@ -13,6 +14,15 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
                   int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn, int32_t pieceRow,
                   int32_t bytesPerPixel, int32_t pictureOnBack, float percent, int32_t rollType,
                   double radiusFactor, int32_t stride) {
+    return RollPieceWith(ActiveKernelSet(), rolledPicture, revealedPicture, outPicture, pieceWidth, pieceHeight,
+                         pieceColumn, pieceRow, bytesPerPixel, pictureOnBack, percent, rollType, radiusFactor,
+                         stride);
+}
+
+int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, const uint8_t* revealedPicture,
+                      uint8_t* outPicture, int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn,
+                      int32_t pieceRow, int32_t bytesPerPixel, int32_t pictureOnBack, float percent,
+                      int32_t rollType, double radiusFactor, int32_t stride) {
     (void)pictureOnBack;  // the back always shows the rolled picture
     if (rollType < 1 || rollType > 4) return 1;
     if (bytesPerPixel != 3) return 1;
@@ -33,15 +43,15 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
     if (!columns) {
         const ptrdiff_t rowBytes = ptrdiff_t{m} * 3;
         for (int32_t row = 0; row < n; ++row) {
-            const RowSource src = PlanRow(setup, reversed, rolled, revealed, stride, row);
-            DarkenBytes(out + row * rowStep, src.source, rowBytes, src.darken);
+            const RowSource src = RowSourceOf(setup, reversed, rolled, revealed, stride, row);
+            DarkenBytes(kernels, out + row * rowStep, src.source, rowBytes, src.darken);
         }
         return 1;
     }
 
     // The piece is walked row by row with one plan of its columns; only a
     // piece too wide for one plan is drawn in strips of columns.
-    RowPlan plan;
+    RowPlan plan(kernels);
     for (int32_t first = 0; first < n;) {
         plan.Clear();
         first = PlanColumns(setup, reversed, rolled, revealed, 0, first, &plan);

@@ -1,9 +1,9 @@
 // roll_piece.h - draws one rolling piece of the output picture.
 //
-// The three picture pointers point at the same rectangle origin in picture A
-// (rolled away), picture B (revealed) and the output; the piece is
-// pieceWidth x pieceHeight pixels at (pieceColumn, pieceRow) of that
-// rectangle. Rows are `stride` bytes apart in all three pictures.
+// The three picture pointers point at the same rectangle origin in the
+// rolled picture (rolled away), the revealed picture and the output; the
+// piece is pieceWidth x pieceHeight pixels at (pieceColumn, pieceRow) of
+// that rectangle. Rows are `stride` bytes apart in all three pictures.
 //
 // rollType decides what a line is and its order (L = buffer line of logical
 // line k):
@@ -14,9 +14,10 @@
 // percent (binary32) runs 0 .. 100 over the roll; radiusFactor (binary64)
 // scales the cylinder, 0.305 for types 1 and 2, 0.405 for types 3 and 4.
 //
-// Every pixel of the piece is written exactly once; nothing outside the piece
-// is read from A or B or written to the output. The caller guarantees that
-// the piece lies inside the three pictures. Returns 1 on every path.
+// Every pixel of the piece is written exactly once; nothing outside the
+// piece is read from either picture or written to the output. The caller
+// guarantees that the piece lies inside the three pictures. Returns 1 on
+// every path.
 //
 // Arguments no caller passes, and what they do:
 //   rollType other than 1 .. 4, or n <= 0   nothing is written
@@ -24,16 +25,22 @@
 //   bytesPerPixel other than 3               nothing is written: the back and
 //                                            front sides only know 3-byte
 //                                            pixels, so no layout would agree
-//   pictureOnBack other than 1               ignored: the back shows A
+//   pictureOnBack other than 1               ignored: the back shows the
+//                                            rolled picture
 //   radiusFactor <= 0                        no cylinder: lines before the
-//                                            near edge X - R show A, lines
-//                                            after it B; a line exactly on
-//                                            it shows A or B, undarkened
-//   radiusFactor infinite                    every line shows A or B unchanged
-//   radiusFactor NaN, or percent NaN / -inf  the piece shows A unchanged
+//                                            near edge X - R show the rolled
+//                                            picture, lines after it the
+//                                            revealed one; a line exactly on
+//                                            it shows either, undarkened
+//   radiusFactor infinite                    every line shows either picture
+//                                            unchanged
+//   radiusFactor NaN, or percent NaN / -inf  the piece shows the rolled
+//                                            picture unchanged
 #pragma once
 
 #include <cstdint>
+
+#include "render/kernel_set.h"
 
 namespace quadroll {
 
@@ -41,5 +48,11 @@ int32_t RollPiece(const uint8_t* rolledPicture, const uint8_t* revealedPicture, 
                   int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn, int32_t pieceRow,
                   int32_t bytesPerPixel, int32_t pictureOnBack, float percent, int32_t rollType,
                   double radiusFactor, int32_t stride);
+
+// The same, drawn with the given kernel set; RollPiece takes the active one.
+int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, const uint8_t* revealedPicture,
+                      uint8_t* outPicture, int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn,
+                      int32_t pieceRow, int32_t bytesPerPixel, int32_t pictureOnBack, float percent,
+                      int32_t rollType, double radiusFactor, int32_t stride);
 
 }  // namespace quadroll

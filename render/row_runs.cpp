@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "render/mirror_pixels.h"
 #include "render/pixel_rows.h"
-#include "render/saturating_subtract.h"
 #include "render/row_writer.h"
 
 namespace quadroll {
@@ -139,7 +137,7 @@ void RowPlan::FindMirrors() {
 }
 
 void RowPlan::FindShuffles() {
-    if (!CpuHasSsse3() || runCount == 0) return;
+    if (kernels->shuffle == nullptr || runCount == 0) return;
     // The plan must cover one stretch of bytes in order, so that what a
     // group's store writes past it is written again afterwards.
     for (int32_t r = 1; r < runCount; ++r) {
@@ -207,9 +205,7 @@ void RowPlan::FindShuffles() {
 
 void FetchLines(const uint8_t* p, ptrdiff_t bytes) {
     for (ptrdiff_t i = 0; i < bytes; i += 64) {
-#if defined(QUADROLL_HAVE_SSE2)
-        _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
-#elif defined(__GNUC__)
+#if defined(__GNUC__)
         __builtin_prefetch(p + i);
 #else
         (void)p;
@@ -219,72 +215,62 @@ void FetchLines(const uint8_t* p, ptrdiff_t bytes) {
 
 namespace {
 
-uint32_t LoadPixel(const uint8_t* span, int32_t sourceByte, int32_t spanBytes) {
-    uint32_t v = 0;
-    // Four bytes in one load where the fourth is still inside the span; the
-    // fourth is never used.
-    if (sourceByte + 4 <= spanBytes) {
-        std::memcpy(&v, span + sourceByte, 4);
-    } else {
-        const uint8_t* p = span + sourceByte;
-        v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-    }
-    return v;
-}
-
-void StoreLastPixel(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-}
-
-void DrawGather(const RowRun& run, const GatherPixel* pixels, uint8_t* dst, const uint8_t* span) {
-    const int32_t last = run.pixels - 1;
-    int32_t i = 0;
-#if defined(QUADROLL_HAVE_SSE2)
-    // Where every pixel may load four bytes: loads and stores straight
-    // between memory and vector registers, no trip through integer ones.
-    if (!run.narrow) {
-        for (; i < last; ++i) {
-            const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
-            _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
-        }
-    }
-#endif
-    for (; i < last; ++i) {
-        const uint32_t v = SubtractSaturating4(LoadPixel(span, pixels[i].sourceByte, run.sourceBytes),
-                                               pixels[i].amount4);
-        // The fourth byte lands on the next pixel of this run, written next.
-        std::memcpy(dst + 3 * i, &v, 4);
-    }
-    StoreLastPixel(dst + 3 * last, SubtractSaturating4(LoadPixel(span, pixels[last].sourceByte, run.sourceBytes),
-                                                       pixels[last].amount4));
-}
-
-void DrawShuffles(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count) {
-    // Made only where the processor has SSSE3.
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-    ShufflePixelsSsse3(dst, span, groups, count);
-#else
-    ShufflePixelsPortable(dst, span, groups, count);
-#endif
-}
-
 // A gather, mirror or shuffle run whole, straight into the output.
 void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_t* span) {
+    const KernelSet& kernels = *plan.kernels;
     switch (run.kind) {
         case RunKind::kGather:
-            DrawGather(run, plan.gather + run.first, dst, span);
+            kernels.gather(dst, span, run.sourceBytes, plan.gather + run.first, run.pixels, !run.narrow);
             break;
         case RunKind::kMirror:
-            MirrorPixels(dst, span, run.sourceBytes, plan.gather[run.first].sourceByte, run.pixels,
-                         plan.amounts + 3 * run.first);
+            kernels.mirror(dst, span, run.sourceBytes, plan.gather[run.first].sourceByte, run.pixels,
+                           plan.amounts + 3 * run.first);
             break;
         case RunKind::kShuffle:
-            DrawShuffles(dst, span, plan.groups + run.first, run.groups);
+            // Made only for a set with a shuffle kernel.
+            kernels.shuffle(dst, span, plan.groups + run.first, run.groups);
             break;
         case RunKind::kBlock:
             break;
+    }
+}
+
+// The same through a streaming writer's buffer, as many pixels (or whole
+// groups) at a time as it has room for.
+void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8_t* dst, const uint8_t* span) {
+    const KernelSet& kernels = *plan.kernels;
+    if (run.kind == RunKind::kShuffle) {
+        const ShuffleGroup* groups = plan.groups + run.first;
+        int32_t g = 0;
+        while (g < run.groups) {
+            uint8_t* space = writer.Space(dst);
+            const int32_t room = writer.Room();
+            int32_t bytes = 0, count = 0;
+            while (g + count < run.groups && bytes + groups[g + count].Bytes() <= room) {
+                bytes += groups[g + count].Bytes();
+                ++count;
+            }
+            kernels.shuffle(space, span, groups + g, count);
+            writer.Drawn(bytes);
+            dst += bytes;
+            g += count;
+        }
+        return;
+    }
+    int32_t i = 0;
+    while (i < run.pixels) {
+        uint8_t* space = writer.Space(dst);
+        int32_t n = writer.Room() / 3;
+        if (n > run.pixels - i) n = run.pixels - i;
+        if (run.kind == RunKind::kGather) {
+            kernels.gather(space, span, run.sourceBytes, plan.gather + run.first + i, n, !run.narrow);
+        } else {
+            kernels.mirror(space, span, run.sourceBytes, plan.gather[run.first + i].sourceByte, n,
+                           plan.amounts + 3 * (run.first + i));
+        }
+        writer.Drawn(3 * n);
+        dst += 3 * n;
+        i += n;
     }
 }
 
@@ -293,14 +279,14 @@ void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_
 void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
               ptrdiff_t aheadBytes) {
     uint8_t* row = out + rowOffset;
+    const bool streams = writer.Streams();
     // Without streaming the runs go straight to the output, after what the
     // writer holds.
-    if (!writer.Streams()) writer.Finish();
+    if (!streams) writer.Finish();
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
         const uint8_t* span = run.source + rowOffset;
         uint8_t* dst = row + run.outByte;
-        const bool streams = writer.Streams();
         if (streams && run.kind == RunKind::kBlock) {
             // Fetched along the copy.
             writer.Copy(dst, span, ptrdiff_t{run.pixels} * 3, run.darken,
@@ -313,56 +299,18 @@ void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t ro
             const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
             FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
         }
-        if (!streams) {
-            if (run.kind == RunKind::kBlock) {
-                DarkenBytes(dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
-            } else {
-                DrawBand(plan, run, dst, span);
-            }
-            continue;
-        }
-        // As many pixels (or whole groups) at a time as the writer has room
-        // for.
-        if (run.kind == RunKind::kShuffle) {
-            const ShuffleGroup* groups = plan.groups + run.first;
-            int32_t g = 0;
-            while (g < run.groups) {
-                uint8_t* space = writer.Space(dst);
-                const int32_t room = writer.Room();
-                int32_t bytes = 0, count = 0;
-                while (g + count < run.groups && bytes + groups[g + count].Bytes() <= room) {
-                    bytes += groups[g + count].Bytes();
-                    ++count;
-                }
-                DrawShuffles(space, span, groups + g, count);
-                writer.Drawn(bytes);
-                dst += bytes;
-                g += count;
-            }
-            continue;
-        }
-        int32_t i = 0;
-        while (i < run.pixels) {
-            uint8_t* space = writer.Space(dst);
-            int32_t n = writer.Room() / 3;
-            if (n > run.pixels - i) n = run.pixels - i;
-            if (run.kind == RunKind::kGather) {
-                RowRun part = run;
-                part.pixels = n;
-                DrawGather(part, plan.gather + run.first + i, space, span);
-            } else {
-                MirrorPixels(space, span, run.sourceBytes, plan.gather[run.first + i].sourceByte, n,
-                             plan.amounts + 3 * (run.first + i));
-            }
-            writer.Drawn(3 * n);
-            dst += 3 * n;
-            i += n;
+        if (streams) {
+            StreamBand(plan, run, writer, dst, span);
+        } else if (run.kind == RunKind::kBlock) {
+            DarkenBytes(*plan.kernels, dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
+        } else {
+            DrawBand(plan, run, dst, span);
         }
     }
 }
 
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset) {
-    RowWriter writer(false);
+    RowWriter writer(*plan.kernels, false);
     DrawRuns(plan, writer, out, rowOffset, 0, 0);
 }
 

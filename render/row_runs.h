@@ -3,12 +3,13 @@
 // A plan is made once for a row and then drawn on every row that has the
 // same layout: DrawRuns shifts every pointer of the plan by the same byte
 // offset (a whole number of strides). Each run fills `pixels` consecutive
-// 3-byte pixels of the output row from byte `outByte` on, in one of three
-// ways:
+// 3-byte pixels of the output row from byte `outByte` on, in one of four
+// ways, each drawn by a kernel of the plan's kernel set (kernel_set.h):
 //   block   the 3 x pixels bytes from `source` on, darkened by `darken`
-//           (0 copies them): a memcpy or a vectorised saturating subtract;
+//           (0 copies them): a memcpy or the darken kernel;
 //   gather  pixel i from source + gather[first + i].sourceByte, darkened by
-//           its own amount: scattered pixels, one at a time;
+//           its own amount: scattered pixels, one at a time
+//           (render/gather_pixels.h);
 //   mirror  a gather whose sources step back one pixel at a time (the back
 //           of the roll): several pixels per vector (render/mirror_pixels.h);
 //   shuffle a gather cut into groups of pixels whose sources lie within 16
@@ -33,14 +34,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/gather_pixels.h"
+#include "render/kernel_set.h"
 #include "render/shuffle_pixels.h"
 
 namespace quadroll {
-
-struct GatherPixel {
-    int32_t sourceByte;  // from the run's source, >= 0
-    uint32_t amount4;    // darkening replicated in each byte
-};
 
 enum class RunKind : uint8_t { kBlock, kGather, kMirror, kShuffle };
 
@@ -66,6 +64,10 @@ struct RowPlan {
     static constexpr int32_t kMinMirror = 8;
     static constexpr int32_t kMaxGroups = 512;
 
+    // The plan is made for one kernel set and drawn with it.
+    explicit RowPlan(const KernelSet& kernelSet) : kernels(&kernelSet) {}
+
+    const KernelSet* kernels;
     int32_t runCount = 0;
     int32_t gatherCount = 0;
     int32_t groupCount = 0;
@@ -98,7 +100,8 @@ struct RowPlan {
                     int32_t pixels, uint8_t darken);
 
     // Cuts the gather runs into shuffle runs, as far as the plan has room,
-    // where the processor has SSSE3; does nothing elsewhere. Call once,
+    // where the plan's kernel set has a shuffle kernel; does nothing
+    // elsewhere. Call once,
     // after the last Add and before FindMirrors, which then takes what is
     // left. Drawing is exact with or without either, in either order.
     void FindShuffles();

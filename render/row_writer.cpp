@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "render/stream_bytes.h"
-#include "render/row_runs.h"
 #include "render/pixel_rows.h"
+#include "render/row_runs.h"
 
 namespace quadroll {
 
@@ -29,17 +28,17 @@ void RowWriter::Flush(bool all) {
     ptrdiff_t bytes = fill_;
     if (!all) {
         const auto end = reinterpret_cast<uintptr_t>(next_ + fill_) & ~(kLine - 1);
-        bytes = static_cast<ptrdiff_t>(end) - reinterpret_cast<intptr_t>(next_);
-        if (bytes <= 0) return;
+        bytes = static_cast<ptrdiff_t>(end - reinterpret_cast<uintptr_t>(next_));
+        if (end < reinterpret_cast<uintptr_t>(next_)) bytes = 0;
     }
-    if (bytes == 0) return;
+    if (bytes <= 0) return;
     if (!stream_) {
-        DarkenBytes(next_, pendingSource_, bytes, pendingDarken_);
+        DarkenBytes(kernels_, next_, pendingSource_, bytes, pendingDarken_);
         next_ += bytes;
         fill_ = 0;
         return;
     }
-    StreamFetch(next_, buffer_, bytes, 0, nullptr);
+    kernels_.stream(next_, buffer_, bytes, 0, nullptr);
     next_ += bytes;
     fill_ -= static_cast<int32_t>(bytes);
     if (fill_ > 0) std::memmove(buffer_, buffer_ + bytes, static_cast<size_t>(fill_));
@@ -48,8 +47,6 @@ void RowWriter::Flush(bool all) {
 void RowWriter::Copy(uint8_t* at, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
     if (bytes <= 0) return;
     if (!stream_) {
-        // Ordinary stores: the library's copy, blocks that continue each
-        // other joined into one.
         if (fetch != nullptr) FetchLines(fetch, bytes < kAheadBytes ? bytes : kAheadBytes);
         if (at == next_ + fill_ && src == pendingSource_ + fill_ && darken == pendingDarken_) {
             fill_ += static_cast<int32_t>(bytes);
@@ -66,28 +63,29 @@ void RowWriter::Copy(uint8_t* at, const uint8_t* src, ptrdiff_t bytes, uint8_t d
     // Up to the next line boundary through the buffer, which then ends on it.
     ptrdiff_t head = ToLineEnd(next_ + fill_);
     if (head > bytes) head = bytes;
-    CopyFetch(buffer_ + fill_, src, head, darken, fetch);
-    fill_ += static_cast<int32_t>(head);
     const ptrdiff_t body = (bytes - head) & ~static_cast<ptrdiff_t>(kLine - 1);
     if (body == 0) {
-        CopyFetch(buffer_ + fill_, src + head, bytes - head, darken, fetch != nullptr ? fetch + head : nullptr);
-        fill_ += static_cast<int32_t>(bytes - head);
+        if (fetch != nullptr) FetchLines(fetch, bytes);
+        DarkenBytes(kernels_, buffer_ + fill_, src, bytes, darken);
+        fill_ += static_cast<int32_t>(bytes);
         if (Room() < kMinRoom) Flush(false);
         return;
     }
+    if (fetch != nullptr) FetchLines(fetch, head);
+    DarkenBytes(kernels_, buffer_ + fill_, src, head, darken);
+    fill_ += static_cast<int32_t>(head);
     Flush(true);
-    // Whole lines straight from the picture.
-    StreamFetch(next_, src + head, body, darken, fetch != nullptr ? fetch + head : nullptr);
+    // Whole lines straight from the picture, the rest into the buffer.
+    kernels_.stream(next_, src + head, body, darken, fetch != nullptr ? fetch + head : nullptr);
     next_ += body;
     const ptrdiff_t tail = bytes - head - body;
-    CopyFetch(buffer_, src + head + body, tail, darken, fetch != nullptr ? fetch + head + body : nullptr);
+    DarkenBytes(kernels_, buffer_, src + head + body, tail, darken);
     fill_ = static_cast<int32_t>(tail);
 }
 
 uint8_t* RowWriter::Space(uint8_t* at) {
     StartAt(at);
-    if (!stream_) return at;
-    return buffer_ + fill_;
+    return stream_ ? buffer_ + fill_ : at;
 }
 
 void RowWriter::Drawn(int32_t bytes) {

@@ -3,8 +3,9 @@
 //
 // A row is a sequence of pieces: blocks copied or darkened from a picture,
 // and stretches of the roll's band drawn pixel by pixel. The writer takes
-// them in output order. Without streaming each piece goes straight to the
-// output (blocks by CopyFetch). With streaming (render/stream_bytes.h) the
+// them in output order. Without streaming the pieces go straight to the
+// output (blocks that continue each other joined into one memcpy). With
+// streaming (render/stream_bytes.h; only for a kernel set that has it) the
 // pieces meet inside 64-byte lines, and each line two pieces share would be
 // written twice by ordinary stores and so read first; the writer keeps the
 // bytes of a line not yet whole in a small buffer, which stays in the
@@ -12,17 +13,19 @@
 // contiguous pieces is written by non-temporal stores: a block's whole
 // lines straight from its picture, drawn pieces from the buffer.
 //
-// Usage: RowWriter row(stream); then, in output order, row.Copy(...) for a
+// Usage: RowWriter row(kernels, stream); then, in output order, row.Copy(...) for a
 // block, or drawing at row.Space(at) (at most Room() bytes, plus kSlack
 // that may be overwritten) and row.Drawn(bytes); a piece that does not
 // start where the previous one ended starts a new stretch; row.Finish()
 // writes what is left. Exactly the bytes of the pieces are written. A
-// streaming frame still owes one StreamFence before it returns. It lives
+// streaming frame still owes its set's streamFence before it returns. It lives
 // on the stack, about 2 KB; it allocates nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "render/kernel_set.h"
 
 namespace quadroll {
 
@@ -33,12 +36,14 @@ class RowWriter {
     // Room() after Space() is at least this much.
     static constexpr int32_t kMinRoom = kBytes - 256;
 
-    explicit RowWriter(bool stream) : stream_(stream) {}
+    RowWriter(const KernelSet& kernels, bool stream) : kernels_(kernels), stream_(stream) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
-    // `bytes` bytes at output address `at`: src[i] - darken floored at 0;
-    // fetch as for CopyFetch.
+    // `bytes` bytes at output address `at`: src[i] - darken floored at 0.
+    // Where fetch is not null, fetch[0 .. bytes) is asked toward the cache:
+    // along the copy when streaming (see StreamKernel), else its first
+    // kAheadBytes at once (render/row_runs.h).
     void Copy(uint8_t* at, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch);
 
     bool Streams() const { return stream_; }
@@ -58,6 +63,7 @@ class RowWriter {
     // Writes the buffer up to its last whole line, or all of it.
     void Flush(bool all);
 
+    const KernelSet& kernels_;
     const bool stream_;
     uint8_t* next_ = nullptr;  // the output address of buffer_[0]
     int32_t fill_ = 0;         // bytes in the buffer

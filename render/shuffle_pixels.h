@@ -11,20 +11,15 @@
 // on, and amounts 0 from `bytes` on. Both numbers share one word because
 // the kernel is bound by its loads.
 //
-// Two kernels compute the same bytes:
-//   ShufflePixelsPortable writes exactly the groups' bytes;
-//   ShufflePixelsSsse3 does one 16-byte load, byte shuffle, saturating
-//   subtract and 16-byte store per group, so it also writes up to 16 - bytes
-//   bytes past each group. The caller lets it only where later writes of the
-//   same row cover those bytes, and calls it only where CpuHasSsse3() is true
-//   (render/mirror_pixels.h).
-// Nothing outside the 16 bytes from each group's load is read; dst never
-// overlaps span.
+// The kernel (_SSSE3) does one 16-byte load, byte shuffle, saturating
+// subtract and 16-byte store per group, so it also writes up to 16 - bytes
+// bytes past each group. The plan lets it only where later writes of the
+// same row cover those bytes, and makes groups only for a kernel set that
+// has a shuffle kernel (kernel_set.h). Nothing outside the 16 bytes from
+// each group's load is read; dst never overlaps span.
 #pragma once
 
 #include <cstdint>
-
-#include "render/mirror_pixels.h"
 
 namespace quadroll {
 
@@ -44,9 +39,10 @@ constexpr int32_t kGroupPixels = 5;
 // Loads must fit the 24 bits `where` keeps for them.
 constexpr int32_t kMaxGroupSpanBytes = 1 << 24;
 
-void ShufflePixelsPortable(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-void ShufflePixelsSsse3(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+using ShuffleKernel = void (*)(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+
+#if defined(QUADROLL_X86_KERNELS)
+void ShufflePixels_SSSE3(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
 #endif
 
 }  // namespace quadroll

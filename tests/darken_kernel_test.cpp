@@ -1,6 +1,7 @@
-// The darkening kernels against a plain loop and against each other: every
-// length up to a few vectors, every alignment of source and destination,
-// every amount 0 .. 255, with guard bytes around the destination.
+// The kernels of every kernel set this processor runs, each against a plain
+// loop: every length up to a few vectors, every alignment of source and
+// destination, every amount 0 .. 255, with guard bytes around the
+// destination.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "render/mirror_pixels.h"
-#include "render/saturating_subtract.h"
-#include "render/shuffle_pixels.h"
+#include "render/gather_pixels.h"
+#include "render/kernel_set.h"
+#include "tests/support/kernel_sets.h"
 
 namespace {
 
@@ -20,21 +21,24 @@ constexpr int kMaxLength = 100;  // past the 64-byte unrolled step and its tails
 
 uint8_t Plain(uint8_t v, int amount) { return v > amount ? static_cast<uint8_t>(v - amount) : 0; }
 
-using Kernel = void (*)(uint8_t*, const uint8_t*, ptrdiff_t, uint8_t);
-
+// Each kernel of one job, named by its set, from every set the processor
+// runs.
+template <class Kernel>
 struct NamedKernel {
     const char* name;
     Kernel kernel;
 };
 
-std::vector<NamedKernel> Kernels() {
-    std::vector<NamedKernel> kernels{{"portable", quadroll::SubtractSaturatingPortable},
-                                     {"selected", quadroll::SubtractSaturating}};
-#if defined(QUADROLL_HAVE_SSE2)
-    kernels.push_back({"sse2", quadroll::SubtractSaturatingSse2});
-#endif
+template <class Kernel>
+std::vector<NamedKernel<Kernel>> KernelsOf(Kernel quadroll::KernelSet::*job) {
+    std::vector<NamedKernel<Kernel>> kernels;
+    for (const quadroll::KernelSet& set : quadroll::KernelSets()) {
+        if (testing_support::ProcessorRuns(set) && set.*job != nullptr) kernels.push_back({set.name, set.*job});
+    }
     return kernels;
 }
+
+std::vector<NamedKernel<quadroll::DarkenKernel>> Kernels() { return KernelsOf(&quadroll::KernelSet::darken); }
 
 TEST(DarkenKernel, EveryLengthAlignmentAndAmountMatchesPlainLoop) {
     std::mt19937 rng(3);
@@ -43,7 +47,7 @@ TEST(DarkenKernel, EveryLengthAlignmentAndAmountMatchesPlainLoop) {
     for (auto& v : source) v = static_cast<uint8_t>(rng());
     source[0] = 0;
     source[1] = 255;
-    for (const NamedKernel& k : Kernels()) {
+    for (const auto& k : Kernels()) {
         for (int amount = 0; amount <= 255; ++amount) {
             for (int length = 0; length <= kMaxLength; ++length) {
                 for (int align = 0; align < 16; ++align) {
@@ -70,7 +74,7 @@ TEST(DarkenKernel, EveryLengthAlignmentAndAmountMatchesPlainLoop) {
 }
 
 TEST(DarkenKernel, NegativeLengthWritesNothing) {
-    for (const NamedKernel& k : Kernels()) {
+    for (const auto& k : Kernels()) {
         uint8_t src[4] = {9, 9, 9, 9}, dst[4] = {1, 2, 3, 4};
         k.kernel(dst, src, -5, 3);
         EXPECT_EQ(dst[0], 1) << k.name;
@@ -78,8 +82,8 @@ TEST(DarkenKernel, NegativeLengthWritesNothing) {
     }
 }
 
-// The one-pixel form used for mirrored pixels: four lanes, each its own
-// amount, against the plain loop, in both builds of it.
+// The one-pixel form the gathers use: four lanes, each its own amount,
+// against the plain loop, in both builds of it.
 TEST(DarkenKernel, FourLanesMatchPlainLoop) {
     std::mt19937 rng(9);
     for (int i = 0; i < 200000; ++i) {
@@ -92,10 +96,9 @@ TEST(DarkenKernel, FourLanesMatchPlainLoop) {
                                        static_cast<uint8_t>(amounts >> (8 * lane)))}
                         << (8 * lane);
         }
-        ASSERT_EQ(quadroll::SubtractSaturating4Portable(value, amounts), expected) << std::hex << value;
-        ASSERT_EQ(quadroll::SubtractSaturating4(value, amounts), expected) << std::hex << value;
-#if defined(QUADROLL_HAVE_SSE2)
-        ASSERT_EQ(quadroll::SubtractSaturating4Sse2(value, amounts), expected) << std::hex << value;
+        ASSERT_EQ(quadroll::SubtractSaturating4_C(value, amounts), expected) << std::hex << value;
+#if defined(QUADROLL_X86_KERNELS)
+        ASSERT_EQ(quadroll::SubtractSaturating4_SSE2(value, amounts), expected) << std::hex << value;
 #endif
     }
 }
@@ -105,34 +108,10 @@ TEST(DarkenKernel, FourLanesMatchPlainLoop) {
 // end of a span allocated to its exact size (so a sanitized build sees any
 // read past it), every destination alignment, every amount value spread
 // over the bytes, guard bytes around the destination.
-using MirrorKernel = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, const uint8_t*);
-
-struct NamedMirrorKernel {
-    const char* name;
-    MirrorKernel kernel;
-};
-
-std::vector<NamedMirrorKernel> MirrorKernels() {
-    std::vector<NamedMirrorKernel> kernels{{"portable", quadroll::MirrorPixelsPortable},
-                                           {"selected", quadroll::MirrorPixels}};
-#if defined(QUADROLL_HAVE_SSE2)
-    kernels.push_back({"sse2", quadroll::MirrorPixelsSse2});
-#endif
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-    if (quadroll::CpuHasSsse3()) kernels.push_back({"ssse3", quadroll::MirrorPixelsSsse3});
-#endif
-    return kernels;
-}
-
 TEST(MirrorKernel, EveryLengthPlacementAlignmentAndAmountMatchesPlainLoop) {
     constexpr int kMaxPixels = 40;
     std::mt19937 rng(17);
-    const std::vector<NamedMirrorKernel> kernels = MirrorKernels();
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-    if (quadroll::CpuHasSsse3()) {
-        EXPECT_EQ(kernels.back().name, std::string("ssse3"));
-    }
-#endif
+    const auto kernels = KernelsOf(&quadroll::KernelSet::mirror);
     for (int pixels = 0; pixels <= kMaxPixels; ++pixels) {
         // Slack pixels below the lowest source and above the highest.
         for (const auto& [below, above] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}, std::pair{2, 7}}) {
@@ -144,7 +123,7 @@ TEST(MirrorKernel, EveryLengthPlacementAlignmentAndAmountMatchesPlainLoop) {
                 // Exactly the readable amounts the contract names.
                 std::vector<uint8_t> amounts(static_cast<size_t>(3 * pixels + 16));
                 for (size_t j = 0; j < amounts.size(); ++j) amounts[j] = static_cast<uint8_t>(base + 101 * j);
-                for (const NamedMirrorKernel& k : kernels) {
+                for (const auto& k : kernels) {
                     for (int align = 0; align < 16; ++align) {
                         std::vector<uint8_t> dst(kGuard + 16 + 3 * kMaxPixels + kGuard, 0xA5);
                         uint8_t* d = dst.data() + kGuard + align;
@@ -170,19 +149,57 @@ TEST(MirrorKernel, EveryLengthPlacementAlignmentAndAmountMatchesPlainLoop) {
     }
 }
 
+// The gather kernels against a plain loop: one to forty pixels whose
+// sources lie anywhere in a span allocated to its exact size, the last
+// pixel of the span among them often (it may read only three bytes), every
+// amount, guard bytes around the destination; `wide` passed exactly when
+// every pixel has a fourth byte inside the span.
+TEST(GatherKernel, RandomPixelsMatchPlainLoop) {
+    const auto kernels = KernelsOf(&quadroll::KernelSet::gather);
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int32_t spanPixels = 1 + static_cast<int32_t>(rng() % 30);
+        const int32_t spanBytes = 3 * spanPixels + static_cast<int32_t>(rng() % 2);
+        std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
+        for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+        std::vector<quadroll::GatherPixel> pixels(1 + rng() % 40);
+        bool wide = true;
+        for (auto& p : pixels) {
+            const int32_t pixel = rng() % 3 == 0 ? spanPixels - 1 : static_cast<int32_t>(rng() % spanPixels);
+            p.sourceByte = 3 * pixel;
+            p.amount4 = static_cast<uint32_t>(rng() % 256) * 0x01010101u;
+            if (p.sourceByte + 4 > spanBytes) wide = false;
+        }
+        const auto count = static_cast<int32_t>(pixels.size());
+        for (const auto& [name, kernel] : kernels) {
+            const int align = static_cast<int>(rng() % 16);
+            std::vector<uint8_t> dst(kGuard + 16 + 3 * pixels.size() + kGuard, 0xA5);
+            uint8_t* d = dst.data() + kGuard + align;
+            kernel(d, span.data(), spanBytes, pixels.data(), count, wide);
+            for (int32_t i = 0; i < count; ++i) {
+                for (int32_t b = 0; b < 3; ++b) {
+                    ASSERT_EQ(d[3 * i + b], Plain(span[static_cast<size_t>(pixels[i].sourceByte + b)],
+                                                  static_cast<int>(pixels[i].amount4 & 0xFFu)))
+                        << name << " trial " << trial << " pixel " << i;
+                }
+            }
+            for (size_t i = 0; i < dst.size(); ++i) {
+                const uint8_t* p = dst.data() + i;
+                if (p < d || p >= d + 3 * count) {
+                    ASSERT_EQ(dst[i], 0xA5) << name << " wrote outside, trial " << trial;
+                }
+            }
+        }
+    }
+}
+
 // The grouped-pixel kernels against a plain loop: random groups of one to
 // five pixels whose sources lie anywhere in their 16 bytes, in any order,
 // some loads at the very start or end of a span allocated to its exact size,
-// every amount, guard bytes around the destination. The portable kernel
-// writes exactly the groups' bytes; the vector one may also write the 15
-// bytes after the last group, never anything before or beyond.
-using ShuffleKernel = void (*)(uint8_t*, const uint8_t*, const quadroll::ShuffleGroup*, int32_t);
-
+// every amount, guard bytes around the destination. A kernel may also write
+// the 15 bytes after the last group, never anything before or beyond.
 TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
-    std::vector<std::pair<const char*, ShuffleKernel>> kernels{{"portable", quadroll::ShufflePixelsPortable}};
-#if defined(QUADROLL_HAVE_SSSE3_KERNEL)
-    if (quadroll::CpuHasSsse3()) kernels.push_back({"ssse3", quadroll::ShufflePixelsSsse3});
-#endif
+    const auto kernels = KernelsOf(&quadroll::KernelSet::shuffle);
     std::mt19937 rng(23);
     for (int trial = 0; trial < 3000; ++trial) {
         const int32_t spanBytes = 16 + static_cast<int32_t>(rng() % 80);
@@ -203,7 +220,7 @@ TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
             total += bytes;
         }
         for (const auto& [name, kernel] : kernels) {
-            const int32_t past = std::string(name) == "portable" ? 0 : 15;
+            const int32_t past = 15;
             const int align = static_cast<int>(rng() % 16);
             std::vector<uint8_t> dst(kGuard + 16 + static_cast<size_t>(total) + 16 + kGuard, 0xA5);
             uint8_t* d = dst.data() + kGuard + align;

@@ -14,6 +14,7 @@
 #include "render/roll_piece.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/module_loader.h"
+#include "tests/support/literal_compare.h"
 #include "tests/support/picture_set.h"
 #include "tests/support/random_placement.h"
 
@@ -39,42 +40,10 @@ float RandomProgress(std::mt19937& rng) {
     }
 }
 
-// Whether byte o of a picture with guards lies in the rectangle.
-bool Inside(const PictureSet& set, size_t o, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (o < size_t{testing_support::kGuard} || o >= testing_support::kGuard + set.pictureBytes()) return false;
-    const size_t p = o - testing_support::kGuard;
-    const auto row = static_cast<int32_t>(p / set.stride), byte = static_cast<int32_t>(p % set.stride);
-    return row >= y && row < y + h && byte >= 3 * x && byte < 3 * (x + w);
-}
-
-// One request on a width x rows picture set, through the module and the
-// literal renderer: zero differing bytes inside the rectangle, none written
-// outside it (guards and row padding included), sources untouched.
+// One request through the built module against the literal renderer.
 testing::AssertionResult SameAsLiteral(int32_t width, int32_t rows, int32_t x, int32_t y, int32_t w, int32_t h,
                                        uint32_t flags, uint8_t options, float progress, uint32_t seed) {
-    PictureSet fast(width, rows, seed), model(width, rows, seed);
-    // The two outputs start different: inside the rectangle every byte
-    // must be written, outside it none.
-    testing_support::FillNoise(model.out, ~seed);
-    const auto from = fast.from, to = fast.to, before = fast.out;
-    const EffRequest a = fast.Request(progress, flags, options, x, y, w, h);
-    const EffRequest b = model.Request(progress, flags, options, x, y, w, h);
-    if (Module().apply(1, &a) != 1) return testing::AssertionFailure() << "result not 1";
-    literal::ApplyEffect(1, &b);
-    size_t differing = 0, strays = 0;
-    for (size_t o = 0; o < fast.out.size(); ++o) {
-        const bool inside = Inside(fast, o, x, y, w, h);
-        if (inside && fast.out[o] != model.out[o]) ++differing;
-        if (!inside && fast.out[o] != before[o]) ++strays;
-    }
-    if (differing + strays != 0 || fast.from != from || fast.to != to) {
-        return testing::AssertionFailure()
-               << differing << " bytes differ, " << strays << " written outside, sources "
-               << (fast.from == from && fast.to == to ? "intact" : "CHANGED") << "; picture " << width << "x"
-               << rows << ", rect " << x << "," << y << " " << w << "x" << h << ", flags " << std::hex << flags
-               << ", options " << int(options) << ", progress bits " << std::bit_cast<uint32_t>(progress);
-    }
-    return testing::AssertionSuccess();
+    return testing_support::SameAsLiteral(Module().apply, {width, rows, x, y, w, h}, flags, options, progress, seed);
 }
 
 TEST(Differential, ModuleMatchesLiteralRenderer) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host/picture_layout.h"
+#include "tests/reference/literal_renderer.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/picture_set.h"
 
@@ -23,7 +24,7 @@ TEST(Layout, StrideIsThreeBytesPerPixelPaddedToFour) {
 
 TEST(Layout, OriginsLieAtTheRectangle) {
     PictureSet set(10, 8, 1);
-    quadroll::FrameGeometry frame{};
+    quadroll::Frame frame{};
     ASSERT_TRUE(quadroll::ResolveFrame(set.Request(0.5f, EFFECT_FLAG_HORIZONTAL, 0, 2, 3, 4, 4), &frame));
     EXPECT_EQ(frame.stride, 32);
     EXPECT_EQ(frame.outOrigin - set.outBits(), 102);
@@ -31,6 +32,32 @@ TEST(Layout, OriginsLieAtTheRectangle) {
     EXPECT_EQ(frame.toOrigin - set.toBits(), 102);
     ASSERT_TRUE(quadroll::ResolveFrame(set.Request(0.5f, EFFECT_FLAG_HORIZONTAL, 0, 0, 0, 4, 4), &frame));
     EXPECT_EQ(frame.outOrigin, set.outBits());
+}
+
+// Only the host side reads the style and option bits: horizontal wins when
+// both style bits are set, every other bit is ignored.
+TEST(Layout, StyleAndDirectionFromTheRequestBits) {
+    using quadroll::RollStyle;
+    const struct {
+        uint32_t flags;
+        uint8_t options;
+        RollStyle style;
+        bool reverse;
+    } cases[] = {
+        {EFFECT_FLAG_HORIZONTAL, 0, RollStyle::kHorizontal, false},
+        {EFFECT_FLAG_VERTICAL, 1, RollStyle::kVertical, true},
+        {EFFECT_FLAG_HORIZONTAL | EFFECT_FLAG_VERTICAL, 0xFE, RollStyle::kHorizontal, false},
+        {0, 0xFF, RollStyle::kNone, true},
+        {~(EFFECT_FLAG_HORIZONTAL | EFFECT_FLAG_VERTICAL), 0x01, RollStyle::kNone, true},
+        {0xFFFFFFFFu & ~EFFECT_FLAG_HORIZONTAL, 0x80, RollStyle::kVertical, false},
+    };
+    PictureSet set(4, 4, 2);
+    for (const auto& c : cases) {
+        quadroll::Frame frame{};
+        ASSERT_TRUE(quadroll::ResolveFrame(set.Request(0.5f, c.flags, c.options), &frame));
+        EXPECT_EQ(frame.style, c.style) << std::hex << c.flags;
+        EXPECT_EQ(frame.reverse, c.reverse) << std::hex << int(c.options);
+    }
 }
 
 TEST(Layout, RequestRecordOffsets) {
@@ -52,7 +79,8 @@ TEST(Layout, RequestRecordOffsets) {
     EXPECT_EQ(offsetof(EffRequest, rectHeight), 96u);
 }
 
-// Each of these breaks the contract in a way the request reveals: the module
+// Each of these breaks the contract in a way the request reveals: the
+// request is refused before anything is worked out from it, and the module
 // draws nothing and still returns 1. The pictures are real and large enough
 // for every case, so a module that drew anyway would show up as a change.
 struct Refused {
@@ -70,6 +98,8 @@ TEST_P(RefusedRequestTest, DrawsNothing) {
     const auto out = set.out, from = set.from, to = set.to;
     EffRequest request = set.Request(0.4f, EFFECT_FLAG_HORIZONTAL, 0, 2, 2, 8, 6);
     GetParam().spoil(request, set.header);
+    quadroll::Frame frame{};
+    EXPECT_FALSE(quadroll::ResolveFrame(request, &frame));
     EXPECT_EQ(Module().apply(1, &request), 1);
     EXPECT_EQ(set.out, out);
     EXPECT_EQ(set.from, from);
@@ -119,12 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefusedRequest, NullRequestWithEnable) { EXPECT_EQ(Module().apply(1, nullptr), 1); }
 
+// The largest rectangle that still fits the width is accepted and drawn
+// exactly as the literal renderer draws it, nothing outside it touched.
 TEST(RefusedRequest, RectangleReachingTheLastColumnIsDrawn) {
-    PictureSet set(16, 12, 78);
+    PictureSet set(16, 12, 78), model(16, 12, 78);
     const auto out = set.out;
     const EffRequest request = set.Request(0.4f, EFFECT_FLAG_HORIZONTAL, 0, 8, 2, 8, 6);
-    Module().apply(1, &request);
+    quadroll::Frame frame{};
+    EXPECT_TRUE(quadroll::ResolveFrame(request, &frame));
+    EXPECT_EQ(Module().apply(1, &request), 1);
+    const EffRequest expected = model.Request(0.4f, EFFECT_FLAG_HORIZONTAL, 0, 8, 2, 8, 6);
+    literal::ApplyEffect(1, &expected);
     EXPECT_NE(set.out, out);
+    EXPECT_EQ(set.out, model.out);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The shortcut the column plans take: outside BandOf's lines PlanLine must
+// The shortcut the column plans take: outside BandOf's lines DecideLine must
 // answer flat (below) or uncovered (above) with the line itself as source,
-// and inside them PlanBandLines must answer exactly what PlanLine does.
+// and inside them DecideBandLines must answer exactly what DecideLine does.
 // Setups with edges on whole numbers, a hair either side of them, zero,
 // negative and non-finite radii, and the renderer's own setups.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using quadroll::LinePlan;
+using quadroll::LineDecision;
 using quadroll::RollSetup;
 using quadroll::Zone;
 
@@ -24,16 +24,16 @@ void ExpectBandAgrees(const RollSetup& setup, const char* what) {
     ASSERT_LE(0, band.low) << what;
     ASSERT_LE(band.low, band.high) << what;
     ASSERT_LE(band.high, setup.n) << what;
-    std::vector<LinePlan> inside(static_cast<size_t>(band.high - band.low));
-    quadroll::PlanBandLines(setup, band.low, band.high, inside.data());
+    std::vector<LineDecision> inside(static_cast<size_t>(band.high - band.low));
+    quadroll::DecideBandLines(setup, band.low, band.high, inside.data());
     for (int32_t k = 0; k < setup.n; ++k) {
-        const LinePlan want = quadroll::PlanLine(setup, k);
-        LinePlan got{Zone::kFlat, 0, k};
-        if (k >= band.high) got = LinePlan{Zone::kUncovered, 0, k};
+        const LineDecision want = quadroll::DecideLine(setup, k);
+        LineDecision got{Zone::kFlat, 0, k};
+        if (k >= band.high) got = LineDecision{Zone::kUncovered, 0, k};
         if (k >= band.low && k < band.high) got = inside[static_cast<size_t>(k - band.low)];
         ASSERT_EQ(got.zone, want.zone) << what << ", line " << k << " of " << setup.n;
         ASSERT_EQ(got.darken, want.darken) << what << ", line " << k;
-        ASSERT_EQ(got.source, want.source) << what << ", line " << k;
+        ASSERT_EQ(got.sourceLine, want.sourceLine) << what << ", line " << k;
     }
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using quadroll::LinePlan;
+using quadroll::LineDecision;
 using quadroll::Zone;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -39,10 +39,10 @@ struct PlanCase {
     friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<LinePlan> PlanAll(int32_t n, double radiusFactor, float percent) {
+std::vector<LineDecision> PlanAll(int32_t n, double radiusFactor, float percent) {
     const auto setup = quadroll::MakeRollSetup(n, percent, radiusFactor);
-    std::vector<LinePlan> plans;
-    for (int32_t k = 0; k < n; ++k) plans.push_back(quadroll::PlanLine(setup, k));
+    std::vector<LineDecision> plans;
+    for (int32_t k = 0; k < n; ++k) plans.push_back(quadroll::DecideLine(setup, k));
     return plans;
 }
 
@@ -57,7 +57,7 @@ TEST_P(LinePlanTest, DecidesEveryLine) {
             SCOPED_TRACE(testing::Message() << "line " << k);
             EXPECT_EQ(plans[k].zone, run.zone);
             if (run.zone == Zone::kBack || run.zone == Zone::kFront) {
-                EXPECT_EQ(plans[k].source, run.source < 0 ? k : run.source);
+                EXPECT_EQ(plans[k].sourceLine, run.source < 0 ? k : run.source);
                 EXPECT_EQ(plans[k].darken, run.darken);
             } else {
                 EXPECT_EQ(plans[k].darken, 0);
@@ -96,18 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"one_line_after", 1, 0.405, 101.0f, {{0, 0, U, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinePlan, OneLineFrontSideForEveryPercentOfTheRoll) {
+TEST(LineDecision, OneLineFrontSideForEveryPercentOfTheRoll) {
     for (double factor : {0.305, 0.405}) {
         for (int i = 0; i <= 1000; ++i) {
             const float percent = static_cast<float>(i) / 10.0f;
-            const LinePlan plan = PlanAll(1, factor, percent)[0];
+            const LineDecision plan = PlanAll(1, factor, percent)[0];
             ASSERT_EQ(plan.zone, Zone::kFront) << factor << " " << percent;
-            ASSERT_EQ(plan.source, 0);
+            ASSERT_EQ(plan.sourceLine, 0);
         }
     }
 }
 
-TEST(LinePlan, SourcesStayInsideThePieceForAnyPercent) {
+TEST(LineDecision, SourcesStayInsideThePieceForAnyPercent) {
     std::mt19937 rng(7);
     for (int i = 0; i < 20000; ++i) {
         const int32_t n = 1 + static_cast<int32_t>(rng() % 400);
@@ -116,9 +116,9 @@ TEST(LinePlan, SourcesStayInsideThePieceForAnyPercent) {
         std::memcpy(&percent, &bits, 4);
         if (i % 2) percent = static_cast<float>(rng() % 100001) / 1000.0f;
         const double factor = (i % 3) ? 0.305 : 0.405;
-        for (const LinePlan& plan : PlanAll(n, factor, percent)) {
-            ASSERT_GE(plan.source, 0);
-            ASSERT_LT(plan.source, n);
+        for (const LineDecision& plan : PlanAll(n, factor, percent)) {
+            ASSERT_GE(plan.sourceLine, 0);
+            ASSERT_LT(plan.sourceLine, n);
             ASSERT_LE(plan.darken, 30);
         }
     }

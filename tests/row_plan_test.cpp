@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/row_runs.h"
+#include "tests/support/kernel_sets.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ struct Row {
 
 // One random plan: its sources live in `spans`, so they outlive it.
 struct RandomPlan {
-    std::unique_ptr<quadroll::RowPlan> plan = std::make_unique<quadroll::RowPlan>();
+    explicit RandomPlan(const quadroll::KernelSet& set) : plan(std::make_unique<quadroll::RowPlan>(set)) {}
+    std::unique_ptr<quadroll::RowPlan> plan;
     std::vector<std::vector<uint8_t>> spans;
     Row row;
     int32_t rowBytes = 0;
@@ -89,44 +91,92 @@ void Build(std::mt19937& rng, RandomPlan* r) {
     }
 }
 
-void ExpectDrawn(const RandomPlan& r, int trial, const char* how) {
-    std::vector<uint8_t> dst(static_cast<size_t>(kGuard + r.rowBytes + kGuard), 0xA5);
+void ExpectDrawn(const quadroll::RowPlan& plan, const Row& expected, int32_t rowBytes, int trial, const char* how) {
+    std::vector<uint8_t> dst(static_cast<size_t>(kGuard + rowBytes + kGuard), 0xA5);
     uint8_t* row = dst.data() + kGuard;
-    quadroll::DrawRuns(*r.plan, row, 0);
-    for (int32_t i = -kGuard; i < r.rowBytes + kGuard; ++i) {
-        const bool covered = i >= 0 && i < r.rowBytes && r.row.covered[static_cast<size_t>(i)];
-        const uint8_t want = covered ? r.row.expect[static_cast<size_t>(i)] : 0xA5;
+    quadroll::DrawRuns(plan, row, 0);
+    for (int32_t i = -kGuard; i < rowBytes + kGuard; ++i) {
+        const bool covered = i >= 0 && i < rowBytes && expected.covered[static_cast<size_t>(i)];
+        const uint8_t want = covered ? expected.expect[static_cast<size_t>(i)] : 0xA5;
         ASSERT_EQ(row[i], want) << how << ", trial " << trial << ", byte " << i << (covered ? "" : " (not planned)");
     }
 }
 
-TEST(RowPlan, DrawsWhatWasAddedWithAndWithoutVectorRuns) {
+using RowPlanTest = testing_support::PerKernelSet;
+
+TEST_P(RowPlanTest, DrawsWhatWasAddedWithAndWithoutVectorRuns) {
     std::mt19937 rng(5);
-    RandomPlan r;
+    RandomPlan r(Set());
     int shuffleRuns = 0;
     for (int trial = 0; trial < 2000; ++trial) {
         Build(rng, &r);
         if (HasFatalFailure()) return;
-        ExpectDrawn(r, trial, "as added");
+        ExpectDrawn(*r.plan, r.row, r.rowBytes, trial, "as added");
         // Either order: the renderer cuts shuffles first.
         if (trial % 2 == 0) {
             r.plan->FindShuffles();
-            ExpectDrawn(r, trial, "with shuffles");
+            ExpectDrawn(*r.plan, r.row, r.rowBytes, trial, "with shuffles");
             r.plan->FindMirrors();
         } else {
             r.plan->FindMirrors();
-            ExpectDrawn(r, trial, "with mirrors");
+            ExpectDrawn(*r.plan, r.row, r.rowBytes, trial, "with mirrors");
             r.plan->FindShuffles();
         }
-        ExpectDrawn(r, trial, "with shuffles and mirrors");
+        ExpectDrawn(*r.plan, r.row, r.rowBytes, trial, "with shuffles and mirrors");
         for (int32_t i = 0; i < r.plan->runCount; ++i) {
             if (r.plan->runs[i].kind == quadroll::RunKind::kShuffle) ++shuffleRuns;
         }
     }
-    // Where the processor has the shuffle, the cut must actually happen.
-    if (quadroll::CpuHasSsse3()) {
+    // Where the set has the shuffle, the cut must actually happen.
+    if (Set().shuffle != nullptr) {
         EXPECT_GT(shuffleRuns, 1000);
+    } else {
+        EXPECT_EQ(shuffleRuns, 0);
     }
 }
+
+// The mirror finder on single stretches of gathered pixels: only sources
+// stepping back exactly one pixel, at least kMinMirror of them, become a
+// mirror run; every other step stays gathered. Each stretch is drawn and
+// compared with the bytes its Add calls name.
+TEST_P(RowPlanTest, MirrorFinderTakesOnlyStretchesSteppingBackOnePixel) {
+    struct Stretch {
+        int32_t step;          // source pixels from one output pixel to the next
+        int32_t pixels;
+        int32_t mirrorPixels;  // how many of them the finder must take
+    };
+    static_assert(quadroll::RowPlan::kMinMirror == 8);
+    const Stretch stretches[] = {{-1, 8, 8}, {-1, 7, 0}, {-1, 20, 20}, {-2, 20, 0}, {+1, 20, 0}};
+    std::mt19937 rng(11);
+    for (const Stretch& s : stretches) {
+        constexpr int32_t kSpanPixels = 64;
+        std::vector<uint8_t> span(3 * kSpanPixels);
+        for (auto& v : span) v = static_cast<uint8_t>(rng());
+        quadroll::RowPlan plan(Set());
+        Row row{std::vector<uint8_t>(static_cast<size_t>(3 * s.pixels)), std::vector<bool>(3 * s.pixels, true)};
+        int32_t pixel = s.step < 0 ? kSpanPixels - 2 : 1;
+        for (int32_t i = 0; i < s.pixels; ++i, pixel += s.step) {
+            const auto darken = static_cast<uint8_t>(rng() % 31);
+            ASSERT_TRUE(plan.AddGather(span.data(), 3 * kSpanPixels, 3 * i, 3 * pixel, darken));
+            for (int32_t b = 0; b < 3; ++b) row.expect[3 * i + b] = Plain(span[3 * pixel + b], darken);
+        }
+        plan.FindMirrors();
+        int32_t mirrored = 0;
+        for (int32_t r = 0; r < plan.runCount; ++r) {
+            const quadroll::RowRun& run = plan.runs[r];
+            if (run.kind != quadroll::RunKind::kMirror) continue;
+            mirrored += run.pixels;
+            for (int32_t i = 0; i < run.pixels; ++i) {
+                ASSERT_EQ(plan.gather[run.first + i].sourceByte, plan.gather[run.first].sourceByte - 3 * i)
+                    << "step " << s.step << " x " << s.pixels << ": a mirror run whose sources do not step back";
+            }
+        }
+        EXPECT_EQ(mirrored, s.mirrorPixels) << "step " << s.step << " x " << s.pixels;
+        ExpectDrawn(plan, row, 3 * s.pixels, s.step * 100 + s.pixels, "one stretch");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelSets, RowPlanTest, ::testing::ValuesIn(testing_support::KernelSetNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

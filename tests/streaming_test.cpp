@@ -1,11 +1,12 @@
-// The streaming output path against the literal renderer. Frames large
-// against the cache write their output by non-temporal stores through
-// render/row_writer.h; the threshold is forced here so that small pictures
-// take that path (and, for comparison, so that none do). Every output
-// buffer sits at a chosen distance from a 64-byte line, so rows start at
-// every alignment, and has canary bytes before and after it: the whole
-// buffer, row padding and canaries included, must equal the literal
-// renderer's, and the sources must be untouched.
+// The streaming output path against the literal renderer, once per kernel
+// set. Frames large against the cache write their output by non-temporal
+// stores through render/row_writer.h; the threshold is forced here so that
+// small pictures take that path (and, for comparison, so that none do; a
+// set without a streaming kernel never streams). Every output buffer sits
+// at a chosen distance from a 64-byte line, so rows start at every
+// alignment, and has canary bytes before and after it: the whole buffer,
+// row padding and canaries included, must equal the literal renderer's,
+// and the sources must be untouched.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +18,7 @@
 #include "render/stream_bytes.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/frame_request.h"
+#include "tests/support/kernel_sets.h"
 #include "tests/support/random_placement.h"
 
 namespace {
@@ -64,7 +66,7 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
               << std::hex << std::bit_cast<uint32_t>(c.progress) << std::dec << ", output shift " << c.shift;
 }
 
-testing::AssertionResult SameAsLiteral(const Case& c, uint32_t seed) {
+testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
     std::mt19937 rng(seed);
     const int32_t stride = (3 * c.width + 3) / 4 * 4;
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(c.rows);
@@ -93,9 +95,11 @@ testing::AssertionResult SameAsLiteral(const Case& c, uint32_t seed) {
 
 const uint32_t kStyles[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL};
 
+using StreamingFrames = testing_support::PerKernelSet;
+
 // Random pictures and rectangles, streamed and not, output at every
 // alignment.
-TEST(Streaming, RandomRequestsMatchLiteralRenderer) {
+TEST_P(StreamingFrames, RandomRequestsMatchLiteralRenderer) {
     std::mt19937 rng(20261224);
     int compared = 0;
     for (const int64_t threshold : {kAlways, kNever}) {
@@ -106,7 +110,7 @@ TEST(Streaming, RandomRequestsMatchLiteralRenderer) {
             Case c{width, rows, x, y, w, h, kStyles[i % 2], static_cast<uint8_t>(i / 2 % 2),
                    static_cast<float>(Below(rng, 1001)) / 1000.0f};
             c.shift = static_cast<size_t>(Below(rng, 64));
-            ASSERT_TRUE(SameAsLiteral(c, static_cast<uint32_t>(i))) << "threshold " << threshold;
+            ASSERT_TRUE(ShiftedSameAsLiteral(c, static_cast<uint32_t>(i))) << "threshold " << threshold;
             ++compared;
         }
     }
@@ -116,7 +120,7 @@ TEST(Streaming, RandomRequestsMatchLiteralRenderer) {
 // The widths hosts render at and odd ones beside them, a few rows each, in
 // every phase, both styles and directions, whole pictures and rectangles at
 // odd offsets.
-TEST(Streaming, RealWidthsInEveryPhase) {
+TEST_P(StreamingFrames, RealWidthsInEveryPhase) {
     const Threshold forced(kAlways);
     int compared = 0;
     for (const int32_t width : {1280, 1279, 1920, 1921, 3840, 3839}) {
@@ -126,7 +130,7 @@ TEST(Streaming, RealWidthsInEveryPhase) {
                     for (const float progress : {0.1f, 0.37f, 0.6f, 0.88f, 0.0f, 1.0f}) {
                         Case c{width + 2 * offset, 9, offset, offset, width, 8, flags, options, progress};
                         c.shift = static_cast<size_t>(compared % 64);
-                        ASSERT_TRUE(SameAsLiteral(c, static_cast<uint32_t>(compared)));
+                        ASSERT_TRUE(ShiftedSameAsLiteral(c, static_cast<uint32_t>(compared)));
                         ++compared;
                     }
                 }
@@ -137,7 +141,7 @@ TEST(Streaming, RealWidthsInEveryPhase) {
 }
 
 // Rectangles just below, on and just above the threshold take both paths.
-TEST(Streaming, RectanglesOnBothSidesOfTheThreshold) {
+TEST_P(StreamingFrames, RectanglesOnBothSidesOfTheThreshold) {
     const int32_t w = 301, h = 40;
     const Threshold forced(int64_t{3} * w * h);
     int compared = 0;
@@ -146,7 +150,7 @@ TEST(Streaming, RectanglesOnBothSidesOfTheThreshold) {
             for (const float progress : {0.2f, 0.45f, 0.7f, 0.95f}) {
                 Case c{w + 3, h + 1, 1, 1, w + dw, h, flags, static_cast<uint8_t>(compared % 2), progress};
                 c.shift = static_cast<size_t>(3 * compared % 64);
-                ASSERT_TRUE(SameAsLiteral(c, static_cast<uint32_t>(compared)));
+                ASSERT_TRUE(ShiftedSameAsLiteral(c, static_cast<uint32_t>(compared)));
                 ++compared;
             }
         }
@@ -158,7 +162,7 @@ TEST(Streaming, RectanglesOnBothSidesOfTheThreshold) {
 // of 4: no row padding either) and the rectangle in the last rows and
 // columns: no kernel may read past a source's last byte (AddressSanitizer
 // fails any read there); the output has canaries after it.
-TEST(Streaming, RectangleEndingAtThePicturesLastByte) {
+TEST_P(StreamingFrames, RectangleEndingAtThePicturesLastByte) {
     const Threshold forced(kAlways);
     std::mt19937 rng(43);
     int compared = 0;
@@ -169,10 +173,13 @@ TEST(Streaming, RectangleEndingAtThePicturesLastByte) {
                static_cast<float>(1 + Below(rng, 999)) / 1000.0f};
         c.shift = static_cast<size_t>(Below(rng, 64));
         c.after = 0;
-        ASSERT_TRUE(SameAsLiteral(c, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(ShiftedSameAsLiteral(c, static_cast<uint32_t>(i)));
         ++compared;
     }
     RecordProperty("requests", compared);
 }
+
+INSTANTIATE_TEST_SUITE_P(KernelSets, StreamingFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

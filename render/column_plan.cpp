@@ -1,4 +1,4 @@
-#include "render/piece_runs.h"
+#include "render/column_plan.h"
 
 #include <cstddef>
 
@@ -15,7 +15,7 @@ constexpr int32_t kMinBlockPixels = 8;
 struct Stretch {
     const uint8_t* picture;
     int32_t column;  // first buffer column of the output
-    int32_t source;  // first buffer column of the source
+    int32_t sourceColumn;  // first buffer column it comes from
     int32_t count;
     uint8_t darken;
     bool moved;      // not simply the same column of the same picture
@@ -24,9 +24,9 @@ struct Stretch {
 void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan) {
     if (s.count == 0) return;
     if (s.moved && s.count < kMinBlockPixels) {
-        plan->AddGathers(s.picture, spanBytes, outByte0 + 3 * s.column, 3 * s.source, s.count, s.darken);
+        plan->AddGathers(s.picture, spanBytes, outByte0 + 3 * s.column, 3 * s.sourceColumn, s.count, s.darken);
     } else {
-        plan->AddBlock(s.picture + ptrdiff_t{3} * s.source, outByte0 + 3 * s.column, s.count, s.darken);
+        plan->AddBlock(s.picture + ptrdiff_t{3} * s.sourceColumn, outByte0 + 3 * s.column, s.count, s.darken);
     }
 }
 
@@ -40,7 +40,7 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
     // The band's lines, worked out a few at a time in buffer order: the
     // buffer columns [ready, readyEnd) have theirs in `known`.
     constexpr int32_t kKnown = 64;
-    LinePlan known[kKnown];
+    LineDecision known[kKnown];
     int32_t ready = 0, readyEnd = 0;
     Stretch open{rolled, first, first, 0, 0, false};
     int32_t c = first;
@@ -56,7 +56,7 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
             const uint8_t* picture = flat ? rolled : revealed;
             const int32_t end = reversed ? (flat ? n : n - band.high) : (flat ? band.low : n);
             if (open.count > 0 && picture == open.picture && open.darken == 0 && !open.moved &&
-                c == open.source + open.count) {
+                c == open.sourceColumn + open.count) {
                 open.count += end - c;
             } else {
                 Close(open, spanBytes, outByte0, plan);
@@ -72,21 +72,21 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
             ready = c;
             readyEnd = bandEnd - c < kKnown ? bandEnd : c + kKnown;
             if (reversed) {
-                PlanBandLines(setup, n - readyEnd, n - ready, known);
+                DecideBandLines(setup, n - readyEnd, n - ready, known);
             } else {
-                PlanBandLines(setup, ready, readyEnd, known);
+                DecideBandLines(setup, ready, readyEnd, known);
             }
         }
         const int32_t slot = reversed ? (n - 1 - c) - (n - readyEnd) : c - ready;
-        const LinePlan line = known[slot];
+        const LineDecision line = known[slot];
         const uint8_t* picture = line.zone == Zone::kUncovered ? revealed : rolled;
         int32_t source = c;
         if (line.zone == Zone::kBack || line.zone == Zone::kFront) {
-            source = reversed ? n - 1 - line.source : line.source;
+            source = reversed ? n - 1 - line.sourceLine : line.sourceLine;
         }
         const bool moved = source != c || line.darken != 0;
         if (open.count > 0 && picture == open.picture && line.darken == open.darken &&
-            source == open.source + open.count && moved == open.moved) {
+            source == open.sourceColumn + open.count && moved == open.moved) {
             ++open.count;
         } else {
             Close(open, spanBytes, outByte0, plan);
@@ -96,16 +96,6 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
     }
     Close(open, spanBytes, outByte0, plan);
     return c;
-}
-
-RowSource PlanRow(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
-                  int32_t stride, int32_t row) {
-    const int32_t n = setup.n;
-    const LinePlan line = PlanLine(setup, reversed ? n - 1 - row : row);
-    if (line.zone == Zone::kFlat) return {rolled + ptrdiff_t{row} * stride, 0};
-    if (line.zone == Zone::kUncovered) return {revealed + ptrdiff_t{row} * stride, 0};
-    const int32_t source = reversed ? n - 1 - line.source : line.source;
-    return {rolled + ptrdiff_t{source} * stride, line.darken};
 }
 
 }  // namespace quadroll

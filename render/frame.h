@@ -1,0 +1,32 @@
+// frame.h - one frame as the renderer takes it: three pictures, the
+// rectangle, the style and the direction.
+//
+// The host side fills it from the host's request and checks it first
+// (host/picture_layout.h); the renderer reads nothing of the request but
+// this, and trusts it: the rectangle lies inside all three pictures.
+// Buffer rows and columns throughout; all three pictures share one stride.
+#pragma once
+
+#include <cstdint>
+
+namespace quadroll {
+
+enum class RollStyle : uint8_t {
+    kNone,        // no quarter rolls: the frame shows the rolled picture
+    kHorizontal,  // the quarters roll sideways, across their columns
+    kVertical,    // the quarters roll across their rows
+};
+
+struct Frame {
+    // The rectangle's first pixel in each picture.
+    uint8_t* outOrigin;
+    const uint8_t* fromOrigin;  // the picture the transition starts from
+    const uint8_t* toOrigin;    // the picture it ends on
+    int32_t stride;             // bytes from one row to the next, > 0
+    int32_t rectWidth;          // pixels, >= 0
+    int32_t rectHeight;         // rows; zero or less draws nothing
+    RollStyle style;
+    bool reverse;               // played backwards, the two pictures' roles exchanged
+};
+
+}  // namespace quadroll

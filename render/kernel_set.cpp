@@ -1,0 +1,29 @@
+#include "render/kernel_set.h"
+
+namespace quadroll {
+
+namespace {
+
+constexpr KernelSet kSets[] = {
+    {"portable", 0, SubtractSaturating_C, GatherPixels_C, MirrorPixels_C, nullptr, nullptr, nullptr},
+#if defined(QUADROLL_X86_KERNELS)
+    {"sse2", kCpuSse2, SubtractSaturating_SSE2, GatherPixels_SSE2, MirrorPixels_SSE2, nullptr, StreamBytes_SSE2,
+     StreamFence_SSE2},
+    {"ssse3", kCpuSse2 | kCpuSsse3, SubtractSaturating_SSE2, GatherPixels_SSE2, MirrorPixels_SSSE3,
+     ShufflePixels_SSSE3, StreamBytes_SSE2, StreamFence_SSE2},
+#endif
+};
+
+}  // namespace
+
+std::span<const KernelSet> KernelSets() { return kSets; }
+
+const KernelSet& KernelSetFor(uint32_t features) {
+    const KernelSet* best = &kSets[0];
+    for (const KernelSet& set : kSets) {
+        if ((set.needs & features) == set.needs) best = &set;
+    }
+    return *best;
+}
+
+}  // namespace quadroll

@@ -1,0 +1,201 @@
+// The SSE2 kernels. Built only for x86, with -msse2 (render/CMakeLists.txt);
+// SSE2 is the baseline of both x86 builds.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "render/gather_pixels.h"
+#include "render/mirror_pixels.h"
+#include "render/saturating_subtract.h"
+#include "render/stream_bytes.h"
+
+namespace quadroll {
+
+void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const __m128i d = _mm_set1_epi8(static_cast<char>(amount));
+    auto step = [&](ptrdiff_t i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(v, d));
+    };
+    ptrdiff_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        step(i);
+        step(i + 16);
+        step(i + 32);
+        step(i + 48);
+    }
+    for (; i + 16 <= bytes; i += 16) step(i);
+    if (i == bytes) return;
+    if (bytes >= 16) {
+        // The last 16 bytes again: those already written get the same values,
+        // as the source is not the destination.
+        step(bytes - 16);
+        return;
+    }
+    if (i + 8 <= bytes) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(v, d));
+        i += 8;
+    }
+    for (; i < bytes; ++i) {
+        const uint8_t v = src[i];
+        dst[i] = static_cast<uint8_t>(v > amount ? v - amount : 0);
+    }
+}
+
+uint32_t SubtractSaturating4_SSE2(uint32_t value, uint32_t amount4) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(value)), _mm_cvtsi32_si128(static_cast<int>(amount4)))));
+}
+
+void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                       int32_t count, bool wide) {
+    if (count <= 0) return;
+    const int32_t last = count - 1;
+    int32_t i = 0;
+    // Where every pixel may load four bytes: loads and stores straight
+    // between memory and vector registers, no trip through integer ones.
+    if (wide) {
+        for (; i < last; ++i) {
+            const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
+            _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
+        }
+    }
+    for (; i < count; ++i) {
+        const int32_t s = pixels[i].sourceByte;
+        uint32_t v = 0;
+        if (s + 4 <= spanBytes) {
+            std::memcpy(&v, span + s, 4);
+        } else {
+            std::memcpy(&v, span + s, 3);
+        }
+        v = SubtractSaturating4_SSE2(v, pixels[i].amount4);
+        // The fourth byte lands on the next pixel of this run, written next.
+        if (i < last) {
+            std::memcpy(dst + 3 * i, &v, 4);
+        } else {
+            std::memcpy(dst + 3 * i, &v, 3);
+        }
+    }
+}
+
+namespace {
+
+uint8_t Darken(uint8_t v, uint8_t amount) { return static_cast<uint8_t>(v > amount ? v - amount : 0); }
+
+// Pixel i alone, three bytes.
+void OnePixel(uint8_t* dst, const uint8_t* span, int32_t top, int32_t i, const uint8_t* amounts) {
+    const uint8_t* s = span + top - 3 * i;
+    for (int b = 0; b < 3; ++b) dst[3 * i + b] = Darken(s[b], amounts[3 * i + b]);
+}
+
+// Pixel i in one 4-byte load and store; the fourth byte written lands on
+// pixel i + 1, which the caller writes afterwards.
+void OnePixelWide(uint8_t* dst, const uint8_t* span, int32_t top, int32_t i, const uint8_t* amounts) {
+    const __m128i v = _mm_loadu_si32(span + top - 3 * i);
+    _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(amounts + 3 * i)));
+}
+
+}  // namespace
+
+void MirrorPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                       const uint8_t* amounts) {
+    const __m128i m0 = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i m1 = _mm_slli_si128(m0, 3), m2 = _mm_slli_si128(m0, 6), m3 = _mm_slli_si128(m0, 9);
+    int32_t i = 0;
+    // Pixels i .. i+3 load 16 bytes from pixel i+3's source on; near the
+    // span's end the first pixels go one at a time until that fits.
+    for (; i < pixels && top - 3 * (i + 3) + 16 > spanBytes; ++i) {
+        if (i + 1 < pixels && top - 3 * i + 4 <= spanBytes) {
+            OnePixelWide(dst, span, top, i, amounts);
+        } else {
+            OnePixel(dst, span, top, i, amounts);
+        }
+    }
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span + top - 3 * (i + 3)));
+        __m128i o = _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 9), m0), _mm_and_si128(_mm_srli_si128(v, 3), m1));
+        o = _mm_or_si128(o, _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 3), m2), _mm_and_si128(_mm_slli_si128(v, 9), m3)));
+        o = _mm_subs_epu8(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + 3 * i)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * i), o);
+        _mm_storeu_si32(dst + 3 * i + 8, _mm_srli_si128(o, 8));
+    }
+    // Past the head, every source has a fourth byte inside the span.
+    for (; i + 1 < pixels; ++i) OnePixelWide(dst, span, top, i, amounts);
+    if (i < pixels) OnePixel(dst, span, top, i, amounts);
+}
+
+namespace {
+
+// The streamed bytes as they are, or darkened.
+struct Keep {
+    __m128i operator()(__m128i v) const { return v; }
+};
+struct Darken16 {
+    __m128i amount;
+    __m128i operator()(__m128i v) const { return _mm_subs_epu8(v, amount); }
+};
+
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void Fetch(const uint8_t* p) { _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0); }
+
+// `lines` whole lines from dst on (dst on a line boundary).
+template <bool kFetch, typename Op>
+void StreamLines(uint8_t* dst, const uint8_t* src, ptrdiff_t lines, const uint8_t* fetch, Op op) {
+    for (ptrdiff_t i = 0; i < 64 * lines; i += 64) {
+        if constexpr (kFetch) Fetch(fetch + i);
+        const __m128i a = op(Load16(src + i)), b = op(Load16(src + i + 16));
+        const __m128i c = op(Load16(src + i + 32)), d = op(Load16(src + i + 48));
+        auto* q = reinterpret_cast<__m128i*>(dst + i);
+        _mm_stream_si128(q, a);
+        _mm_stream_si128(q + 1, b);
+        _mm_stream_si128(q + 2, c);
+        _mm_stream_si128(q + 3, d);
+    }
+}
+
+// A partial line by ordinary stores.
+void Ordinary(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken) {
+    if (bytes <= 0) return;
+    if (darken == 0) {
+        std::memcpy(dst, src, static_cast<size_t>(bytes));
+    } else {
+        SubtractSaturating_SSE2(dst, src, bytes, darken);
+    }
+}
+
+template <typename Op>
+void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch, Op op) {
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    ptrdiff_t head = static_cast<ptrdiff_t>((64 - address % 64) % 64);
+    if (head > bytes) head = bytes;
+    const ptrdiff_t lines = (bytes - head) / 64;
+    if (fetch != nullptr) {
+        Fetch(fetch);
+        Fetch(fetch + bytes - 1);
+    }
+    Ordinary(dst, src, head, darken);
+    if (fetch != nullptr) {
+        StreamLines<true>(dst + head, src + head, lines, fetch + head, op);
+    } else {
+        StreamLines<false>(dst + head, src + head, lines, fetch, op);
+    }
+    const ptrdiff_t done = head + 64 * lines;
+    Ordinary(dst + done, src + done, bytes - done, darken);
+}
+
+}  // namespace
+
+void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
+    if (bytes <= 0) return;
+    if (darken == 0) {
+        Stream(dst, src, bytes, darken, fetch, Keep{});
+    } else {
+        Stream(dst, src, bytes, darken, fetch, Darken16{_mm_set1_epi8(static_cast<char>(darken))});
+    }
+}
+
+void StreamFence_SSE2() { _mm_sfence(); }
+
+}  // namespace quadroll

@@ -1,0 +1,26 @@
+// row_source.h - a row piece's line decisions turned into source rows.
+//
+// A piece's pointers address its first pixel in the rolled picture, the
+// revealed picture and the output; rows are `stride` bytes apart. Lines are
+// rows (roll types 3 and 4); `reversed` is true for type 3, whose buffer row
+// r is logical line n - 1 - r. Each output row comes whole from one source
+// row, darkened or not.
+#pragma once
+
+#include <cstdint>
+
+#include "render/roll_line.h"
+
+namespace quadroll {
+
+// The source of buffer row `row` (0 .. n-1) of a row piece: where its bytes
+// come from (row 0 of the pixel span of that source row) and by how much
+// they are darkened.
+struct RowSource {
+    const uint8_t* source;
+    uint8_t darken;
+};
+RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
+                      int32_t stride, int32_t row);
+
+}  // namespace quadroll

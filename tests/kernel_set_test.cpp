@@ -1,0 +1,83 @@
+// Every kernel set against the literal renderer, each forced in turn: frames
+// at real widths (1280, 1920, 3840 and odd ones) over a few rows, and real
+// heights over a few columns, in every phase, both styles, both directions;
+// then random frames and random pieces. On a processor with SSSE3 the back
+// side becomes shuffles before it can become mirror runs, so only forcing
+// the plainer sets runs their mirror and gather kernels at real widths.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "host/apply_effect.h"
+#include "tests/support/kernel_sets.h"
+#include "tests/support/literal_compare.h"
+#include "tests/support/random_placement.h"
+
+namespace {
+
+using testing_support::Placed;
+
+using KernelSetFrames = testing_support::PerKernelSet;
+
+// Progress through every phase, on each phase bound and one float either
+// side, and at both ends of the transition.
+std::vector<float> ProgressThroughEveryPhase() {
+    std::vector<float> progress;
+    for (int f = 1; f < 64; ++f) progress.push_back(static_cast<float>(f) / 64.0f);
+    for (float bound : {0.25f, 0.5f, 0.75f}) {
+        const uint32_t bits = std::bit_cast<uint32_t>(bound);
+        for (uint32_t b : {bits - 1, bits, bits + 1}) progress.push_back(std::bit_cast<float>(b));
+    }
+    progress.push_back(1e-7f);
+    progress.push_back(0.99999994f);
+    return progress;
+}
+
+TEST_P(KernelSetFrames, RealWidthsInEveryPhaseMatchLiteralRenderer) {
+    const Placed shapes[] = {
+        {1280, 3, 0, 0, 1280, 3},  {1920, 2, 0, 0, 1920, 2},   {3840, 2, 0, 0, 3840, 2},
+        {1281, 3, 0, 0, 1281, 3},  {1919, 5, 0, 0, 1919, 5},   {3843, 4, 2, 1, 3839, 3},
+        {723, 4, 2, 1, 721, 3},    {12002, 2, 1, 0, 12001, 2},  // a quarter wider than one column plan
+        {6, 721, 0, 0, 6, 721},    {5, 1082, 1, 1, 4, 1080},
+    };
+    const std::vector<float> progress = ProgressThroughEveryPhase();
+    int frames = 0;
+    size_t differing = 0;
+    for (const Placed& at : shapes) {
+        for (uint32_t flags : {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL}) {
+            for (uint8_t options : {uint8_t{0}, uint8_t{1}}) {
+                for (size_t i = 0; i < progress.size(); ++i) {
+                    size_t wrong = 0;
+                    EXPECT_TRUE(testing_support::SameAsLiteral(quadroll::ApplyEffect, at, flags, options,
+                                                               progress[i], static_cast<uint32_t>(frames), &wrong));
+                    differing += wrong;
+                    ++frames;
+                }
+            }
+        }
+    }
+    RecordProperty("frames", frames);
+    RecordProperty("differing_bytes", static_cast<int>(differing));
+    std::printf("%s kernels: %d frames at real widths, %zu differing bytes\n", Set().name, frames, differing);
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_P(KernelSetFrames, RandomFramesMatchLiteralRenderer) {
+    std::mt19937 rng(17);
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(testing_support::RandomFrameSameAsLiteral(quadroll::ApplyEffect, rng, i)) << "frame " << i;
+    }
+}
+
+TEST_P(KernelSetFrames, RandomPiecesMatchLiteralRenderer) {
+    std::mt19937 rng(23);
+    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(testing_support::RandomPieceSameAsLiteral(rng)) << "piece " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelSets, KernelSetFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
