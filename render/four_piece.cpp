@@ -141,7 +141,15 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         }
         const RowSource src = ahead[line % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
-        RowWriter writer(*f.kernels, f.stream);
+        if (f.stream) {
+            // Two pieces a row: sharing one line between them through a
+            // writer's buffer measured slower than two partial stores.
+            f.kernels->stream(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
+            f.kernels->stream(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
+            f.kernels->stream(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
+            continue;
+        }
+        RowWriter writer(*f.kernels, false);
         writer.Copy(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
         writer.Copy(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
