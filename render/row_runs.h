@@ -23,8 +23,10 @@
 //
 // Why the look-ahead: a row of the quarter reads two or three pictures in
 // pieces, and the hardware's stream prefetcher starts over on each piece of
-// each row; asking for the first bytes of every piece a row or two ahead keeps
-// the row as cheap as a copy of one picture's row.
+// each row. So the bytes each run will read a row or two later are asked
+// for meanwhile: in a streaming frame every line of them, a block's along
+// its copy (render/stream_bytes.h); otherwise the first kAheadBytes of each
+// run, all at once, which is enough while the pictures stay in the cache.
 // Every output byte a run covers is written; no other.
 //
 // The plan is a fixed-size record meant for the stack: it allocates nothing.

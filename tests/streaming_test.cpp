@@ -9,12 +9,14 @@
 // and the sources must be untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "host/apply_effect.h"
+#include "render/kernel_set.h"
 #include "render/stream_bytes.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/frame_request.h"
@@ -94,6 +96,47 @@ testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
 }
 
 const uint32_t kStyles[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL};
+
+// Each streaming kernel the processor runs against a plain loop: every
+// length past a few lines, every distance of the destination from a line
+// boundary, copied and darkened, with and without fetching, guard bytes
+// on both sides of the destination.
+TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
+    constexpr int kMaxLength = 260, kSide = 64;
+    std::mt19937 rng(11);
+    std::vector<uint8_t> source(kMaxLength + 16);
+    for (auto& v : source) v = static_cast<uint8_t>(rng());
+    int kernels = 0;
+    for (const quadroll::KernelSet& set : quadroll::KernelSets()) {
+        if (set.stream == nullptr || !testing_support::ProcessorRuns(set)) continue;
+        ++kernels;
+        std::vector<uint8_t> buffer(kSide + 64 + kMaxLength + kSide + 64);
+        const auto base = reinterpret_cast<uintptr_t>(buffer.data()) + kSide;
+        uint8_t* lineStart = buffer.data() + kSide + (64 - base % 64) % 64;
+        for (const int darken : {0, 1, 200}) {
+            for (const bool fetch : {false, true}) {
+                for (int offset = 0; offset < 64; ++offset) {
+                    for (int length = 0; length <= kMaxLength; ++length) {
+                        std::fill(buffer.begin(), buffer.end(), uint8_t{0xA5});
+                        uint8_t* d = lineStart + offset;
+                        const uint8_t* s = source.data() + (offset * 5 + length) % 16;
+                        set.stream(d, s, length, static_cast<uint8_t>(darken), fetch ? s : nullptr);
+                        set.streamFence();
+                        for (size_t i = 0; i < buffer.size(); ++i) {
+                            const uint8_t* p = buffer.data() + i;
+                            const bool inside = p >= d && p < d + length;
+                            const uint8_t want =
+                                inside ? static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0) : 0xA5;
+                            ASSERT_EQ(buffer[i], want) << set.name << ": length " << length << ", line offset "
+                                                       << offset << ", darken " << darken << ", byte " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("kernels", kernels);
+}
 
 using StreamingFrames = testing_support::PerKernelSet;
 
