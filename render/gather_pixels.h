@@ -43,8 +43,5 @@ inline uint32_t SubtractSaturating4_C(uint32_t value, uint32_t amount4) {
     }
     return result;
 }
-#if defined(QUADROLL_X86_KERNELS)
-uint32_t SubtractSaturating4_SSE2(uint32_t value, uint32_t amount4);
-#endif
 
 }  // namespace quadroll

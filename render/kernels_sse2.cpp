@@ -2,8 +2,6 @@
 // SSE2 is the baseline of both x86 builds.
 #include <emmintrin.h>
 
-#include <cstring>
-
 #include "render/gather_pixels.h"
 #include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
@@ -43,40 +41,21 @@ void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, 
     }
 }
 
-uint32_t SubtractSaturating4_SSE2(uint32_t value, uint32_t amount4) {
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(
-        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(value)), _mm_cvtsi32_si128(static_cast<int>(amount4)))));
-}
-
 void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                        int32_t count, bool wide) {
-    if (count <= 0) return;
-    const int32_t last = count - 1;
     int32_t i = 0;
     // Where every pixel may load four bytes: loads and stores straight
     // between memory and vector registers, no trip through integer ones.
+    // The fourth byte stored lands on the next pixel, written next.
     if (wide) {
-        for (; i < last; ++i) {
+        for (; i + 1 < count; ++i) {
             const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
             _mm_storeu_si32(dst + 3 * i, _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4)));
         }
     }
-    for (; i < count; ++i) {
-        const int32_t s = pixels[i].sourceByte;
-        uint32_t v = 0;
-        if (s + 4 <= spanBytes) {
-            std::memcpy(&v, span + s, 4);
-        } else {
-            std::memcpy(&v, span + s, 3);
-        }
-        v = SubtractSaturating4_SSE2(v, pixels[i].amount4);
-        // The fourth byte lands on the next pixel of this run, written next.
-        if (i < last) {
-            std::memcpy(dst + 3 * i, &v, 4);
-        } else {
-            std::memcpy(dst + 3 * i, &v, 3);
-        }
-    }
+    // The last pixel, stored as three bytes, and every pixel of a run that
+    // may read only three.
+    GatherPixels_C(dst + 3 * i, span, spanBytes, pixels + i, count - i, wide);
 }
 
 namespace {

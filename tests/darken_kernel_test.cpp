@@ -82,8 +82,8 @@ TEST(DarkenKernel, NegativeLengthWritesNothing) {
     }
 }
 
-// The one-pixel form the gathers use: four lanes, each its own amount,
-// against the plain loop, in both builds of it.
+// The one-pixel form the portable gather uses: four lanes, each its own
+// amount, against the plain loop.
 TEST(DarkenKernel, FourLanesMatchPlainLoop) {
     std::mt19937 rng(9);
     for (int i = 0; i < 200000; ++i) {
@@ -97,9 +97,6 @@ TEST(DarkenKernel, FourLanesMatchPlainLoop) {
                         << (8 * lane);
         }
         ASSERT_EQ(quadroll::SubtractSaturating4_C(value, amounts), expected) << std::hex << value;
-#if defined(QUADROLL_X86_KERNELS)
-        ASSERT_EQ(quadroll::SubtractSaturating4_SSE2(value, amounts), expected) << std::hex << value;
-#endif
     }
 }
 
