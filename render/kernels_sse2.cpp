@@ -2,6 +2,8 @@
 // SSE2 is the baseline of both x86 builds.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "render/gather_pixels.h"
 #include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
