@@ -1,23 +1,20 @@
 // Frames of the four-piece roll against a memcpy of the same rectangle.
 //
+// The main figures render as hosts do, frames back to back
+// (bench/back_to_back.cpp). This file keeps the other views:
 //   Memcpy/WxH                    the baseline alone: a memcpy per row of the
 //                                 rectangle, from one picture into the output
-//   Transition/WxH/STYLE/DIR      a whole transition: 64 frames at progress
-//                                 i / 65, i = 1 .. 64, strictly between 0 and 1
+//   Transition/WxH/STYLE/DIR      a whole transition, each frame followed by
+//                                 the baseline memcpy on the same pictures
 //   Phase/WxH/STYLE/DIR/pN        the 16 frames of that transition in phase N
 //   WorstFrame/WxH/STYLE/DIR      the transition's slowest frame alone
-//   Compare/WxH/STYLE/DIR         only where QUADROLL_COMPARE names another
-//                                 build: the transition with this build and
-//                                 with that one taking turns; counters ratio
-//                                 (this build), other_ratio and gain (other
-//                                 minus this)
 //   Threads/WxH/STYLE, MemcpyThreads/WxH
 //                                 every thread its own three pictures, frames
 //                                 (or copies) back to back; the rates add up
 //
-// The single-threaded benchmarks time every frame and, right after it, the
-// baseline memcpy on the same pictures, so both see the same machine state.
-// Their counters:
+// Timing a memcpy right after each frame lets both see the same moment of a
+// shared machine, but each frame then starts from caches the copy left, which
+// no host does. Their counters:
 //   ratio        mean frame time / mean memcpy time
 //   ratio_med    per frame the median of frame time / its memcpy's time,
 //                averaged over the frames (robust to bursts of other load)
@@ -40,53 +37,14 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/bench_pictures.h"
+#include "bench/back_to_back.h"
+#include "bench/bench_cases.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr int kFrames = 64;
-
-struct Size {
-    int32_t width, rows;
-    std::string Name() const { return std::to_string(width) + "x" + std::to_string(rows); }
-};
-const Size kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
-
-struct Style {
-    const char* name;
-    uint32_t flags;
-};
-const Style kStyles[] = {{"horizontal", EFFECT_FLAG_HORIZONTAL}, {"vertical", EFFECT_FLAG_VERTICAL}};
-
-struct Direction {
-    const char* name;
-    uint8_t options;
-};
-const Direction kDirections[] = {{"forward", 0}, {"reverse", EFFECT_OPTION_REVERSE}};
-
-float FrameProgress(int i) { return static_cast<float>(i) / static_cast<float>(kFrames + 1); }
-
-// The phase of a frame, as the module chooses it for progress in (0, 1).
-int PhaseOf(float progress, uint8_t options) {
-    float framePercent = progress * 100.0f;
-    if (options & EFFECT_OPTION_REVERSE) framePercent = 100.0f - framePercent;
-    if (framePercent <= 25.0f) return 1;
-    if (framePercent <= 50.0f) return 2;
-    if (framePercent <= 75.0f) return 3;
-    return 4;
-}
-
-// One set of pictures per size, shared by the single-threaded benchmarks.
-bench::Pictures& SharedPictures(const Size& size) {
-    static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<bench::Pictures>> cache;
-    auto& slot = cache[{size.width, size.rows}];
-    if (!slot) slot = std::make_unique<bench::Pictures>(size.width, size.rows, 1);
-    return *slot;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+Pictures& SharedSet(const Size& size) { return *SharedPictures(size, 1)[0]; }
 
 struct Timed {
     double frame, copy;  // seconds
@@ -107,7 +65,7 @@ Timed FrameThenCopy(vxDLLApplyEffectFn apply, const EffRequest& request, bench::
 // the counters described at the top.
 void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_t options,
                const std::vector<float>& progress, bool phaseCounters) {
-    bench::Pictures& pictures = SharedPictures(size);
+    Pictures& pictures = SharedSet(size);
     const auto apply = bench::ApplyEffect();
     std::vector<EffRequest> requests;
     for (float p : progress) requests.push_back(pictures.Request(p, flags, options));
@@ -156,12 +114,6 @@ void RunFrames(benchmark::State& state, const Size& size, uint32_t flags, uint8_
     }
 }
 
-std::vector<float> Transition() {
-    std::vector<float> progress;
-    for (int i = 1; i <= kFrames; ++i) progress.push_back(FrameProgress(i));
-    return progress;
-}
-
 std::vector<float> PhaseFrames(int phase, uint8_t options) {
     std::vector<float> progress;
     for (float p : Transition()) {
@@ -175,9 +127,9 @@ float WorstProgress(const Size& size, uint32_t flags, uint8_t options) {
     static std::map<std::tuple<int32_t, uint32_t, uint8_t>, float> found;
     const auto key = std::make_tuple(size.width, flags, options);
     if (auto it = found.find(key); it != found.end()) return it->second;
-    bench::Pictures& pictures = SharedPictures(size);
+    Pictures& pictures = SharedSet(size);
     const auto apply = bench::ApplyEffect();
-    float worst = FrameProgress(1);
+    float worst = Transition()[0];
     double worstTime = 0;
     for (float p : Transition()) {
         const EffRequest request = pictures.Request(p, flags, options);
@@ -197,49 +149,13 @@ float WorstProgress(const Size& size, uint32_t flags, uint8_t options) {
 }
 
 void Memcpy(benchmark::State& state, Size size) {
-    bench::Pictures& pictures = SharedPictures(size);
+    Pictures& pictures = SharedSet(size);
     for (auto _ : state) {
         pictures.CopyRectangle();
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(pictures.RectBytes()));
-}
-
-// The module QUADROLL_COMPARE names, or null when it names none.
-vxDLLApplyEffectFn OtherModule() {
-    static const vxDLLApplyEffectFn other = []() -> vxDLLApplyEffectFn {
-        const char* path = std::getenv("QUADROLL_COMPARE");
-        return path != nullptr && *path != '\0' ? bench::LoadApplyEffect(path) : nullptr;
-    }();
-    return other;
-}
-
-// This build against another one, the two taking turns by whole transitions
-// in one process, each frame beside its memcpy: on a shared machine the
-// load of other jobs drifts over seconds, which moves separate runs by more
-// than most changes, while both builds here see the same drift.
-void Compare(benchmark::State& state, Size size, uint32_t flags, uint8_t options) {
-    bench::Pictures& pictures = SharedPictures(size);
-    const vxDLLApplyEffectFn modules[2] = {bench::ApplyEffect(), OtherModule()};
-    std::vector<EffRequest> requests;
-    for (float p : Transition()) requests.push_back(pictures.Request(p, flags, options));
-    double frameSum[2] = {}, copySum[2] = {};
-    for (auto _ : state) {
-        double iteration = 0;
-        for (int m = 0; m < 2; ++m) {
-            for (const EffRequest& request : requests) {
-                const auto [frame, copy] = FrameThenCopy(modules[m], request, pictures);
-                frameSum[m] += frame;
-                copySum[m] += copy;
-                if (m == 0) iteration += frame;
-            }
-        }
-        state.SetIterationTime(iteration);
-    }
-    state.counters["ratio"] = frameSum[0] / copySum[0];
-    state.counters["other_ratio"] = frameSum[1] / copySum[1];
-    state.counters["gain"] = frameSum[1] / copySum[1] - frameSum[0] / copySum[0];
 }
 
 // One set of pictures per thread and size, made once: each thread fills
@@ -288,36 +204,26 @@ void ThreadCounts(benchmark::internal::Benchmark* b) {
 }
 
 void Register() {
-    for (const Size& size : kSizes) {
-        benchmark::RegisterBenchmark(("Memcpy/" + size.Name()).c_str(), Memcpy, size);
-        for (const Style& style : kStyles) {
-            for (const Direction& dir : kDirections) {
-                const std::string name = size.Name() + "/" + style.name + "/" + dir.name;
-                const uint32_t flags = style.flags;
-                const uint8_t options = dir.options;
-                benchmark::RegisterBenchmark(("Transition/" + name).c_str(), [=](benchmark::State& s) {
-                    RunFrames(s, size, flags, options, Transition(), true);
-                })->UseManualTime();
-                for (int phase = 1; phase <= 4; ++phase) {
-                    benchmark::RegisterBenchmark(("Phase/" + name + "/p" + std::to_string(phase)).c_str(),
-                                                 [=](benchmark::State& s) {
-                                                     RunFrames(s, size, flags, options,
-                                                               PhaseFrames(phase, options), false);
-                                                 })
-                        ->UseManualTime();
-                }
-                if (OtherModule() != nullptr) {
-                    benchmark::RegisterBenchmark(("Compare/" + name).c_str(), Compare, size, flags, options)
-                        ->UseManualTime();
-                }
-                benchmark::RegisterBenchmark(("WorstFrame/" + name).c_str(), [=](benchmark::State& s) {
-                    const float worst = WorstProgress(size, flags, options);
-                    s.SetLabel("progress " + std::to_string(worst));
-                    RunFrames(s, size, flags, options, {worst}, false);
-                })->UseManualTime();
-            }
+    for (const Size& size : kSizes) benchmark::RegisterBenchmark(("Memcpy/" + size.Name()).c_str(), Memcpy, size);
+    ForEachCase([](const std::string& name, const Size& size, const Style& style, const Direction& dir) {
+        const uint32_t flags = style.flags;
+        const uint8_t options = dir.options;
+        benchmark::RegisterBenchmark(("Transition/" + name).c_str(), [=](benchmark::State& s) {
+            RunFrames(s, size, flags, options, Transition(), true);
+        })->UseManualTime();
+        for (int phase = 1; phase <= 4; ++phase) {
+            benchmark::RegisterBenchmark(("Phase/" + name + "/p" + std::to_string(phase)).c_str(),
+                                         [=](benchmark::State& s) {
+                                             RunFrames(s, size, flags, options, PhaseFrames(phase, options), false);
+                                         })
+                ->UseManualTime();
         }
-    }
+        benchmark::RegisterBenchmark(("WorstFrame/" + name).c_str(), [=](benchmark::State& s) {
+            const float worst = WorstProgress(size, flags, options);
+            s.SetLabel("progress " + std::to_string(worst));
+            RunFrames(s, size, flags, options, {worst}, false);
+        })->UseManualTime();
+    });
     for (const Size& size : {kSizes[1], kSizes[2]}) {
         for (const Style& style : kStyles) {
             benchmark::RegisterBenchmark(("Threads/" + size.Name() + "/" + style.name).c_str(), Threads, size,
@@ -332,6 +238,7 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::RegisterBackToBack();
     Register();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -3,7 +3,8 @@
 // CpuFeatures() is the set of kCpu* bits that this build has kernels for and
 // this processor runs, less those the mask takes away. It reads what the
 // compiler's runtime learnt about the processor when the module was loaded;
-// the module itself probes nothing and stores nothing of it.
+// the module itself probes nothing and stores nothing of it (the cache size
+// below is the one fact it asks the processor for itself).
 //
 // The mask is for tests, as libyuv's MaskCpuFlags is: a test forces one
 // kernel set by keeping only the bits that set needs, renders, and puts
@@ -28,5 +29,12 @@ uint32_t CpuFeatures();
 
 // Tests only: from now on CpuFeatures() leaves out every bit not in `keep`.
 void MaskCpuFeatures(uint32_t keep);
+
+// The size of the largest data cache as the processor describes it, in
+// bytes, or 0 where it does not say. On x86 it comes from CPUID's
+// deterministic cache leaves (4 on Intel, 0x8000001D on AMD), asked once:
+// CPUID is slow in a virtual machine, and the answer is a fixed fact of the
+// machine, not a state of the module.
+int64_t LastLevelCacheBytes();
 
 }  // namespace quadroll

@@ -1,6 +1,7 @@
 #include "render/four_piece.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "render/column_plan.h"
@@ -10,6 +11,8 @@
 #include "render/roll_piece.h"
 #include "render/row_runs.h"
 #include "render/row_source.h"
+#include "render/row_writer.h"
+#include "render/stream_bytes.h"
 
 namespace quadroll {
 
@@ -22,6 +25,8 @@ constexpr double kRowRadius = 0.405;
 // row_runs.h); each measured best for its style.
 constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
+// What a streaming frame fetches ahead of each piece: all of it.
+constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
 
 struct PieceCall {
     int32_t pieceColumn;
@@ -54,6 +59,11 @@ struct Layout {
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
     const KernelSet* kernels;    // taken once for the frame
+    // A frame large against the cache streams its output
+    // (render/row_writer.h) and fetches all of the band's source bytes
+    // ahead, not only their first kAheadBytes.
+    bool stream;
+    ptrdiff_t aheadBytes;
 
     bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
 
@@ -78,7 +88,11 @@ struct Layout {
 
     void CopyRow(const uint8_t* picture, int32_t row) const {
         const ptrdiff_t o = RowOffset(row);
-        std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
+        if (stream) {
+            kernels->stream(out + o, picture + o, ptrdiff_t{width} * 3, 0, nullptr);
+        } else {
+            std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
+        }
     }
 };
 
@@ -104,7 +118,9 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
         ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
     }
-    RowPlan plan(*f.kernels);
+    const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
+    const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
+    const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
     for (int32_t row = 0; row < f.height; ++row) {
         if (!f.InQuarter(row)) {
             f.CopyRow(f.OtherRows(), row);
@@ -112,22 +128,32 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         }
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
+        // The bytes the row kRowRollAhead on reads at the same places, to
+        // be fetched while this one is copied.
+        const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
             const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
-            if (f.qCol > 0) FetchAhead(f.LeftOf(row + kRowRollAhead) + o, ptrdiff_t{3} * f.qCol);
-            FetchAhead(src.source, ptrdiff_t{3} * f.qW);
-            if (f.RightCol() < f.width) {
-                FetchAhead(f.RightOf() + o + ptrdiff_t{3} * f.RightCol(), ptrdiff_t{3} * (f.width - f.RightCol()));
-            }
+            leftAhead = f.LeftOf(row + kRowRollAhead) + o;
+            quarterAhead = src.source;
+            rightAhead = f.RightOf() + o + rightByte;
         }
         const RowSource src = ahead[line % (kRowRollAhead + 1)];
-        plan.Clear();
-        AddLeft(f, row, &plan);
-        plan.AddBlock(src.source, 3 * f.qCol, f.qW, src.darken);
-        AddRight(f, row, &plan);
-        DrawRuns(plan, f.out + f.RowOffset(row), 0);
+        const ptrdiff_t o = f.RowOffset(row);
+        if (f.stream) {
+            // Two pieces a row: sharing one line between them through a
+            // writer's buffer measured slower than two partial stores.
+            f.kernels->stream(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
+            f.kernels->stream(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
+            f.kernels->stream(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
+            continue;
+        }
+        RowWriter writer(*f.kernels, false);
+        writer.Copy(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
+        writer.Copy(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
+        writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
+        writer.Finish();
     }
 }
 
@@ -172,13 +198,15 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         }
         const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
+        RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
-            if (ahead) {
-                FetchAhead(f.LeftOf(row + kColumnRollAhead) + f.RowOffset(row + kColumnRollAhead), ptrdiff_t{3} * f.qCol);
-            }
-            std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
+            const int32_t later = row + kColumnRollAhead;
+            writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
+                        ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
-        DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), ahead ? f.RowOffset(row - f.qRow + kColumnRollAhead) : 0);
+        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
+        DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
+        writer.Finish();
     }
 }
 
@@ -194,13 +222,30 @@ void RenderFrame(const Frame& frame, float progress) {
     const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
     uint8_t* out = frame.outOrigin;
 
+    const KernelSet& kernels = ActiveKernelSet();
+    const bool stream = kernels.stream != nullptr && StreamingPays(int64_t{rowBytes} * height);
+    // A frame that is one picture whole.
+    auto copyAll = [&](const uint8_t* picture) {
+        if (!stream) {
+            CopyRows(out, picture, stride, height, rowBytes);
+            return;
+        }
+        // Rows without padding between them are one stretch.
+        if (stride == rowBytes) {
+            kernels.stream(out, picture, rowBytes * height, 0, nullptr);
+        } else {
+            for (int32_t r = 0; r < height; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
+        }
+        kernels.streamFence();
+    };
+
     const uint32_t bits = FloatBits(progress);
     if ((bits & 0x7FFFFFFFu) == 0) {
-        CopyRows(out, frame.fromOrigin, stride, height, rowBytes);
+        copyAll(frame.fromOrigin);
         return;
     }
     if (bits == 0x3F800000u) {
-        CopyRows(out, frame.toOrigin, stride, height, rowBytes);
+        copyAll(frame.toOrigin);
         return;
     }
 
@@ -215,20 +260,21 @@ void RenderFrame(const Frame& frame, float progress) {
     const uint8_t* revealed = reverse ? frame.fromOrigin : frame.toOrigin;
 
     if (frame.style == RollStyle::kNone) {
-        CopyRows(out, rolled, stride, height, rowBytes);
+        copyAll(rolled);
         return;
     }
     const bool horizontal = frame.style == RollStyle::kHorizontal;
 
     const int32_t phase = ChoosePhase(framePercent);
     if (phase == 0) {
-        CopyRows(out, rolled, stride, height, rowBytes);
+        copyAll(rolled);
         return;
     }
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
-                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &ActiveKernelSet()};
+                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
+                        stream, stream ? kWholeRunAhead : kAheadBytes};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);
@@ -237,6 +283,7 @@ void RenderFrame(const Frame& frame, float progress) {
         const RollSetup setup = MakeRollSetup(halfHUp, percent, kRowRadius);
         DrawRowRoll(layout, setup, piece.rollType == 3);
     }
+    if (stream) kernels.streamFence();
 }
 
 }  // namespace quadroll

@@ -18,7 +18,9 @@
 // The bytes are those of the steps taken one after another (the rolled
 // picture copied whole, the finished quarters copied over it, the moving
 // quarter rolled over that), but each output byte is written once: the frame
-// is composed row by row from whichever of the three writes last.
+// is composed row by row from whichever of the three writes last. A frame
+// whose rectangle is large against the last-level cache writes it past the
+// cache (render/stream_bytes.h) and ends with one store fence.
 #pragma once
 
 #include <cstdint>

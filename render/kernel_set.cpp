@@ -5,11 +5,12 @@ namespace quadroll {
 namespace {
 
 constexpr KernelSet kSets[] = {
-    {"portable", 0, SubtractSaturating_C, GatherPixels_C, MirrorPixels_C, nullptr},
+    {"portable", 0, SubtractSaturating_C, GatherPixels_C, MirrorPixels_C, nullptr, nullptr, nullptr},
 #if defined(QUADROLL_X86_KERNELS)
-    {"sse2", kCpuSse2, SubtractSaturating_SSE2, GatherPixels_SSE2, MirrorPixels_SSE2, nullptr},
+    {"sse2", kCpuSse2, SubtractSaturating_SSE2, GatherPixels_SSE2, MirrorPixels_SSE2, nullptr, StreamBytes_SSE2,
+     StreamFence_SSE2},
     {"ssse3", kCpuSse2 | kCpuSsse3, SubtractSaturating_SSE2, GatherPixels_SSE2, MirrorPixels_SSSE3,
-     ShufflePixels_SSSE3},
+     ShufflePixels_SSSE3, StreamBytes_SSE2, StreamFence_SSE2},
 #endif
 };
 

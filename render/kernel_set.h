@@ -25,6 +25,7 @@
 #include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
 #include "render/shuffle_pixels.h"
+#include "render/stream_bytes.h"
 
 namespace quadroll {
 
@@ -35,6 +36,8 @@ struct KernelSet {
     GatherKernel gather;    // scattered pixels
     MirrorKernel mirror;    // the back side, stepping back a pixel at a time
     ShuffleKernel shuffle;  // pixels in 16-byte groups; null: no shuffle runs
+    StreamKernel stream;    // output past the caches; null: frames never stream
+    FenceKernel streamFence;
 };
 
 std::span<const KernelSet> KernelSets();

@@ -2,9 +2,12 @@
 // SSE2 is the baseline of both x86 builds.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "render/gather_pixels.h"
 #include "render/mirror_pixels.h"
 #include "render/saturating_subtract.h"
+#include "render/stream_bytes.h"
 
 namespace quadroll {
 
@@ -102,5 +105,78 @@ void MirrorPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int
     for (; i + 1 < pixels; ++i) OnePixelWide(dst, span, top, i, amounts);
     if (i < pixels) OnePixel(dst, span, top, i, amounts);
 }
+
+namespace {
+
+// The streamed bytes as they are, or darkened.
+struct Keep {
+    __m128i operator()(__m128i v) const { return v; }
+};
+struct Darken16 {
+    __m128i amount;
+    __m128i operator()(__m128i v) const { return _mm_subs_epu8(v, amount); }
+};
+
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void Fetch(const uint8_t* p) { _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0); }
+
+// `lines` whole lines from dst on (dst on a line boundary).
+template <bool kFetch, typename Op>
+void StreamLines(uint8_t* dst, const uint8_t* src, ptrdiff_t lines, const uint8_t* fetch, Op op) {
+    for (ptrdiff_t i = 0; i < 64 * lines; i += 64) {
+        if constexpr (kFetch) Fetch(fetch + i);
+        const __m128i a = op(Load16(src + i)), b = op(Load16(src + i + 16));
+        const __m128i c = op(Load16(src + i + 32)), d = op(Load16(src + i + 48));
+        auto* q = reinterpret_cast<__m128i*>(dst + i);
+        _mm_stream_si128(q, a);
+        _mm_stream_si128(q + 1, b);
+        _mm_stream_si128(q + 2, c);
+        _mm_stream_si128(q + 3, d);
+    }
+}
+
+// A partial line by ordinary stores.
+void Ordinary(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken) {
+    if (bytes <= 0) return;
+    if (darken == 0) {
+        std::memcpy(dst, src, static_cast<size_t>(bytes));
+    } else {
+        SubtractSaturating_SSE2(dst, src, bytes, darken);
+    }
+}
+
+template <typename Op>
+void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch, Op op) {
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    ptrdiff_t head = static_cast<ptrdiff_t>((64 - address % 64) % 64);
+    if (head > bytes) head = bytes;
+    const ptrdiff_t lines = (bytes - head) / 64;
+    if (fetch != nullptr) {
+        Fetch(fetch);
+        Fetch(fetch + bytes - 1);
+    }
+    Ordinary(dst, src, head, darken);
+    if (fetch != nullptr) {
+        StreamLines<true>(dst + head, src + head, lines, fetch + head, op);
+    } else {
+        StreamLines<false>(dst + head, src + head, lines, fetch, op);
+    }
+    const ptrdiff_t done = head + 64 * lines;
+    Ordinary(dst + done, src + done, bytes - done, darken);
+}
+
+}  // namespace
+
+void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
+    if (bytes <= 0) return;
+    if (darken == 0) {
+        Stream(dst, src, bytes, darken, fetch, Keep{});
+    } else {
+        Stream(dst, src, bytes, darken, fetch, Darken16{_mm_set1_epi8(static_cast<char>(darken))});
+    }
+}
+
+void StreamFence_SSE2() { _mm_sfence(); }
 
 }  // namespace quadroll

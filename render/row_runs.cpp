@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/pixel_rows.h"
+#include "render/row_writer.h"
 
 namespace quadroll {
 
@@ -202,8 +203,7 @@ void RowPlan::FindShuffles() {
     runCount = count;
 }
 
-void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
-    if (bytes > kAheadBytes) bytes = kAheadBytes;
+void FetchLines(const uint8_t* p, ptrdiff_t bytes) {
     for (ptrdiff_t i = 0; i < bytes; i += 64) {
 #if defined(__GNUC__)
         __builtin_prefetch(p + i);
@@ -213,33 +213,105 @@ void FetchAhead(const uint8_t* p, ptrdiff_t bytes) {
     }
 }
 
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
-    uint8_t* row = out + rowOffset;
+namespace {
+
+// A gather, mirror or shuffle run whole, straight into the output.
+void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_t* span) {
     const KernelSet& kernels = *plan.kernels;
+    switch (run.kind) {
+        case RunKind::kGather:
+            kernels.gather(dst, span, run.sourceBytes, plan.gather + run.first, run.pixels, !run.narrow);
+            break;
+        case RunKind::kMirror:
+            kernels.mirror(dst, span, run.sourceBytes, plan.gather[run.first].sourceByte, run.pixels,
+                           plan.amounts + 3 * run.first);
+            break;
+        case RunKind::kShuffle:
+            // Made only for a set with a shuffle kernel.
+            kernels.shuffle(dst, span, plan.groups + run.first, run.groups);
+            break;
+        case RunKind::kBlock:
+            break;
+    }
+}
+
+// The same through a streaming writer's buffer, as many pixels (or whole
+// groups) at a time as it has room for.
+void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8_t* dst, const uint8_t* span) {
+    const KernelSet& kernels = *plan.kernels;
+    if (run.kind == RunKind::kShuffle) {
+        const ShuffleGroup* groups = plan.groups + run.first;
+        int32_t g = 0;
+        while (g < run.groups) {
+            uint8_t* space = writer.Space(dst);
+            const int32_t room = writer.Room();
+            int32_t bytes = 0, count = 0;
+            while (g + count < run.groups && bytes + groups[g + count].Bytes() <= room) {
+                bytes += groups[g + count].Bytes();
+                ++count;
+            }
+            kernels.shuffle(space, span, groups + g, count);
+            writer.Drawn(bytes);
+            dst += bytes;
+            g += count;
+        }
+        return;
+    }
+    int32_t i = 0;
+    while (i < run.pixels) {
+        uint8_t* space = writer.Space(dst);
+        int32_t n = writer.Room() / 3;
+        if (n > run.pixels - i) n = run.pixels - i;
+        if (run.kind == RunKind::kGather) {
+            kernels.gather(space, span, run.sourceBytes, plan.gather + run.first + i, n, !run.narrow);
+        } else {
+            kernels.mirror(space, span, run.sourceBytes, plan.gather[run.first + i].sourceByte, n,
+                           plan.amounts + 3 * (run.first + i));
+        }
+        writer.Drawn(3 * n);
+        dst += 3 * n;
+        i += n;
+    }
+}
+
+}  // namespace
+
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
+              ptrdiff_t aheadBytes) {
+    uint8_t* row = out + rowOffset;
+    const bool streams = writer.Streams();
+    // Without streaming the runs go straight to the output, after what the
+    // writer holds.
+    if (!streams) writer.Finish();
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
+        const uint8_t* span = run.source + rowOffset;
+        uint8_t* dst = row + run.outByte;
+        if (streams && run.kind == RunKind::kBlock) {
+            // Fetched along the copy.
+            writer.Copy(dst, span, ptrdiff_t{run.pixels} * 3, run.darken,
+                        aheadOffset != 0 ? span + aheadOffset : nullptr);
+            continue;
+        }
         // Gathers too: their sources are often bytes that no block of the
         // row reads.
-        if (aheadOffset != 0) FetchAhead(run.source + aheadOffset + run.fetchFrom, run.fetchEnd - run.fetchFrom);
-        switch (run.kind) {
-            case RunKind::kBlock:
-                DarkenBytes(kernels, row + run.outByte, run.source + rowOffset, ptrdiff_t{run.pixels} * 3,
-                            run.darken);
-                break;
-            case RunKind::kGather:
-                kernels.gather(row + run.outByte, run.source + rowOffset, run.sourceBytes, plan.gather + run.first,
-                               run.pixels, !run.narrow);
-                break;
-            case RunKind::kMirror:
-                kernels.mirror(row + run.outByte, run.source + rowOffset, run.sourceBytes,
-                               plan.gather[run.first].sourceByte, run.pixels, plan.amounts + 3 * run.first);
-                break;
-            case RunKind::kShuffle:
-                // Made only for a set with a shuffle kernel.
-                kernels.shuffle(row + run.outByte, run.source + rowOffset, plan.groups + run.first, run.groups);
-                break;
+        if (aheadOffset != 0) {
+            const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
+            FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
+        }
+        if (streams) {
+            StreamBand(plan, run, writer, dst, span);
+        } else if (run.kind == RunKind::kBlock) {
+            DarkenBytes(*plan.kernels, dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
+        } else {
+            DrawBand(plan, run, dst, span);
         }
     }
+}
+
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset) {
+    RowWriter writer(*plan.kernels, false);
+    DrawRuns(plan, writer, out, rowOffset, 0, 0);
 }
 
 }  // namespace quadroll

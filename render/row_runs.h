@@ -23,8 +23,10 @@
 //
 // Why the look-ahead: a row of the quarter reads two or three pictures in
 // pieces, and the hardware's stream prefetcher starts over on each piece of
-// each row; asking for the first bytes of every piece a row or two ahead keeps
-// the row as cheap as a copy of one picture's row.
+// each row. So the bytes each run will read a row or two later are asked
+// for meanwhile: in a streaming frame every line of them, a block's along
+// its copy (render/stream_bytes.h); otherwise the first kAheadBytes of each
+// run, all at once, which is enough while the pictures stay in the cache.
 // Every output byte a run covers is written; no other.
 //
 // The plan is a fixed-size record meant for the stack: it allocates nothing.
@@ -116,16 +118,27 @@ struct RowPlan {
     void SetFetch(RowRun& run) const;
 };
 
-// Draws every run of `plan` into out + rowOffset, reading source + rowOffset.
-// When aheadOffset is not 0, the first bytes each run will read at
-// source + aheadOffset are fetched toward the cache meanwhile; the caller
-// passes it only where that row lies inside the pictures.
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
+class RowWriter;
 
-// Asks for the first `bytes` (at most kAheadBytes) from `p` on to be fetched
-// toward the cache; never reads them now and never faults. p .. p + bytes
-// must lie in one picture.
+// Draws every run of `plan` at out + rowOffset through `writer`
+// (render/row_writer.h), reading source + rowOffset; the caller finishes
+// the writer. When aheadOffset is not 0, the bytes each run will read at
+// source + aheadOffset are fetched toward the cache meanwhile (a block's
+// along its copy, the others' up to aheadBytes first); the caller passes
+// it only where that row lies inside the pictures.
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
+              ptrdiff_t aheadBytes);
+
+// The same by ordinary stores, nothing fetched ahead.
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset);
+
+// Asks for every line of the `bytes` from p on to be fetched toward the
+// cache; never reads them now and never faults. p .. p + bytes must lie in
+// one picture.
+void FetchLines(const uint8_t* p, ptrdiff_t bytes);
+
+// How much of a gather's source bytes a frame that keeps its output in the
+// cache fetches ahead: more only competes with the copies.
 constexpr ptrdiff_t kAheadBytes = 1024;
-void FetchAhead(const uint8_t* p, ptrdiff_t bytes);
 
 }  // namespace quadroll
