@@ -22,12 +22,17 @@ std::string Slurp(const std::filesystem::path& path) {
 }  // namespace
 
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+    std::vector<std::string> argv = {QUADROLL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, cwd);
+}
+
+RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
     const std::filesystem::path logs = std::filesystem::temp_directory_path();
     const std::string outPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".out")).string();
     const std::string errPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".err")).string();
 
-    std::vector<std::string> argv = {QUADROLL_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = args;
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -41,7 +46,7 @@ RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesyste
     const std::string dir = cwd.string();
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
 
     RunResult result;

@@ -57,18 +57,23 @@ Image LoadImage(const std::string& path) {
     return image;
 }
 
-Image FitImage(const Image& image, int32_t width, int32_t height) {
-    if (image.width == width && image.height == height) return image;
-    // Largest part of the source with the target's aspect, centred.
-    int64_t cropW = image.width, cropH = image.height;
-    if (int64_t{image.width} * height > int64_t{image.height} * width)
-        cropW = (int64_t{image.height} * width + height / 2) / height;
+CropBox CoverCrop(int32_t width, int32_t height, int32_t target_width, int32_t target_height) {
+    int64_t cropW = width, cropH = height;
+    if (int64_t{width} * target_height > int64_t{height} * target_width)
+        cropW = (int64_t{height} * target_width + target_height / 2) / target_height;
     else
-        cropH = (int64_t{image.width} * height + width / 2) / width;
+        cropH = (int64_t{width} * target_height + target_width / 2) / target_width;
     if (cropW < 1) cropW = 1;
     if (cropH < 1) cropH = 1;
-    int32_t x0 = static_cast<int32_t>((image.width - cropW) / 2);
-    int32_t y0 = static_cast<int32_t>((image.height - cropH) / 2);
+    return CropBox{static_cast<int32_t>((width - cropW) / 2), static_cast<int32_t>((height - cropH) / 2),
+                   static_cast<int32_t>(cropW), static_cast<int32_t>(cropH)};
+}
+
+Image FitImage(const Image& image, int32_t width, int32_t height) {
+    if (image.width == width && image.height == height) return image;
+    const CropBox crop = CoverCrop(image.width, image.height, width, height);
+    const int64_t cropW = crop.width, cropH = crop.height;
+    const int32_t x0 = crop.x, y0 = crop.y;
 
     Image out(width, height);
     int ok = stbir_resize_uint8_srgb(image.Pixel(x0, y0), static_cast<int>(cropW), static_cast<int>(cropH),
