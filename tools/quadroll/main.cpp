@@ -12,6 +12,7 @@
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/commands.h"
+#include "tools/quadroll/interrupt_cleanup.h"
 
 using namespace quadroll_cli;
 
@@ -52,6 +53,7 @@ pictures from.png and to.png, ready for 'quadroll render'.)";
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallInterruptHandlers();
     CLI::App app{"quadroll: render the four-piece roll transition with the plug-in module, as a video editor does.",
                  "quadroll"};
     app.require_subcommand(1);
