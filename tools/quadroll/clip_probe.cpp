@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "tools/quadroll/child_process.h"
 #include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/path_argument.h"
 
 namespace quadroll_cli {
 
@@ -131,6 +134,37 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         ParseNumber(field(format, "duration"), &seconds))
         clip.duration = seconds;
     return clip;
+}
+
+ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw Failure(path + ": is a folder, not a clip");
+    if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
+
+    ChildOptions options;
+    options.pipe_stdout = true;
+    options.install_hint = "install Debian's ffmpeg package";
+    const std::string input = FfmpegPath(path);
+    ChildProcess probe(ProbeArguments(ffprobe, input), options);
+    std::string output;
+    char chunk[4096];
+    PipeResult r = PipeResult::kOk;
+    while (r == PipeResult::kOk && output.size() < (1u << 20)) {
+        size_t got = 0;
+        r = probe.Read(chunk, sizeof chunk, &got, timeout);
+        output.append(chunk, got);
+    }
+    bool timedOut = false;
+    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
+    if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (!exit.ok()) {
+        // ffprobe names the input first: "file:NAME: Invalid data found ...".
+        std::string reason = probe.LastErrorLine();
+        if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
+        throw Failure(path + ": ffmpeg cannot read it (" + (reason.empty() ? ffprobe + " " + exit.Describe() : reason) +
+                      ")");
+    }
+    return ParseProbe(path, output);
 }
 
 }  // namespace quadroll_cli

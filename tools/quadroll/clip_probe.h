@@ -7,8 +7,11 @@
 // the sides. A still picture (an image2 or *_pipe demuxer) has no rate and
 // no length of its own. ParseProbe throws Failure naming the file when it
 // has no video stream or no usable picture size.
+// ProbeClip runs ffprobe on a file and throws Failure naming it when it is
+// missing, a folder, or not something ffmpeg can read (with ffprobe's reason).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,5 +40,6 @@ struct ClipInfo {
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 ClipInfo ParseProbe(const std::string& path, const std::string& output);
+ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
 
 }  // namespace quadroll_cli

@@ -1,6 +1,6 @@
 // quadroll - a host program for the four-piece roll plug-in module.
 //
-// The command line: three subcommands (info, render, demo), parsed by
+// The command line: four subcommands (info, render, join, demo), parsed by
 // CLI11. Errors end in one line on stderr and exit code 2 for usage, 1 for
 // failures; --help exits 0.
 #include <CLI/CLI.hpp>
@@ -41,6 +41,20 @@ Outputs, by the name after -o:
   NAME.gif .mp4 .webm    clip encoded by ffmpeg (default 2 s at 25 fps)
 Inputs: PNG, JPEG or BMP. TO is fitted to FROM's size (or both to --size):
 scaled to cover it and cropped evenly. Outside --rect a frame shows FROM.)";
+
+const char* kJoinExamples = R"(Examples:
+  quadroll join one.mp4 two.mov -o joined.mp4
+  quadroll join one.mp4 two.mp4 -o joined.mp4 --duration 1.5 --style vertical --reverse
+  quadroll join one.mkv title.png -o joined.webm --still 3 --size 1280x720 --fps 30
+  quadroll join one.mp4 two.mp4 -o exact.mkv --lossless --no-audio
+
+ONE plays up to its last --duration seconds; over those the roll runs between
+ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
+takes ONE's size and frame rate (or --size, --fps); TWO is scaled to cover that
+size, cropped evenly and retimed. Sound crossfades over the same frames; a clip
+without sound is silence there. Inputs: anything ffmpeg decodes; a still picture
+lasts --still seconds. Outputs, by name: .mp4 and .mov (H.264, AAC), .mkv
+(H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus).)";
 
 const char* kDemoExamples = R"(Examples:
   quadroll demo
@@ -91,6 +105,32 @@ int main(int argc, char** argv) {
     renderCmd->footer(kRenderExamples);
     renderCmd->callback([&] { run = [&] { return RunRender(render); }; });
 
+    JoinOptions join;
+    CLI::App* joinCmd = app.add_subcommand("join", "Join two video clips with the transition between them");
+    joinCmd->add_option("ONE", join.one, "Clip (or picture) the output starts with")->required();
+    joinCmd->add_option("TWO", join.two, "Clip (or picture) the output ends with")->required();
+    joinCmd->add_option("-o,--output", join.output, "Output clip: .mp4, .mov, .mkv or .webm")->required();
+    joinCmd->add_option("--duration", join.duration, "Seconds of the transition (default 1)");
+    joinCmd->add_option("--style", join.style, "horizontal (default) or vertical")
+        ->check(CLI::IsMember({"horizontal", "vertical"}));
+    joinCmd->add_flag("--reverse", join.reverse, "Play backwards, the pictures' roles exchanged");
+    joinCmd->add_option("--rect", join.rect, "Roll only X,Y,W,H (pixels, from the top left)");
+    joinCmd->add_option("--size", join.size, "Output size WxH (default: ONE's)");
+    joinCmd->add_option("--fps", join.fps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
+    joinCmd->add_option("--still", join.still, "Seconds a still picture lasts (default 2)")
+        ->check(CLI::Range(0.01, 3600.0));
+    joinCmd->add_flag("--no-audio", join.no_audio, "Leave the sound out");
+    joinCmd->add_flag("--lossless", join.lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
+    joinCmd->add_option("--crf", join.crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
+        ->check(CLI::Range(0, 63));
+    joinCmd->add_option("--preset", join.preset, "H.264 speed preset (default medium)")
+        ->check(CLI::IsMember({"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower",
+                               "veryslow"}));
+    joinCmd->add_flag("--timings", join.timings, "Print where the time went");
+    AddCommon(joinCmd, join.common, true);
+    joinCmd->footer(kJoinExamples);
+    joinCmd->callback([&] { run = [&] { return RunJoin(join); }; });
+
     DemoOptions demo;
     CLI::App* demoCmd = app.add_subcommand("demo", "Render both styles on two built-in pictures");
     demoCmd->add_option("--output-dir", demo.output_dir, "Folder for the results (default out/demo)");
@@ -110,7 +150,7 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         for (CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-            std::fprintf(stderr, "quadroll: error: unknown command '%s'; the commands are info, render and demo\n",
+            std::fprintf(stderr, "quadroll: error: unknown command '%s'; the commands are info, render, join and demo\n",
                          argv[1]);
             return kExitUsage;
         }

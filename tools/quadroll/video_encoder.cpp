@@ -56,12 +56,23 @@ bool VideoFormatOf(const std::string& path, VideoFormat* format) {
 
 VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, VideoFormat format, int32_t width,
                            int32_t height, double fps, std::chrono::milliseconds timeout)
+    : VideoEncoder(ffmpeg, path, width, height,
+                   [&](const std::string& output) {
+                       std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin",
+                                                        "-y"};
+                       for (std::string& a : RawFrameInput(width, height, fps)) args.push_back(std::move(a));
+                       for (std::string& a : EncoderArguments(format)) args.push_back(std::move(a));
+                       args.push_back(output);
+                       return args;
+                   },
+                   timeout) {}
+
+VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
+                           const std::function<std::vector<std::string>(const std::string& output)>& arguments,
+                           std::chrono::milliseconds timeout)
     : ffmpeg_(ffmpeg), output_(path), width_(width), height_(height), timeout_(timeout),
       row_buffer_(new uint8_t[static_cast<size_t>(width) * 3]) {
-    std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    for (std::string& a : RawFrameInput(width, height, fps)) args.push_back(std::move(a));
-    for (std::string& a : EncoderArguments(format)) args.push_back(std::move(a));
-    args.push_back(FfmpegPath(output_.temp_path()));
+    std::vector<std::string> args = arguments(FfmpegPath(output_.temp_path()));
     // ffmpeg opens the temporary by name; our descriptor is not needed.
     output_.Close();
     ChildOptions options;
@@ -78,19 +89,28 @@ void VideoEncoder::Fail(const std::string& what) {
     throw Failure(ffmpeg_ + ": " + what + " while encoding " + output_.path() + detail);
 }
 
+void VideoEncoder::Send(const uint8_t* bytes, size_t size) {
+    PipeResult r = child_->Write(bytes, size, timeout_);
+    if (r == PipeResult::kClosed) Fail("stopped reading frames");
+    if (r == PipeResult::kTimeout) {
+        child_->Kill();
+        Fail("took no input for " + std::to_string(timeout_.count() / 1000) + " s and was stopped");
+    }
+}
+
 void VideoEncoder::AddFrame(const HostPicture& frame) {
     // ffmpeg takes packed rows, top line first.
     const size_t rowBytes = static_cast<size_t>(width_) * 3;
     for (int32_t y = 0; y < height_; ++y) {
         const uint8_t* row = frame.bits.data() + static_cast<size_t>(height_ - 1 - y) * frame.stride;
         std::memcpy(row_buffer_.get(), row, rowBytes);
-        PipeResult r = child_->Write(row_buffer_.get(), rowBytes, timeout_);
-        if (r == PipeResult::kClosed) Fail("stopped reading frames");
-        if (r == PipeResult::kTimeout) {
-            child_->Kill();
-            Fail("took no input for " + std::to_string(timeout_.count() / 1000) + " s and was stopped");
-        }
+        Send(row_buffer_.get(), rowBytes);
     }
+    ++frames_;
+}
+
+void VideoEncoder::AddPackedFrame(const uint8_t* frame) {
+    Send(frame, static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
     ++frames_;
 }
 

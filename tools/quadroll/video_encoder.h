@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +37,23 @@ class VideoEncoder {
 public:
     VideoEncoder(const std::string& ffmpeg, const std::string& path, VideoFormat format, int32_t width,
                  int32_t height, double fps, std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
+    // Any other ffmpeg command line reading raw bgr24 frames of width x height
+    // on its stdin: `arguments` is handed the output as ffmpeg must name it
+    // (the temporary) and returns the whole argument vector.
+    VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
+                 const std::function<std::vector<std::string>(const std::string& output)>& arguments,
+                 std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     void AddFrame(const HostPicture& frame);
+    // A frame already in ffmpeg's layout: packed top-down rows, width * height * 3 bytes.
+    void AddPackedFrame(const uint8_t* frame);
     void Finish();
 
 private:
     [[noreturn]] void Fail(const std::string& what);
+    void Send(const uint8_t* bytes, size_t size);
 
     std::string ffmpeg_;
     OutputFile output_;
