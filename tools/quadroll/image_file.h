@@ -1,26 +1,23 @@
-// image_file.h - reading, fitting and writing pictures, through stb.
+// image_file.h - reading, fitting and writing picture files.
 //
-// LoadImage reads PNG, JPEG or BMP (whatever stb_image decodes) as RGB and
-// throws Failure naming the file when it is missing, unreadable or not a
-// picture, and UsageError when its size is outside CheckPictureSize.
-// FitImage scales a picture to cover width x height without distortion and
-// crops the overflow evenly from both sides.
-// WritePng writes through an OutputFile: whole or not at all.
+// LoadImage reads a PNG, JPEG or BMP file (picture_readers.h) as RGB and
+// throws Failure naming the file when it is missing, not a regular file,
+// unreadable, not a picture, broken, or of a size outside picture_limits.h.
+// FitImage (stb_image_resize) scales a picture to cover width x height
+// without distortion and crops the overflow evenly from both sides.
+// WritePng (stb_image_write, which reads only our own pixels) writes through
+// an OutputFile: whole or not at all.
 #pragma once
 
 #include <string>
 
 #include "tools/quadroll/picture.h"
+#include "tools/quadroll/picture_limits.h"
 
 namespace quadroll_cli {
 
-// Largest side and area the program accepts; a host picture of that size
-// keeps every byte offset well inside 32 bits.
-constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxArea = 64LL * 1024 * 1024;
-
-// Throws UsageError "<what>: ..." for a side below 1, a side above kMaxSide
-// or an area above kMaxArea.
+// Throws UsageError "<what>: ..." for a size SizeProblem finds wrong: a
+// size the command line asks for.
 void CheckPictureSize(const std::string& what, int64_t width, int64_t height);
 
 Image LoadImage(const std::string& path);
