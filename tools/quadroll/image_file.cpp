@@ -52,13 +52,19 @@ void AppendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-void WritePng(const Image& image, const std::string& path) {
+std::vector<uint8_t> EncodePng(const Image& image, const std::string& what) {
     std::vector<uint8_t> bytes;
     if (stbi_write_png_to_func(AppendBytes, &bytes, image.width, image.height, 3, image.rgb.data(),
                                image.width * 3) == 0)
-        throw Failure(path + ": cannot encode PNG");
+        throw Failure(what + ": cannot encode PNG");
+    return bytes;
+}
+
+void WritePng(const Image& image, OutputFile& file) { file.Write(EncodePng(image, file.path())); }
+
+void WritePng(const Image& image, const std::string& path) {
     OutputFile file(path);
-    file.Write(bytes);
+    WritePng(image, file);
     file.Commit();
 }
 

@@ -9,7 +9,9 @@
 // an OutputFile: whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/quadroll/picture.h"
 #include "tools/quadroll/picture_limits.h"
@@ -23,5 +25,11 @@ void CheckPictureSize(const std::string& what, int64_t width, int64_t height);
 Image LoadImage(const std::string& path);
 Image FitImage(const Image& image, int32_t width, int32_t height);
 void WritePng(const Image& image, const std::string& path);
+// The PNG bytes of `image`; `what` names it in errors.
+std::vector<uint8_t> EncodePng(const Image& image, const std::string& what);
+
+class OutputFile;
+// Writes `image` as PNG into `file`, which the caller commits.
+void WritePng(const Image& image, OutputFile& file);
 
 }  // namespace quadroll_cli
