@@ -14,6 +14,7 @@ namespace quadroll_cli {
 struct CommonOptions {
     std::string plugin;  // empty: the module beside the program
     std::string ffmpeg = "ffmpeg";
+    int ffmpeg_timeout = 60;  // seconds
     bool quiet = false;
 };
 
@@ -33,6 +34,7 @@ struct RenderOptions {
     std::string rect;  // "X,Y,W,H", empty: the whole picture
     std::optional<double> at;
     int columns = 0;  // 0: about square
+    bool force = false;  // past kMaxJobPixels
 };
 
 struct DemoOptions {

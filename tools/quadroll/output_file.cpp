@@ -217,14 +217,16 @@ void TemporaryFolder::WriteFile(const std::string& name, const void* data, size_
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         throw Failure(final_ + ": bad file name '" + name + "'");
     std::string path = FilePath(name);
+    // Errors name the file where it was going to be.
+    const std::string shown = (fs::path(final_).parent_path() / name).string();
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666 & ~Umask());
-    if (fd < 0) throw Failure(final_ + ": cannot write " + name + ": " + Errno(errno));
+    if (fd < 0) throw Failure(shown + ": cannot write: " + Errno(errno));
     bool ok = WriteAll(fd, data, size);
     int saved = errno;
     struct stat st;
     if (ok && (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(size))) ok = false, saved = EIO;
     if (close(fd) != 0 && ok) ok = false, saved = errno;
-    if (!ok) throw Failure(final_ + ": cannot write " + name + ": " + Errno(saved));
+    if (!ok) throw Failure(shown + ": cannot write: " + Errno(saved));
 }
 
 void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves) {

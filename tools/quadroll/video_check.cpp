@@ -42,6 +42,8 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
     if (timedOut) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
     std::string last = probe.LastErrorLine();
+    // ffprobe names the temporary; the user knows the final name.
+    for (size_t at; (at = last.find(FfmpegPath(file))) != std::string::npos;) last.replace(at, file.size() + 5, what);
     int64_t counted = -1;
     std::string count(text, got);
     while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();

@@ -1,0 +1,102 @@
+// PNG through libpng. libpng reports errors by longjmp, so everything that
+// outlives an error sits in one Reader object whose address libpng holds,
+// and no C++ object is created between setjmp and the last libpng call.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/picture_limits.h"
+#include "tools/quadroll/picture_readers.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+struct Reader {
+    ByteSource* source = nullptr;
+    std::string error;  // the first error; libpng's text or ours
+    Image image;
+    std::vector<png_bytep> rows;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
+    if (reader->error.empty()) reader->error = message;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void OnRead(png_structp png, png_bytep data, size_t size) {
+    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+    size_t got = 0;
+    bool failed = false;
+    try {
+        got = reader->source->Read(data, size);
+    } catch (const Failure& e) {
+        reader->error = e.what();
+        failed = true;
+    }
+    if (failed) png_longjmp(png, 2);
+    if (got < size) png_error(png, "truncated file (it ends inside the picture data)");
+}
+
+// Everything libpng does, in one frame that holds no C++ objects of its own.
+bool Decode(Reader* reader, png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_read_fn(png, reader, OnRead);
+    // libpng's own guard rails against what the header may claim.
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(png, 1000);
+    png_set_chunk_malloc_max(png, 16u << 20);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    {
+        // Scoped, so no string is alive when libpng next jumps.
+        std::string problem = SizeProblem(width, height);
+        if (!problem.empty()) {
+            reader->error = problem;
+            return false;
+        }
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 3) {
+        reader->error = "unexpected pixel layout after conversion";
+        return false;
+    }
+    reader->image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    reader->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) reader->rows[y] = reader->image.Pixel(0, static_cast<int32_t>(y));
+    png_read_image(png, reader->rows.data());
+    return true;
+}
+
+}  // namespace
+
+Image DecodePng(ByteSource& source) {
+    Reader reader;
+    reader.source = &source;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
+    if (png == nullptr) throw Failure(source.name() + ": PNG: cannot start the decoder");
+    png_infop info = png_create_info_struct(png);
+    bool ok = info != nullptr && Decode(&reader, png, info);
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!ok) {
+        const std::string& e = reader.error;
+        // A read error already names the file.
+        if (e.rfind(source.name() + ": ", 0) == 0) throw Failure(e);
+        throw Failure(source.name() + ": PNG: " + (e.empty() ? "cannot decode" : e));
+    }
+    return std::move(reader.image);
+}
+
+}  // namespace quadroll_cli
