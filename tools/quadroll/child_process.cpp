@@ -135,6 +135,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         closeAll();
         throw Failure(program_ + ": cannot create a pipe: " + Errno(saved));
     }
+    // A larger pipe moves a big frame in fewer turns; the system may grant less.
+    if (options.pipe_bytes > 0)
+        for (int fd : {in[1], out[0]})
+            if (fd >= 0) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(options.pipe_bytes));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -30,11 +30,15 @@
 
 namespace quadroll_cli {
 
+// Pipe capacity for raw video frames: the most Linux grants by default.
+constexpr size_t kFramePipeBytes = size_t{1} << 20;
+
 struct ChildOptions {
     bool pipe_stdin = false;   // Write()/CloseStdin() feed the child
     bool pipe_stdout = false;  // Read() takes what the child writes
     int stdout_fd = -1;        // when >= 0 (and no pipe), the child's stdout is a dup of this
     size_t stderr_tail_bytes = 8192;
+    size_t pipe_bytes = 0;     // > 0: ask for stdin/stdout pipes this large (Linux caps it, 1 MiB by default)
     // Added to "not found" errors, e.g. "install Debian's ffmpeg package".
     std::string install_hint;
 };

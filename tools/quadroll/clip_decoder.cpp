@@ -34,54 +34,108 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
 
 ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, int32_t width, int32_t height,
                          const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
-    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout),
-      frame_(static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
     ChildOptions options;
     options.pipe_stdout = true;
+    options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
         DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), width, height, rate, frames), options);
+    // One slot more than the frames ahead: the caller holds one.
+    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3));
+    reader_ = std::thread([this] { ReadFrames(); });
 }
 
-void ClipDecoder::Fail(const ChildExit& exit) {
-    std::string detail = exit.Describe();
-    std::string last = child_->LastErrorLine();
-    if (!last.empty()) detail += ": " + last;
-    throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")");
-}
-
-const uint8_t* ClipDecoder::Next() {
-    if (ended_) return frame_.data();
-    size_t got = 0;
-    PipeResult r = child_->Read(frame_.data(), frame_.size(), &got, timeout_);
-    if (r == PipeResult::kOk) {
-        ++delivered_;
-        return frame_.data();
+ClipDecoder::~ClipDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
     }
-    if (r == PipeResult::kTimeout) {
+    changed_.notify_all();
+    // A reader inside Read sees the end of the pipe once ffmpeg is gone.
+    child_->Kill();
+    if (reader_.joinable()) reader_.join();
+}
+
+void ClipDecoder::ReadFrames() {
+    try {
+        for (;;) {
+            size_t slot;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || filled_ < slots_.size(); });
+                if (stopping_) break;
+                slot = (front_ + filled_) % slots_.size();
+            }
+            size_t got = 0;
+            PipeResult r = child_->Read(slots_[slot].data(), slots_[slot].size(), &got, timeout_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (r == PipeResult::kOk) {
+                ++filled_;
+                changed_.notify_all();
+                continue;
+            }
+            timed_out_ = r == PipeResult::kTimeout;
+            partial_ = got;
+            break;
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void ClipDecoder::Settle() {
+    if (settled_) return;
+    settled_ = true;
+    reader_.join();
+    if (error_) std::rethrow_exception(error_);
+    if (timed_out_) {
         child_->Kill();
         throw Failure(ffmpeg_ + ": gave no frame of " + path_ + " for " + std::to_string(timeout_.count() / 1000) +
                       " s and was stopped");
     }
-    // The clip ended: early is fine (its last frame stands in), failing is not.
+    // The end of the clip: early is fine (its last frame stands in), failing is not.
     ChildExit exit = child_->Wait(timeout_);
-    if (!exit.ok() || got != 0 || delivered_ == 0) {
-        if (exit.ok()) throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (it gave no whole frame)");
-        Fail(exit);
+    std::string detail = exit.Describe();
+    if (exit.ok() && partial_ != 0) detail = "a frame was cut short";
+    if (!exit.ok() || partial_ != 0) {
+        std::string last = child_->LastErrorLine();
+        if (!last.empty()) detail += ": " + last;
+        throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")");
     }
-    ended_ = true;
-    return frame_.data();
+}
+
+const uint8_t* ClipDecoder::Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const size_t wanted = holding_ ? 2 : 1;
+    changed_.wait(lock, [&] { return filled_ >= wanted || ended_; });
+    if (filled_ >= wanted) {
+        if (holding_) {
+            front_ = (front_ + 1) % slots_.size();
+            --filled_;
+            changed_.notify_all();
+        }
+        holding_ = true;
+        return slots_[front_].data();
+    }
+    lock.unlock();
+    Settle();
+    if (!holding_) throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (it gave no frame)");
+    return slots_[front_].data();
 }
 
 void ClipDecoder::Finish() {
-    if (ended_) return;
-    // Every frame asked for has been read; ffmpeg ends by itself.
-    size_t got = 0;
-    uint8_t extra = 0;
-    child_->Read(&extra, 1, &got, timeout_);
-    ChildExit exit = child_->Wait(timeout_);
-    if (!exit.ok()) Fail(exit);
-    ended_ = true;
+    // Every frame asked for has been taken; ffmpeg ends by itself.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ended_ || filled_ == slots_.size(); });
+        if (!ended_) return;  // more frames than asked for: the destructor stops it
+    }
+    Settle();
 }
 
 }  // namespace quadroll_cli

@@ -1,5 +1,6 @@
 // clip_decoder.h - one clip's frames at the output's size and rate, read
-// from an ffmpeg child over a pipe, one frame in hand at a time.
+// from an ffmpeg child over a pipe by a thread of their own, a few frames
+// ahead (kFramesAhead), so decoding overlaps whatever the caller does.
 //
 // ffmpeg decodes the clip's first video stream, converts it to the output's
 // rate with its fps filter (a still picture gives its one frame), fits it to
@@ -8,15 +9,20 @@
 // packed top-down bgr24 frames to its stdout, at most `frames` of them.
 // Next always yields a frame: when the clip gives fewer than planned (a
 // still, a stream a little shorter than its header says), the last one
-// again. Each read waits at most `timeout`.
+// again. Each read waits at most `timeout`. Only the calling thread uses
+// Next and Finish; the destructor stops the child and the reader.
 // Throws Failure "FFMPEG: failed while decoding CLIP (exit code N: LAST
 // LINE)" when ffmpeg fails or gives no frame at all, and FFMPEG's "not
 // found" when it cannot be started.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,7 @@ class ClipDecoder {
 public:
     ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, int32_t width, int32_t height, const Rate& rate,
                 int64_t frames, std::chrono::milliseconds timeout);
+    ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;
 
@@ -41,14 +48,30 @@ public:
     void Finish();
 
 private:
-    [[noreturn]] void Fail(const ChildExit& exit);
+    static constexpr size_t kFramesAhead = 3;
+
+    void ReadFrames();  // the reader thread: it only reads the pipe
+    // After the reader has ended: joins it, waits for ffmpeg, throws when
+    // either went wrong.
+    void Settle();
 
     std::string ffmpeg_, path_;
     std::chrono::milliseconds timeout_;
-    std::vector<uint8_t> frame_;
-    int64_t delivered_ = 0;
-    bool ended_ = false;
     std::unique_ptr<ChildProcess> child_;
+    // A ring of frames: `filled_` of them from `front_` on, the first being
+    // the caller's while `holding_`.
+    std::vector<std::vector<uint8_t>> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t front_ = 0, filled_ = 0;
+    bool holding_ = false;
+    bool ended_ = false;    // the reader is done: end of the pipe, a timeout or `error_`
+    bool stopping_ = false;
+    bool timed_out_ = false;
+    size_t partial_ = 0;    // bytes of a frame cut short by the end of the pipe
+    std::exception_ptr error_;
+    bool settled_ = false;
+    std::thread reader_;
 };
 
 }  // namespace quadroll_cli

@@ -77,6 +77,7 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, i
     output_.Close();
     ChildOptions options;
     options.pipe_stdin = true;
+    options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(args, options);
 }
