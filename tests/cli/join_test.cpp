@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,32 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         EXPECT_EQ(silent(2 * second, 3 * second), c.silent_tail);
         fs::remove(dir_ / "joined.mkv");
     }
+}
+
+// The usual codecs take yuv420p: frames that are not rolled reach the encoder
+// exactly as decoded, the rolled ones go to the module's layout and back.
+// H.264 at --crf 0 keeps them all exactly, so the first can be compared byte
+// for byte and the second against the module's frames of the decoded clips,
+// off only by the conversion and the shared chroma of each 2 x 2 block.
+TEST_F(JoinTest, UsualCodecsPassFramesUntouched) {
+    const Frames one = Decode(Input("one.mkv")), two = Decode(Input("two.mkv"));
+    RunResult r = Join({"one.mkv", "two.mkv", "-o", "joined.mp4", "--crf", "0", "--preset", "ultrafast"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Frames joined = Decode("joined.mp4");
+    ASSERT_EQ(joined.size(), 75u);
+    size_t differing = 0;
+    for (size_t k = 0; k < 25; ++k) differing += DifferingBytes(joined[k], one[k]);
+    for (size_t k = 50; k < 75; ++k) differing += DifferingBytes(joined[k], two[k - 25]);
+    EXPECT_EQ(differing, 0u);
+    double total = 0;
+    for (size_t i = 0; i < 25; ++i) {
+        const std::vector<uint8_t> expected = ModuleFrame(one[25 + i], two[i], EFFECT_FLAG_HORIZONTAL, 0,
+                                                          static_cast<float>(i) / 24.0f, {0, 0, kWidth, kHeight});
+        for (size_t b = 0; b < kFrameBytes; ++b) total += std::abs(joined[25 + i][b] - expected[b]);
+    }
+    const double mean = total / (25.0 * kFrameBytes);
+    EXPECT_LT(mean, 3.0) << "mean difference per byte over the 25 rolled frames";
+    RecordProperty("rolled_mean_difference", std::to_string(mean));
 }
 
 // The lossy forms: each decodes to the whole length, with its sound.

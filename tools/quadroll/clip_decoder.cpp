@@ -7,7 +7,8 @@
 namespace quadroll_cli {
 
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          int32_t width, int32_t height, const Rate& rate, int64_t frames) {
+                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
+                                          int64_t frames) {
     std::vector<std::string> filters;
     if (!clip.still) filters.push_back("fps=" + rate.Text());
     if (clip.width != width || clip.height != height) {
@@ -28,21 +29,21 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     }
     // The fps filter sets the frames; ffmpeg must neither add nor drop any.
     args.insert(args.end(), {"-fps_mode", "passthrough", "-frames:v", std::to_string(clip.still ? 1 : frames),
-                             "-pix_fmt", "bgr24", "-f", "rawvideo", "pipe:1"});
+                             "-pix_fmt", PixelFormatName(pixels), "-f", "rawvideo", "pipe:1"});
     return args;
 }
 
-ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, int32_t width, int32_t height,
-                         const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
+ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width,
+                         int32_t height, const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
     : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
-        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), width, height, rate, frames), options);
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, width, height, rate, frames), options);
     // One slot more than the frames ahead: the caller holds one.
-    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3));
+    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, width, height)));
     reader_ = std::thread([this] { ReadFrames(); });
 }
 

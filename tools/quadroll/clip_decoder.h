@@ -5,8 +5,8 @@
 // ffmpeg decodes the clip's first video stream, converts it to the output's
 // rate with its fps filter (a still picture gives its one frame), fits it to
 // the output's size (the crop render's FitImage keeps, CoverCrop, then
-// ffmpeg's scaler; neither when the size already matches) and writes
-// packed top-down bgr24 frames to its stdout, at most `frames` of them.
+// ffmpeg's scaler; neither when the size already matches) and writes raw
+// frames (raw_frame.h) to its stdout, at most `frames` of them.
 // Next always yields a frame: when the clip gives fewer than planned (a
 // still, a stream a little shorter than its header says), the last one
 // again. Each read waits at most `timeout`. Only the calling thread uses
@@ -28,21 +28,23 @@
 
 #include "tools/quadroll/child_process.h"
 #include "tools/quadroll/clip_probe.h"
+#include "tools/quadroll/raw_frame.h"
 
 namespace quadroll_cli {
 
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          int32_t width, int32_t height, const Rate& rate, int64_t frames);
+                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
+                                          int64_t frames);
 
 class ClipDecoder {
 public:
-    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, int32_t width, int32_t height, const Rate& rate,
-                int64_t frames, std::chrono::milliseconds timeout);
+    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width, int32_t height,
+                const Rate& rate, int64_t frames, std::chrono::milliseconds timeout);
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;
 
-    // The next frame, width * height * 3 bytes, valid until the next call.
+    // The next frame, RawFrameBytes long, valid until the next call.
     const uint8_t* Next();
     // Lets ffmpeg end and checks that it ended well.
     void Finish();

@@ -3,9 +3,10 @@
 //
 // Three ffmpeg processes run side by side: a decoder per clip and one
 // encoder (join_encoding.h), which also reads the clips' sound itself.
-// This process holds one frame of each in hand: pass-through frames go from
-// a decoder's pipe to the encoder's as they are, transition frames are put
-// in the editor's layout, drawn by the module and put back.
+// Frames cross the pipes raw, in the form the encoder takes (raw_frame.h:
+// yuv420p for the usual codecs, bgr24 for --lossless). Pass-through frames go
+// from a decoder's pipe to the encoder's as they are; only transition frames
+// are put in the editor's layout, drawn by the module and put back.
 #include <chrono>
 #include <cstdio>
 
@@ -20,6 +21,7 @@
 #include "tools/quadroll/path_argument.h"
 #include "tools/quadroll/plugin_module.h"
 #include "tools/quadroll/progress_bar.h"
+#include "tools/quadroll/raw_frame.h"
 #include "tools/quadroll/transition.h"
 #include "tools/quadroll/video_encoder.h"
 
@@ -79,8 +81,10 @@ int RunJoin(const JoinOptions& o) {
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
-    ClipDecoder first(ffmpeg, one, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
+    const RawPixels pixels = FramePixels(choice);
+    const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
+    ClipDecoder first(ffmpeg, one, pixels, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, pixels, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
         [&](const std::string& output) {
@@ -94,12 +98,12 @@ int RunJoin(const JoinOptions& o) {
     ProgressBar bar("joining", total, o.common.quiet);
     StageClock clock;
     HostPicture from(plan.width, plan.height), to(plan.width, plan.height);
-    std::vector<uint8_t> packed(static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height) * 3);
+    std::vector<uint8_t> raw(frameBytes);
     int32_t done = 0;
     auto pass = [&](ClipDecoder& decoder) {
         const uint8_t* frame = decoder.Next();
         clock.Charge(&clock.decode);
-        encoder.AddPackedFrame(frame);
+        encoder.AddRawFrame(frame, frameBytes);
         clock.Charge(&clock.encode);
         bar.Step(++done);
     };
@@ -108,14 +112,14 @@ int RunJoin(const JoinOptions& o) {
         const uint8_t* a = first.Next();
         const uint8_t* b = second.Next();
         clock.Charge(&clock.decode);
-        PackedBgrToHost(a, &from);
-        PackedBgrToHost(b, &to);
+        RawToHost(pixels, a, &from);
+        RawToHost(pixels, b, &to);
         clock.Charge(&clock.layout);
         const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
         clock.Charge(&clock.roll);
-        HostToPackedBgr(frame, packed.data());
+        HostToRaw(pixels, frame, raw.data());
         clock.Charge(&clock.layout);
-        encoder.AddPackedFrame(packed.data());
+        encoder.AddRawFrame(raw.data(), frameBytes);
         clock.Charge(&clock.encode);
         bar.Step(++done);
     }

@@ -40,11 +40,15 @@ EncodeChoice ChooseEncoding(const std::string& output, bool lossless, int crf, c
     return choice;
 }
 
+RawPixels FramePixels(const EncodeChoice& choice) {
+    return choice.lossless ? RawPixels::kBgr24 : RawPixels::kYuv420p;
+}
+
 std::vector<std::string> JoinEncoderArguments(const std::string& ffmpeg, const JoinPlan& plan,
                                               const EncodeChoice& choice, const std::string& one_input,
                                               const std::string& two_input, const std::string& output) {
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "bgr24",
+                                     "-f", "rawvideo", "-pix_fmt", PixelFormatName(FramePixels(choice)),
                                      "-s", std::to_string(plan.width) + "x" + std::to_string(plan.height),
                                      "-framerate", plan.rate.Text(), "-i", "pipe:0"};
     int next_input = 1;

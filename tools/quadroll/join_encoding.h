@@ -5,8 +5,8 @@
 // .mkv H.264 and AAC or, with --lossless, FFV1 (bgr0) and FLAC, so that
 // frames and samples survive exactly; .webm holds VP9 and Opus. yuv420p
 // forms get an odd side padded by one line, as render does.
-// The encoder reads raw top-down bgr24 frames of the plan's size and rate on
-// its standard input and takes the sound straight from the clips' files:
+// The encoder reads raw frames (raw_frame.h) of the plan's size and rate on
+// its standard input, bgr24 for --lossless and yuv420p otherwise, and takes the sound straight from the clips' files:
 // each side is resampled to 48 kHz stereo, padded with silence or cut to
 // its part's exact sample count (a side without sound is silence), and the
 // two are crossfaded over the transition's samples, so sound and picture
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/quadroll/join_plan.h"
+#include "tools/quadroll/raw_frame.h"
 
 namespace quadroll_cli {
 
@@ -32,6 +33,9 @@ struct EncodeChoice {
 // Throws UsageError naming -o (unknown form) or the option that does not
 // fit the form (--lossless outside .mkv, --crf beyond the codec's range).
 EncodeChoice ChooseEncoding(const std::string& output, bool lossless, int crf, const std::string& preset);
+
+// The raw frames the encoder takes for `choice`.
+RawPixels FramePixels(const EncodeChoice& choice);
 
 // `one_input` / `two_input`: the clips as ffmpeg inputs, used for their sound.
 std::vector<std::string> JoinEncoderArguments(const std::string& ffmpeg, const JoinPlan& plan,

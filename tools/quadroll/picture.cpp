@@ -1,7 +1,5 @@
 #include "tools/quadroll/picture.h"
 
-#include <cstring>
-
 namespace quadroll_cli {
 
 int32_t HostStride(int32_t width) { return (3 * width + 3) / 4 * 4; }
@@ -36,21 +34,6 @@ Image FromHost(const HostPicture& picture) {
         }
     }
     return image;
-}
-
-// Row order flips; the bytes of a row are the same.
-void PackedBgrToHost(const uint8_t* packed, HostPicture* picture) {
-    const size_t row = static_cast<size_t>(picture->width) * 3;
-    for (int32_t y = 0; y < picture->height; ++y)
-        std::memcpy(picture->bits.data() + static_cast<size_t>(picture->height - 1 - y) * picture->stride,
-                    packed + row * static_cast<size_t>(y), row);
-}
-
-void HostToPackedBgr(const HostPicture& picture, uint8_t* packed) {
-    const size_t row = static_cast<size_t>(picture.width) * 3;
-    for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(packed + row * static_cast<size_t>(y),
-                    picture.bits.data() + static_cast<size_t>(picture.height - 1 - y) * picture.stride, row);
 }
 
 }  // namespace quadroll_cli

@@ -6,7 +6,6 @@
 // 3-byte B, G, R pixels, each row padded to a multiple of 4 bytes
 // (stride = (3 * width + 3) / 4 * 4), so buffer row 0 is the bottom line of
 // the image. Padding bytes are zero.
-// Packed bgr24: ffmpeg's raw frames, see PackedBgrToHost.
 // Sizes are in pixels, at least 1, small enough that every byte offset fits
 // 32 bits (the caller checks, see CheckPictureSize in image_file.h).
 #pragma once
@@ -44,10 +43,5 @@ int32_t HostStride(int32_t width);
 
 HostPicture ToHost(const Image& image);
 Image FromHost(const HostPicture& picture);
-
-// Raw video frames as ffmpeg reads and writes them (bgr24): top line first,
-// rows packed, B, G, R. `packed` holds width * height * 3 bytes.
-void PackedBgrToHost(const uint8_t* packed, HostPicture* picture);
-void HostToPackedBgr(const HostPicture& picture, uint8_t* packed);
 
 }  // namespace quadroll_cli

@@ -110,8 +110,8 @@ void VideoEncoder::AddFrame(const HostPicture& frame) {
     ++frames_;
 }
 
-void VideoEncoder::AddPackedFrame(const uint8_t* frame) {
-    Send(frame, static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
+void VideoEncoder::AddRawFrame(const uint8_t* frame, size_t size) {
+    Send(frame, size);
     ++frames_;
 }
 

@@ -37,8 +37,8 @@ class VideoEncoder {
 public:
     VideoEncoder(const std::string& ffmpeg, const std::string& path, VideoFormat format, int32_t width,
                  int32_t height, double fps, std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
-    // Any other ffmpeg command line reading raw bgr24 frames of width x height
-    // on its stdin: `arguments` is handed the output as ffmpeg must name it
+    // Any other ffmpeg command line reading raw frames of width x height on
+    // its stdin: `arguments` is handed the output as ffmpeg must name it
     // (the temporary) and returns the whole argument vector.
     VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
                  const std::function<std::vector<std::string>(const std::string& output)>& arguments,
@@ -47,8 +47,8 @@ public:
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     void AddFrame(const HostPicture& frame);
-    // A frame already in ffmpeg's layout: packed top-down rows, width * height * 3 bytes.
-    void AddPackedFrame(const uint8_t* frame);
+    // A frame already in the form ffmpeg was told to read, `size` bytes.
+    void AddRawFrame(const uint8_t* frame, size_t size);
     void Finish();
 
 private:
