@@ -4,9 +4,10 @@
 # two 5 s 1920x1080 25 fps clips with sound (ffmpeg lavfi sources), joined
 # with a 1 s transition, encoded with libx264 -preset veryfast -crf 23 and
 # AAC 192k into .mp4. Each is run RUNS times (default 3), one after the
-# other, and the median is reported. Then where the time goes: each stage
-# run on its own (decode, the pixel conversions, encode) and join's own
-# --timings line (time spent waiting on its children, rolling, converting).
+# other, and the median is reported. Then where the time goes: decoding and
+# encoding run on their own, and join's own --timings line (time it waited
+# for its decoders and its encoder, rolled, and converted rolled frames
+# between yuv420p and the editor's layout).
 #
 #   bench/join_bench.sh [BUILD_DIR]     default build/release
 #   RUNS=5 bench/join_bench.sh
@@ -66,7 +67,7 @@ plugin=$(find "$build" -name quadroll0r.so -print -quit)
 if command -v melt >/dev/null && [ -n "$plugin" ]; then
     melt_frei0r() {
         FREI0R_PATH="$(dirname "$plugin"):/usr/lib/frei0r-1" melt -quiet -profile atsc_1080p_25 \
-            "$work/one.mp4" "$work/two.mp4" -mix 25 -mixer frei0r.quadroll0r -mixer mix:-1 \
+            "$work/one.mp4" "$work/two.mp4" -mix 25 -mixer frei0r.quadroll0r "position=0=0;-1=1" -mixer mix:-1 \
             -consumer "avformat:$work/melt.mp4" vcodec=libx264 preset=veryfast crf=23 pix_fmt=yuv420p \
             acodec=aac ab=192k movflags=+faststart real_time=-1 2>/dev/null
     }
@@ -83,30 +84,16 @@ for f in xfade join; do
     echo "  $f.mp4: $frames frames"
 done
 
-echo "where the time goes (each stage alone, both clips, $runs runs each):"
+echo "where the time goes (each stage alone, $runs runs each):"
 decode() { "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -map 0:v -map 1:v -f null -; }
-decode_bgr() {
-    "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -map 0:v -f rawvideo -pix_fmt bgr24 /dev/null \
-        -map 1:v -f rawvideo -pix_fmt bgr24 /dev/null
-}
-decode_bgr_yuv() {
-    "${ff[@]}" -i "$work/one.mp4" -f rawvideo -pix_fmt bgr24 - |
-        "${ff[@]}" -f rawvideo -pix_fmt bgr24 -s 1920x1080 -framerate 25 -i - -pix_fmt yuv420p -f null -
-}
-decode_one_bgr() { "${ff[@]}" -i "$work/one.mp4" -f rawvideo -pix_fmt bgr24 /dev/null; }
 decode_encode() {
     "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" \
         -map '[v]' -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -f null -
 }
-median_of "decode (H.264 to yuv420p)" decode
-median_of "decode + yuv420p to bgr24" decode_bgr
-median_of "ONE: decode, to bgr24, pipe, to yuv" decode_bgr_yuv
-median_of "ONE: decode, to bgr24" decode_one_bgr
-median_of "decode + encode (x264 veryfast)" decode_encode
-printf '  so: yuv->bgr24 of both %.3f s, bgr24->yuv of ONE (with the pipe) %.3f s, encode %.3f s\n' \
-    "$(calc "${median[decode + yuv420p to bgr24]} - ${median[decode (H.264 to yuv420p)]}")" \
-    "$(calc "${median[ONE: decode, to bgr24, pipe, to yuv]} - ${median[ONE: decode, to bgr24]}")" \
-    "$(calc "${median[decode + encode (x264 veryfast)]} - ${median[decode (H.264 to yuv420p)]}")"
-echo "join's own account (one run):"
+median_of "decode both clips" decode
+median_of "decode both + x264 veryfast" decode_encode
+printf '  so encoding 10 s of 1080p costs about %.3f s beyond decoding\n' \
+    "$(calc "${median[decode both + x264 veryfast]} - ${median[decode both clips]}")"
+echo "join's own account (one run; waits overlap the children's work):"
 "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
     --preset veryfast --crf 23 --quiet --timings 2>&1 >/dev/null | sed 's/^/  /'
