@@ -362,6 +362,7 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"duration under two frames", {"one.mkv", "two.mkv", "-o", "out.mkv", "--duration", "0.04"}, 2,
          {"--duration 0.04 s: less than two frames at 25 fps"}},
         {"unknown output form", {"one.mkv", "two.mkv", "-o", "out.avi"}, 2, {"-o out.avi: unknown output form"}},
+        {"output is an input", {"one.mkv", "two.mkv", "-o", "./two.mkv"}, 2, {"-o ./two.mkv: is also an input"}},
         {"lossless outside Matroska", {"one.mkv", "two.mkv", "-o", "out.mp4", "--lossless"}, 2,
          {"--lossless: writes FFV1 in Matroska"}},
     };

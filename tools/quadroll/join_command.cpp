@@ -9,6 +9,7 @@
 // are put in the editor's layout, drawn by the module and put back.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "tools/quadroll/child_process.h"
 #include "tools/quadroll/clip_decoder.h"
@@ -67,6 +68,13 @@ int RunJoin(const JoinOptions& o) {
     if (!o.rect.empty()) {
         settings.whole_picture = false;
         settings.rect = ParseRect("--rect", o.rect);
+    }
+
+    // The encoder reads both clips' sound while it writes; never replace one of them.
+    for (const std::string* input : {&o.one, &o.two}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(o.output, *input, ec))
+            throw UsageError("-o " + o.output + ": is also an input; name a new file");
     }
 
     const std::string& ffmpeg = o.common.ffmpeg;
