@@ -62,13 +62,7 @@ int RunJoin(const JoinOptions& o) {
             throw UsageError("--fps " + o.fps + ": expected 1 to 240 frames per second, like 25 or 30000/1001");
         request.fps = rate;
     }
-    TransitionSettings settings;
-    settings.style = o.style == "vertical" ? Style::kVertical : Style::kHorizontal;
-    settings.reverse = o.reverse;
-    if (!o.rect.empty()) {
-        settings.whole_picture = false;
-        settings.rect = ParseRect("--rect", o.rect);
-    }
+    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
     for (const std::string* input : {&o.one, &o.two}) {

@@ -62,13 +62,7 @@ int RunRender(const RenderOptions& o) {
 
     std::optional<Size> size;
     if (!o.size.empty()) size = ParseSize("--size", o.size);
-    TransitionSettings settings;
-    settings.style = o.style == "vertical" ? Style::kVertical : Style::kHorizontal;
-    settings.reverse = o.reverse;
-    if (!o.rect.empty()) {
-        settings.whole_picture = false;
-        settings.rect = ParseRect("--rect", o.rect);
-    }
+    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
 
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
