@@ -2,6 +2,7 @@
 // collects its exit code, stdout and stderr.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,5 +16,18 @@ struct RunResult {
 
 // Runs QUADROLL_CLI_PATH with `args` in the folder `cwd`.
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+struct RunOptions {
+    // Run as WRAPPER... QUADROLL_CLI_PATH ARGS... (prlimit, unshare).
+    std::vector<std::string> wrapper;
+    // Sent to the program once a temporary ("*.part") shows up below cwd
+    // and `signal_delay` has passed; 0: none.
+    int signal = 0;
+    std::chrono::milliseconds signal_delay{300};
+    // A run still going after this is killed and reported as exit code -1.
+    std::chrono::milliseconds timeout{60000};
+};
+RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                      const RunOptions& options);
 
 }  // namespace cli_testing
