@@ -56,14 +56,12 @@ bool VideoFormatOf(const std::string& path, VideoFormat* format) {
 
 VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, VideoFormat format, int32_t width,
                            int32_t height, double fps, std::chrono::milliseconds timeout)
-    : ffmpeg_(ffmpeg), output_(path), width_(width), height_(height), timeout_(timeout),
-      row_buffer_(new uint8_t[static_cast<size_t>(width) * 3]) {
+    : ffmpeg_(ffmpeg), path_(path), staging_(path), staged_(staging_.FilePath("clip")), width_(width),
+      height_(height), timeout_(timeout), row_buffer_(new uint8_t[static_cast<size_t>(width) * 3]) {
     std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     for (std::string& a : RawFrameInput(width, height, fps)) args.push_back(std::move(a));
     for (std::string& a : EncoderArguments(format)) args.push_back(std::move(a));
-    args.push_back(FfmpegPath(output_.temp_path()));
-    // ffmpeg opens the temporary by name; our descriptor is not needed.
-    output_.Close();
+    args.push_back(FfmpegPath(staged_));
     ChildOptions options;
     options.pipe_stdin = true;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
@@ -75,7 +73,7 @@ void VideoEncoder::Fail(const std::string& what) {
     std::string detail = " (" + exit.Describe() + ")";
     std::string last = child_->LastErrorLine();
     if (!last.empty()) detail += ": " + last;
-    throw Failure(ffmpeg_ + ": " + what + " while encoding " + output_.path() + detail);
+    throw Failure(ffmpeg_ + ": " + what + " while encoding " + path_ + detail);
 }
 
 void VideoEncoder::AddFrame(const HostPicture& frame) {
@@ -98,13 +96,13 @@ void VideoEncoder::Finish() {
     ChildExit exit = child_->Wait();
     std::string last = child_->LastErrorLine();
     if (!exit.ok()) {
-        std::string reason = NoSpaceReason(output_.path());
+        std::string reason = NoSpaceReason(path_);
         std::string detail = exit.Describe() + (last.empty() ? "" : ": " + last);
-        throw Failure(ffmpeg_ + ": failed while encoding " + output_.path() + " (" +
+        throw Failure(ffmpeg_ + ": failed while encoding " + path_ + " (" +
                       (reason.empty() ? detail : reason + "; " + detail) + ")");
     }
-    CheckVideo(ffmpeg_, output_.temp_path(), output_.path(), frames_, timeout_);
-    output_.Commit();
+    CheckVideo(ffmpeg_, staged_, path_, frames_, timeout_);
+    staging_.CommitFiles({{"clip", path_}});
 }
 
 }  // namespace quadroll_cli

@@ -1,8 +1,9 @@
 // video_encoder.h - frames piped to ffmpeg, which encodes .gif, .mp4 or .webm.
 //
 // ffmpeg is a ChildProcess (child_process.h): it reads raw top-down bgr24
-// frames on its stdin and writes the temporary of an OutputFile beside OUT,
-// named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
+// frames on its stdin and writes a new file in a TemporaryFolder beside OUT
+// (output_file.h; mode 0700, so nobody else can plant a file or link where
+// ffmpeg opens), named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
 // in-memory tail, so its complaint survives a full disk. Every pipe write
 // waits at most `timeout` for ffmpeg to take it.
 // Finish waits for ffmpeg, checks the result with CheckVideo (video_check.h:
@@ -46,7 +47,9 @@ private:
     [[noreturn]] void Fail(const std::string& what);
 
     std::string ffmpeg_;
-    OutputFile output_;
+    std::string path_;
+    TemporaryFolder staging_;
+    std::string staged_;  // the file ffmpeg writes, inside staging_
     int32_t width_, height_;
     std::chrono::milliseconds timeout_;
     int64_t frames_ = 0;
