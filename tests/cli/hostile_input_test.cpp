@@ -259,7 +259,10 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(r.out, "");
         }
-        EXPECT_EQ(Leftovers(row.written), std::vector<std::string>{});
+        const std::vector<std::string> left = Leftovers(row.written);
+        EXPECT_EQ(left, std::vector<std::string>{});
+        // Each row is judged alone: what one leaves must not fail the next.
+        for (const std::string& l : left) fs::remove_all(dir_ / l);
         if (fs::exists(dir_ / "listing")) {
             std::ifstream listing(dir_ / "listing");
             std::string line, inside;
