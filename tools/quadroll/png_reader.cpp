@@ -101,12 +101,7 @@ Image DecodePng(ByteSource& source) {
     png_infop info = png_create_info_struct(png);
     bool ok = info != nullptr && Decode(&reader, png, info);
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (!ok) {
-        const std::string& e = reader.error;
-        // A read error already names the file.
-        if (e.rfind(source.name() + ": ", 0) == 0) throw Failure(e);
-        throw Failure(source.name() + ": PNG: " + (e.empty() ? "cannot decode" : e));
-    }
+    if (!ok) ThrowDecodeError(source, "PNG", reader.error);
     return std::move(reader.image);
 }
 
