@@ -201,8 +201,9 @@ TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_p
 
 TemporaryFolder::~TemporaryFolder() {
     if (committed_ || temp_.empty()) return;
+    // Error codes, not exceptions: this runs in a destructor.
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(temp_, ec)) unlink(entry.path().c_str());
+    for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
     rmdir(temp_.c_str());
     UnregisterPath(slot_);
 }
