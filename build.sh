@@ -13,7 +13,7 @@ job=${1:-}
 [ $# -gt 0 ] && shift
 case "$job" in
     demo)
-        scripts/ensure-packages.sh scripts/packages/demo.txt
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/cli.txt
         scripts/build-release.sh
         exec scripts/demo.sh "$@"
         ;;
@@ -22,7 +22,7 @@ case "$job" in
         exec scripts/run-tests.sh "$@"
         ;;
     build)
-        scripts/ensure-packages.sh scripts/packages/demo.txt
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/cli.txt
         exec scripts/build-release.sh
         ;;
     -h|--help|help)

@@ -16,7 +16,7 @@ namespace quadroll_cli {
 ByteSource::ByteSource(std::string name, int fd, int64_t size) : name_(std::move(name)), fd_(fd), size_(size) {}
 
 ByteSource::ByteSource(std::string name, const uint8_t* data, size_t size)
-    : name_(std::move(name)), data_(data), size_(static_cast<int64_t>(size)) {}
+    : name_(std::move(name)), memory_(true), data_(data), size_(static_cast<int64_t>(size)) {}
 
 ByteSource::~ByteSource() {
     if (fd_ >= 0) close(fd_);
@@ -24,8 +24,8 @@ ByteSource::~ByteSource() {
 
 size_t ByteSource::Read(void* data, size_t size) {
     size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), size_ - offset_));
-    if (data_ != nullptr) {
-        std::memcpy(data, data_ + offset_, size);
+    if (memory_) {
+        if (size > 0) std::memcpy(data, data_ + offset_, size);
         offset_ += static_cast<int64_t>(size);
         return size;
     }
@@ -45,7 +45,7 @@ size_t ByteSource::Read(void* data, size_t size) {
 
 bool ByteSource::Seek(int64_t offset) {
     if (offset < 0 || offset > size_) return false;
-    if (data_ == nullptr && lseek(fd_, offset, SEEK_SET) < 0)
+    if (!memory_ && lseek(fd_, offset, SEEK_SET) < 0)
         throw Failure(name_ + ": cannot read: " + std::strerror(errno));
     offset_ = offset;
     return true;

@@ -39,6 +39,7 @@ public:
 private:
     std::string name_;
     int fd_ = -1;
+    bool memory_ = false;
     const uint8_t* data_ = nullptr;
     int64_t size_ = 0;
     int64_t offset_ = 0;

@@ -164,11 +164,7 @@ Image DecodeJpeg(ByteSource& source) {
     reader.progress.progress_monitor = OnProgress;
     const bool ok = Decode(&reader);
     jpeg_destroy_decompress(&reader.cinfo);
-    if (!ok) {
-        const std::string& e = reader.error;
-        if (e.rfind(source.name() + ": ", 0) == 0) throw Failure(e);
-        throw Failure(source.name() + ": JPEG: " + (e.empty() ? "cannot decode" : e));
-    }
+    if (!ok) ThrowDecodeError(source, "JPEG", reader.error);
     return std::move(reader.image);
 }
 

@@ -30,7 +30,7 @@ const CLI::Validator kFinite(
         }
         return {};
     },
-    "FINITE");
+    "");
 
 void AddCommon(CLI::App* command, CommonOptions& common, bool encodes) {
     command->add_option("--plugin", common.plugin, "Plug-in module to load (default: quadroll.so beside this program)");
@@ -74,8 +74,9 @@ Outputs, by the name after -o:
 Jobs of more than 10 Gpixels (frames x width x height) need --force.
 A file name that starts with '-' goes after --:
   quadroll render -o out.gif -- -from.png to.png
-Inputs: PNG, JPEG or BMP, told apart by their contents. TO is fitted to FROM's size (or both to --size):
-scaled to cover it and cropped evenly. Outside --rect a frame shows FROM.)";
+Inputs: PNG, JPEG or BMP, told apart by their contents. TO is fitted to
+FROM's size (or both to --size): scaled to cover it and cropped evenly.
+Outside --rect a frame shows FROM.)";
 
 const char* kJoinExamples = R"(Examples:
   quadroll join one.mp4 two.mov -o joined.mp4

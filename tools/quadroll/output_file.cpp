@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/interrupt_cleanup.h"
@@ -77,6 +78,29 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+// Makes a new temporary beside `path` with `create` (>= 0 on success, else
+// -1 and errno), trying fresh names while one exists. It is registered for
+// cleanup before it exists, so an interrupt in between leaves nothing.
+// Returns what `create` returned.
+int CreateTemporary(const std::string& path, CleanupKind kind, std::string* temp, int* slot,
+                    const std::function<int(const std::string&)>& create) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(path);
+        int s = RegisterPath(kind, name);
+        int r = create(name);
+        if (r >= 0) {
+            *temp = name;
+            *slot = s;
+            return r;
+        }
+        int saved = errno;
+        UnregisterPath(s);
+        if (saved == EEXIST) continue;
+        throw Failure(path + ": cannot write in folder " + ParentOf(path) + ": " + Errno(saved));
+    }
+    throw Failure(path + ": cannot create a temporary: every name tried exists");
+}
+
 }  // namespace
 
 CreatedFolders::~CreatedFolders() {
@@ -118,26 +142,10 @@ void CreatedFolders::Keep() {
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     CheckFinalName(path);
     folders_.Make(ParentOf(path), path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = TemporaryName(path);
-        // Registered before it exists, so an interrupt in between leaves nothing.
-        int slot = RegisterPath(CleanupKind::kFile, temp);
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            int saved = errno;
-            UnregisterPath(slot);
-            if (saved == EEXIST) continue;
-            if (saved == EACCES || saved == EROFS || saved == EPERM)
-                throw Failure(path + ": cannot write in folder " + ParentOf(path) + ": " + Errno(saved));
-            throw Failure(path + ": cannot create a temporary file: " + Errno(saved));
-        }
-        fchmod(fd, 0666 & ~Umask());
-        temp_ = temp;
-        fd_ = fd;
-        slot_ = slot;
-        return;
-    }
-    throw Failure(path + ": cannot create a temporary file: every name tried exists");
+    fd_ = CreateTemporary(path, CleanupKind::kFile, &temp_, &slot_, [](const std::string& temp) {
+        return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    fchmod(fd_, 0666 & ~Umask());
 }
 
 OutputFile::~OutputFile() {
@@ -187,26 +195,15 @@ void OutputFile::Commit() {
 TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_path) {
     CheckFinalName(final_path);
     folders_.Make(ParentOf(final_path), final_path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = TemporaryName(final_path);
-        int slot = RegisterPath(CleanupKind::kFolderTree, temp);
-        if (mkdir(temp.c_str(), 0700) != 0) {
-            int saved = errno;
-            UnregisterPath(slot);
-            if (saved == EEXIST) continue;
-            throw Failure(final_path + ": cannot write in folder " + ParentOf(final_path) + ": " + Errno(saved));
-        }
-        temp_ = temp;
-        slot_ = slot;
-        return;
-    }
-    throw Failure(final_path + ": cannot create a temporary folder: every name tried exists");
+    CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_,
+                    [](const std::string& temp) { return mkdir(temp.c_str(), 0700); });
 }
 
 TemporaryFolder::~TemporaryFolder() {
     if (committed_ || temp_.empty()) return;
+    // Error codes, not exceptions: this runs in a destructor.
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(temp_, ec)) unlink(entry.path().c_str());
+    for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
     rmdir(temp_.c_str());
     UnregisterPath(slot_);
 }

@@ -36,6 +36,11 @@ void CheckDecodedSize(const ByteSource& source, int64_t width, int64_t height) {
     if (!problem.empty()) throw Failure(source.name() + ": " + problem);
 }
 
+void ThrowDecodeError(const ByteSource& source, const char* format, const std::string& error) {
+    if (error.rfind(source.name() + ": ", 0) == 0) throw Failure(error);
+    throw Failure(source.name() + ": " + format + ": " + (error.empty() ? "cannot decode" : error));
+}
+
 Image DecodePicture(ByteSource& source) {
     uint8_t head[12] = {};
     const size_t n = source.Read(head, sizeof head);

@@ -15,6 +15,8 @@
 // Errors throw Failure "NAME: ..." (exit code 1), NAME being source.name().
 #pragma once
 
+#include <string>
+
 #include "tools/quadroll/byte_source.h"
 #include "tools/quadroll/picture.h"
 
@@ -29,5 +31,9 @@ Image DecodeBmp(ByteSource& source);
 // Throws Failure "NAME: size ..." unless SizeProblem (picture_limits.h)
 // finds nothing wrong.
 void CheckDecodedSize(const ByteSource& source, int64_t width, int64_t height);
+
+// Throws Failure "NAME: FORMAT: ERROR", or ERROR alone when it already
+// names the file (a read error).
+[[noreturn]] void ThrowDecodeError(const ByteSource& source, const char* format, const std::string& error);
 
 }  // namespace quadroll_cli

@@ -49,8 +49,9 @@ void OnRead(png_structp png, png_bytep data, size_t size) {
 bool Decode(Reader* reader, png_structp png, png_infop info) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_read_fn(png, reader, OnRead);
-    // libpng's own guard rails against what the header may claim.
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    // libpng's own guard rails against what the header may claim; its side
+    // limit is left wide so that our own size check below gives the message.
+    png_set_user_limits(png, 1000000, 1000000);
     png_set_chunk_cache_max(png, 1000);
     png_set_chunk_malloc_max(png, 16u << 20);
     png_read_info(png, info);
@@ -83,6 +84,16 @@ bool Decode(Reader* reader, png_structp png, png_infop info) {
 }  // namespace
 
 Image DecodePng(ByteSource& source) {
+    // The size comes first (IHDR must open the file), so a file that lies
+    // about it is refused before libpng reads on.
+    uint8_t head[24];
+    if (source.Read(head, sizeof head) == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        auto u32 = [](const uint8_t* p) {
+            return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+        };
+        CheckDecodedSize(source, u32(head + 16), u32(head + 20));
+    }
+    source.Seek(0);
     Reader reader;
     reader.source = &source;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
@@ -90,12 +101,7 @@ Image DecodePng(ByteSource& source) {
     png_infop info = png_create_info_struct(png);
     bool ok = info != nullptr && Decode(&reader, png, info);
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (!ok) {
-        const std::string& e = reader.error;
-        // A read error already names the file.
-        if (e.rfind(source.name() + ": ", 0) == 0) throw Failure(e);
-        throw Failure(source.name() + ": PNG: " + (e.empty() ? "cannot decode" : e));
-    }
+    if (!ok) ThrowDecodeError(source, "PNG", reader.error);
     return std::move(reader.image);
 }
 

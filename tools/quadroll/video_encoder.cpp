@@ -70,11 +70,9 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, V
 VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
                            const std::function<std::vector<std::string>(const std::string& output)>& arguments,
                            std::chrono::milliseconds timeout)
-    : ffmpeg_(ffmpeg), output_(path), width_(width), height_(height), timeout_(timeout),
-      row_buffer_(new uint8_t[static_cast<size_t>(width) * 3]) {
-    std::vector<std::string> args = arguments(FfmpegPath(output_.temp_path()));
-    // ffmpeg opens the temporary by name; our descriptor is not needed.
-    output_.Close();
+    : ffmpeg_(ffmpeg), path_(path), staging_(path), staged_(staging_.FilePath("clip")), width_(width),
+      height_(height), timeout_(timeout), row_buffer_(new uint8_t[static_cast<size_t>(width) * 3]) {
+    std::vector<std::string> args = arguments(FfmpegPath(staged_));
     ChildOptions options;
     options.pipe_stdin = true;
     options.pipe_bytes = kFramePipeBytes;
@@ -87,7 +85,7 @@ void VideoEncoder::Fail(const std::string& what) {
     std::string detail = " (" + exit.Describe() + ")";
     std::string last = child_->LastErrorLine();
     if (!last.empty()) detail += ": " + last;
-    throw Failure(ffmpeg_ + ": " + what + " while encoding " + output_.path() + detail);
+    throw Failure(ffmpeg_ + ": " + what + " while encoding " + path_ + detail);
 }
 
 void VideoEncoder::Send(const uint8_t* bytes, size_t size) {
@@ -119,13 +117,13 @@ void VideoEncoder::Finish() {
     ChildExit exit = child_->Wait();
     std::string last = child_->LastErrorLine();
     if (!exit.ok()) {
-        std::string reason = NoSpaceReason(output_.path());
+        std::string reason = NoSpaceReason(path_);
         std::string detail = exit.Describe() + (last.empty() ? "" : ": " + last);
-        throw Failure(ffmpeg_ + ": failed while encoding " + output_.path() + " (" +
+        throw Failure(ffmpeg_ + ": failed while encoding " + path_ + " (" +
                       (reason.empty() ? detail : reason + "; " + detail) + ")");
     }
-    CheckVideo(ffmpeg_, output_.temp_path(), output_.path(), frames_, timeout_);
-    output_.Commit();
+    CheckVideo(ffmpeg_, staged_, path_, frames_, timeout_);
+    staging_.CommitFiles({{"clip", path_}});
 }
 
 }  // namespace quadroll_cli

@@ -1,8 +1,9 @@
 // video_encoder.h - frames piped to ffmpeg, which encodes .gif, .mp4 or .webm.
 //
 // ffmpeg is a ChildProcess (child_process.h): it reads raw top-down bgr24
-// frames on its stdin and writes the temporary of an OutputFile beside OUT,
-// named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
+// frames on its stdin and writes a new file in a TemporaryFolder beside OUT
+// (output_file.h; mode 0700, so nobody else can plant a file or link where
+// ffmpeg opens), named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
 // in-memory tail, so its complaint survives a full disk. Every pipe write
 // waits at most `timeout` for ffmpeg to take it.
 // Finish waits for ffmpeg, checks the result with CheckVideo (video_check.h:
@@ -39,7 +40,7 @@ public:
                  int32_t height, double fps, std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
     // Any other ffmpeg command line reading raw frames of width x height on
     // its stdin: `arguments` is handed the output as ffmpeg must name it
-    // (the temporary) and returns the whole argument vector.
+    // (the staged file) and returns the whole argument vector.
     VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
                  const std::function<std::vector<std::string>(const std::string& output)>& arguments,
                  std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
@@ -56,7 +57,9 @@ private:
     void Send(const uint8_t* bytes, size_t size);
 
     std::string ffmpeg_;
-    OutputFile output_;
+    std::string path_;
+    TemporaryFolder staging_;
+    std::string staged_;  // the file ffmpeg writes, inside staging_
     int32_t width_, height_;
     std::chrono::milliseconds timeout_;
     int64_t frames_ = 0;
