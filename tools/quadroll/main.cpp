@@ -35,7 +35,7 @@ const CLI::Validator kFinite(
 void AddCommon(CLI::App* command, CommonOptions& common, bool encodes) {
     command->add_option("--plugin", common.plugin, "Plug-in module to load (default: quadroll.so beside this program)");
     if (encodes) {
-        command->add_option("--ffmpeg", common.ffmpeg, "ffmpeg program for .gif, .mp4 and .webm (default: ffmpeg on PATH)");
+        command->add_option("--ffmpeg", common.ffmpeg, "ffmpeg program for video (default: ffmpeg on PATH; ffprobe beside it)");
         command->add_option("--ffmpeg-timeout", common.ffmpeg_timeout,
                             "Seconds ffmpeg may leave a frame untaken before it is stopped (default 60)")
             ->check(CLI::Range(1, 3600));
