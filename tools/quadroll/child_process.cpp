@@ -116,6 +116,8 @@ struct ChildProcess::StderrReader {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
     if (argv.empty()) throw Failure("no program to start");
+    // A child that closes its stdin must show up as EPIPE, not kill us.
+    if (options.pipe_stdin) signal(SIGPIPE, SIG_IGN);
     program_ = argv[0];
     std::vector<std::string> args = argv;
     std::vector<char*> cargv;

@@ -11,7 +11,8 @@
 //
 // Writes to its stdin and reads from its stdout wait at most `timeout` for
 // the pipe to move; a child that stops reading or writing is reported, not
-// waited on for ever. Every running child is registered with
+// waited on for ever. Starting a child with a stdin pipe sets SIGPIPE to
+// be ignored in this process, so a closed pipe is an error, not death. Every running child is registered with
 // interrupt_cleanup.h, so SIGINT, SIGTERM or SIGHUP kills it.
 //
 // The destructor of a child still running kills (SIGKILL) and reaps it.

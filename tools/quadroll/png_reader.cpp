@@ -16,6 +16,8 @@ namespace quadroll_cli {
 
 namespace {
 
+constexpr double kMaxDeflateRatio = 1100;
+
 struct Reader {
     ByteSource* source = nullptr;
     std::string error;  // the first error; libpng's text or ours
@@ -63,6 +65,14 @@ bool Decode(Reader* reader, png_structp png, png_infop info) {
             reader->error = problem;
             return false;
         }
+    }
+    // Deflate packs at most about 1032 bytes into one, so a file shorter than
+    // its picture's filtered rows over that is cut short: refused before the
+    // picture is allocated.
+    if (static_cast<double>(reader->source->size()) <
+        static_cast<double>(height) * (png_get_rowbytes(png, info) + 1) / kMaxDeflateRatio) {
+        reader->error = "truncated file (too short for its picture size)";
+        return false;
     }
     png_set_expand(png);
     png_set_strip_16(png);
