@@ -19,7 +19,7 @@ job=${1:-}
 [ $# -gt 0 ] && shift
 case "$job" in
     demo)
-        scripts/ensure-packages.sh scripts/packages/demo.txt
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/cli.txt
         scripts/build-release.sh
         exec scripts/demo.sh "$@"
         ;;
@@ -28,7 +28,7 @@ case "$job" in
         exec scripts/run-tests.sh "$@"
         ;;
     build)
-        scripts/ensure-packages.sh scripts/packages/demo.txt
+        scripts/ensure-packages.sh scripts/packages/demo.txt scripts/packages/cli.txt
         exec scripts/build-release.sh
         ;;
     release-zip)

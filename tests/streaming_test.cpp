@@ -70,13 +70,13 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 
 testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
     std::mt19937 rng(seed);
-    const int32_t stride = (3 * c.width + 3) / 4 * 4;
+    const int32_t stride = PICTURE_STRIDE(c.width);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(c.rows);
     Picture from(bytes, (seed * 7) % 64, c.after, rng), to(bytes, (seed * 13) % 64, c.after, rng);
     Picture out(bytes, c.shift, c.after, rng);
     std::vector<uint8_t> expected = out.buffer;
     const auto fromBefore = from.buffer, toBefore = to.buffer;
-    uint8_t header[40] = {};
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
     testing_support::SetHeaderWidth(header, c.width);
     const testing_support::FrameRect rect{c.x, c.y, c.w, c.h};
     const EffRequest model = testing_support::FrameRequest(expected.data() + out.start, from.bits(), to.bits(),

@@ -1,9 +1,12 @@
-# The request fuzzer for a bounded time over the committed seed corpus.
-# FUZZ_SECONDS changes the time; new inputs it finds go to a scratch folder
-# under build/, never into fuzz/corpus. A finding stops it and fails the
-# stage, leaving the input as build/fuzz/findings/crash-*.
+# The request fuzzer, then the host program's picture readers, each for a
+# bounded time over its committed seed corpus (fuzz/corpus,
+# fuzz/picture_corpus). FUZZ_SECONDS and PICTURE_FUZZ_SECONDS change the
+# times; new inputs go to scratch folders under build/, never into the
+# committed corpora. A finding stops a run and fails the stage, leaving the
+# input as build/fuzz/findings/crash-* (or timeout-*, oom-*).
 set -euo pipefail
 seconds=${FUZZ_SECONDS:-60}
+picture_seconds=${PICTURE_FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 work=build/fuzz/corpus-work
@@ -21,3 +24,16 @@ build/fuzz/bin/fuzz_apply_effect -max_total_time="$seconds" -max_len=64 -timeout
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || { echo "fuzz_apply_effect: finding, see $findings" >&2; exit 1; }
+
+# Pictures: files up to 16 KiB; a decode that takes 10 s is a finding (a
+# hang), so is one that needs more than 2 GiB.
+picture_work=build/fuzz/picture-corpus-work
+rm -rf "$picture_work"
+mkdir -p "$picture_work"
+set +e
+build/fuzz/bin/fuzz_picture_readers -max_total_time="$picture_seconds" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$picture_work" fuzz/picture_corpus 2>&1 |
+    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 0 ] || { echo "fuzz_picture_readers: finding, see $findings" >&2; exit 1; }

@@ -1,6 +1,7 @@
 #include "tests/cli/cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,21 +14,46 @@ extern char** environ;
 namespace cli_testing {
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+// Whether any entry below `dir` is one of the program's temporaries.
+bool HasTemporary(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) return true;
+    }
+    return false;
+}
 }  // namespace
 
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+    return RunQuadroll(args, cwd, RunOptions{});
+}
+
+RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                      const RunOptions& options) {
+    std::vector<std::string> argv = options.wrapper;
+    argv.push_back(QUADROLL_CLI_PATH);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, cwd, options);
+}
+
+RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                     const RunOptions& options) {
     const std::filesystem::path logs = std::filesystem::temp_directory_path();
     const std::string outPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".out")).string();
     const std::string errPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".err")).string();
 
-    std::vector<std::string> argv = {QUADROLL_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = args;
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -41,7 +67,7 @@ RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesyste
     const std::string dir = cwd.string();
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
 
     RunResult result;
@@ -49,9 +75,30 @@ RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesyste
         result.err = "cannot start " + argv[0];
         return result;
     }
+    const Clock::time_point start = Clock::now();
+    bool signalled = options.signal == 0;
+    Clock::time_point seen{};
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        const Clock::time_point now = Clock::now();
+        if (now - start > options.timeout) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        if (!signalled) {
+            if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
+            if (seen != Clock::time_point{} && now - seen >= options.signal_delay) {
+                kill(pid, options.signal);
+                signalled = true;
+            }
+        }
+        usleep(5000);
+    }
+    if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     std::filesystem::remove(outPath);

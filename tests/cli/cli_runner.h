@@ -1,7 +1,9 @@
 // cli_runner.h - runs the built quadroll program in a scratch folder and
-// collects its exit code, stdout and stderr.
+// collects its exit code, stdout and stderr; RunProgram does the same for
+// other programs (ffmpeg making fixtures).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,5 +17,22 @@ struct RunResult {
 
 // Runs QUADROLL_CLI_PATH with `args` in the folder `cwd`.
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+struct RunOptions {
+    // Run as WRAPPER... QUADROLL_CLI_PATH ARGS... (prlimit, unshare).
+    std::vector<std::string> wrapper;
+    // Sent to the program once a temporary ("*.part") shows up below cwd
+    // and `signal_delay` has passed; 0: none.
+    int signal = 0;
+    std::chrono::milliseconds signal_delay{300};
+    // A run still going after this is killed and reported as exit code -1.
+    std::chrono::milliseconds timeout{60000};
+};
+RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                      const RunOptions& options);
+
+// Runs `argv` (argv[0] looked up on PATH; ffmpeg for fixtures) the same way.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                     const RunOptions& options = {});
 
 }  // namespace cli_testing

@@ -1,4 +1,4 @@
-// commands.h - the three subcommands, each run on options that the command
+// commands.h - the four subcommands, each run on options that the command
 // line (main.cpp) has already parsed and range-checked.
 //
 // Each Run* returns the exit code and reports by exceptions from
@@ -14,6 +14,7 @@ namespace quadroll_cli {
 struct CommonOptions {
     std::string plugin;  // empty: the module beside the program
     std::string ffmpeg = "ffmpeg";
+    int ffmpeg_timeout = 60;  // seconds
     bool quiet = false;
 };
 
@@ -33,6 +34,7 @@ struct RenderOptions {
     std::string rect;  // "X,Y,W,H", empty: the whole picture
     std::optional<double> at;
     int columns = 0;  // 0: about square
+    bool force = false;  // past kMaxJobPixels
 };
 
 struct DemoOptions {
@@ -44,8 +46,26 @@ struct DemoOptions {
     double fps = 25.0;
 };
 
+struct JoinOptions {
+    CommonOptions common;
+    std::string one, two, output;
+    double duration = 1.0;  // of the transition
+    std::string style = "horizontal";
+    bool reverse = false;
+    std::string rect;  // "X,Y,W,H", empty: the whole picture
+    std::string size;  // "WxH", empty: ONE's size
+    std::string fps;   // "25", "30000/1001"; empty: ONE's rate
+    double still = 2.0;
+    bool no_audio = false;
+    bool lossless = false;
+    std::optional<int> crf;
+    std::string preset = "medium";
+    bool timings = false;
+};
+
 int RunInfo(const InfoOptions& options);
 int RunRender(const RenderOptions& options);
 int RunDemo(const DemoOptions& options);
+int RunJoin(const JoinOptions& options);
 
 }  // namespace quadroll_cli

@@ -11,6 +11,7 @@
 #include "tools/quadroll/frame_outputs.h"
 #include "tools/quadroll/image_file.h"
 #include "tools/quadroll/option_values.h"
+#include "tools/quadroll/output_file.h"
 #include "tools/quadroll/plugin_module.h"
 #include "tools/quadroll/transition.h"
 
@@ -60,14 +61,20 @@ int RunDemo(const DemoOptions& o) {
     const std::string sheetPath = (dir / "contact-sheet.png").string();
     const std::string gifPath = (dir / "transition.gif").string();
 
-    WritePng(from, fromPath);
-    WritePng(to, toPath);
+    // All four files or none: the pictures wait, uncommitted, for the clip.
+    OutputFile fromFile(fromPath), toFile(toPath), sheetFile(sheetPath);
+    WritePng(from, fromFile);
+    WritePng(to, toFile);
     std::vector<SheetBlock> blocks = {
         RenderSheetBlock(FrameRun{&rollH, EvenProgress(kSheetCells)}, "horizontal"),
         RenderSheetBlock(FrameRun{&rollV, EvenProgress(kSheetCells)}, "vertical")};
-    WritePng(ComposeSheet(blocks, kSheetColumns), sheetPath);
+    WritePng(ComposeSheet(blocks, kSheetColumns), sheetFile);
     WriteVideo({FrameRun{&rollH, ClipProgress(movingFrames, hold)}, FrameRun{&rollV, ClipProgress(movingFrames, hold)}},
-               gifPath, VideoFormat::kGif, EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet});
+               gifPath, VideoFormat::kGif,
+               EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout)});
+    sheetFile.Commit();
+    fromFile.Commit();
+    toFile.Commit();
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

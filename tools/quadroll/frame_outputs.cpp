@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
-
-#include <stb_image_write.h>
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/image_file.h"
@@ -39,6 +38,8 @@ OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoForma
     }
     if (percent) {
         if (!path.ends_with(".png")) throw UsageError("-o " + path + ": a numbered sequence is written as .png files");
+        if (path.find('/', path.find('%')) != std::string::npos)
+            throw UsageError("-o " + path + ": the frame number goes in the file name, not in a folder name");
         return OutputForm::kSequence;
     }
     if (path.ends_with(".sheet.png")) return OutputForm::kSheet;
@@ -65,26 +66,19 @@ std::vector<float> EvenProgress(int32_t count) {
 }
 
 void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet) {
-    // Every frame is written under a temporary name first and all are renamed
-    // at the end, so a failure leaves no part of the sequence behind.
-    std::vector<std::unique_ptr<OutputFile>> files;
+    const std::filesystem::path where(pattern);
+    const std::string folder = where.parent_path().string(), name = where.filename().string();
+    TemporaryFolder staging(SequencePath(pattern, 0));
+    std::vector<std::pair<std::string, std::string>> moves;
     ProgressBar bar("rendering", frames, quiet);
     for (int32_t i = 0; i < frames; ++i) {
-        std::string path = SequencePath(pattern, i);
-        Image frame = transition.FrameImage(FrameProgress(i, frames));
-        std::vector<uint8_t> bytes;
-        auto append = [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(context);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        };
-        if (stbi_write_png_to_func(append, &bytes, frame.width, frame.height, 3, frame.rgb.data(), frame.width * 3) == 0)
-            throw Failure(path + ": cannot encode PNG");
-        files.push_back(std::make_unique<OutputFile>(path));
-        files.back()->Write(bytes);
+        const std::string frameName = SequencePath(name, i);
+        staging.WriteFile(frameName, EncodePng(transition.FrameImage(FrameProgress(i, frames)), SequencePath(pattern, i)));
+        moves.emplace_back(frameName, folder.empty() ? frameName : folder + "/" + frameName);
         bar.Step(i + 1);
     }
     bar.Finish();
-    for (auto& file : files) file->Commit();
+    staging.CommitFiles(moves);
 }
 
 void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, VideoFormat format,
@@ -92,7 +86,8 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, Vide
     const Transition& first = *runs.at(0).transition;
     int32_t total = 0;
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
-    VideoEncoder encoder(settings.ffmpeg, path, format, first.width(), first.height(), settings.fps);
+    VideoEncoder encoder(settings.ffmpeg, path, format, first.width(), first.height(), settings.fps,
+                         settings.ffmpeg_timeout);
     ProgressBar bar("encoding", total, settings.quiet);
     int32_t done = 0;
     for (const FrameRun& run : runs) {

@@ -6,9 +6,14 @@
 //   NAME.gif, .mp4, .webm      a clip encoded by ffmpeg (video_encoder.h)
 //
 // ClassifyOutput throws UsageError naming -o for a name of no known form.
-// Every writer puts its files in place only when all of them are complete.
+// Every writer puts its files in place only when all of them are complete:
+// a sequence is written into a hidden temporary folder beside its frames
+// and each frame renamed into place at the end (the frames' folder may hold
+// other files, so it cannot be swapped whole); on a failure or an
+// interrupt the temporary folder goes, with every frame in it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ struct EncodeSettings {
     std::string ffmpeg = "ffmpeg";
     double fps = 25.0;
     bool quiet = false;
+    std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
 };
 
 void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet);

@@ -55,4 +55,15 @@ Rect ParseRect(const std::string& option, const std::string& text) {
                 static_cast<int32_t>(v[3])};
 }
 
+TransitionSettings ParseRollOptions(const std::string& style, bool reverse, const std::string& rect) {
+    TransitionSettings settings;
+    settings.style = style == "vertical" ? Style::kVertical : Style::kHorizontal;
+    settings.reverse = reverse;
+    if (!rect.empty()) {
+        settings.whole_picture = false;
+        settings.rect = ParseRect("--rect", rect);
+    }
+    return settings;
+}
+
 }  // namespace quadroll_cli

@@ -19,4 +19,8 @@ struct Size {
 Size ParseSize(const std::string& option, const std::string& text);
 Rect ParseRect(const std::string& option, const std::string& text);
 
+// --style (horizontal|vertical, already checked), --reverse and --rect
+// (empty: the whole picture) as one transition's settings.
+TransitionSettings ParseRollOptions(const std::string& style, bool reverse, const std::string& rect);
+
 }  // namespace quadroll_cli

@@ -1,17 +1,54 @@
 // output_file.h - files that appear whole or not at all.
 //
-// An OutputFile reserves a temporary name beside its final path (a hidden
-// ".NAME.part-PID" in the same folder, so the rename stays on one file
-// system). Commit renames it into place; destroying an uncommitted
-// OutputFile removes the temporary. Missing parent folders are created.
+// OutputFile creates a temporary beside its final path, in the same folder
+// so the final rename stays on one file system: a hidden
+// ".NAME.RANDOM.part", created exclusively (O_CREAT | O_EXCL | O_NOFOLLOW)
+// under an unpredictable name, so a planted file or link is never opened.
+// The temporary is registered with interrupt_cleanup.h from before it
+// exists until it is renamed or removed. Writes are checked one by one and
+// the size on disk is checked on Close, so a full disk ("No space left on
+// device") or a file-size limit ("File too large") is an error naming the
+// final path. The caller checks the content (Close, then look), and Commit
+// renames it into place; that rename is the only time an existing path is
+// written. An uncommitted OutputFile removes its temporary when destroyed.
+//
+// TemporaryFolder is the same for many files: a hidden ".NAME.RANDOM.part"
+// folder (mode 0700) beside a final path; its files are renamed into place
+// together by CommitFiles (all or none), or the folder itself becomes the
+// final path by CommitFolder. Destroyed uncommitted, it is removed with
+// every file in it.
+//
+// Both create the missing folders above their final path; those folders
+// are removed again (when empty) unless something was committed into them.
+// The final file gets mode 0666 less the umask, as a plain open would give.
 // Errors throw Failure naming the final path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quadroll_cli {
+
+// Folders made on the way to a path, removed in reverse order (when empty)
+// on destruction unless kept.
+class CreatedFolders {
+public:
+    CreatedFolders() = default;
+    ~CreatedFolders();
+    CreatedFolders(const CreatedFolders&) = delete;
+    CreatedFolders& operator=(const CreatedFolders&) = delete;
+
+    // Makes `folder` and every missing folder above it. `for_path` names
+    // what they are for in errors.
+    void Make(const std::string& folder, const std::string& for_path);
+    void Keep();
+
+private:
+    std::vector<std::pair<std::string, int>> made_;  // path, cleanup slot
+};
 
 class OutputFile {
 public:
@@ -22,14 +59,59 @@ public:
 
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_; }
+    // Open for writing on the temporary until Close (e.g. a child's stdout).
+    int fd() const { return fd_; }
 
-    void Write(const std::vector<uint8_t>& bytes);  // writes the whole temporary
+    void Write(const void* data, size_t size);
+    void Write(const std::vector<uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+    // Flushes and closes; throws when the file on disk is shorter than what
+    // Write was given. Harmless when already closed.
+    void Close();
+    // Bytes in the temporary now (whoever wrote them).
+    int64_t Size() const;
+    // Closes if open, then renames the temporary into place.
     void Commit();
 
 private:
     std::string path_;
     std::string temp_;
+    int fd_ = -1;
+    int slot_ = -1;
+    int64_t written_ = 0;
     bool committed_ = false;
+    CreatedFolders folders_;
+};
+
+class TemporaryFolder {
+public:
+    // A new empty folder beside `final_path` (in its parent folder).
+    explicit TemporaryFolder(const std::string& final_path);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& final_path() const { return final_; }
+    const std::string& path() const { return temp_; }
+    // `name` inside the folder (a plain file name, no '/').
+    std::string FilePath(const std::string& name) const;
+    // Writes the new file `name` inside, whole and checked.
+    void WriteFile(const std::string& name, const void* data, size_t size);
+    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteFile(name, bytes.data(), bytes.size());
+    }
+    // Renames each (name inside, destination path) pair into place; when one
+    // fails, those already moved are moved back and Failure is thrown. The
+    // emptied folder is then removed.
+    void CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves);
+    // Renames the folder itself to the final path, which must not exist.
+    void CommitFolder();
+
+private:
+    std::string final_;
+    std::string temp_;
+    int slot_ = -1;
+    bool committed_ = false;
+    CreatedFolders folders_;
 };
 
 }  // namespace quadroll_cli

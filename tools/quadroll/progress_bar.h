@@ -2,9 +2,11 @@
 //
 // Shown only when stderr is a terminal and the caller has not asked for
 // quiet, and only for jobs of at least kMinSteps steps, so short renders and
-// scripted runs print nothing. Step(done) redraws; Finish clears the line.
+// scripted runs print nothing. Step(done) redraws, with the time left once a
+// second has gone by (extrapolated from the pace so far); Finish clears the line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,7 @@ private:
     int32_t total_;
     bool shown_;
     bool active_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace quadroll_cli

@@ -18,6 +18,24 @@ namespace {
 constexpr int32_t kSheetCells = 9;
 constexpr double kDefaultDuration = 2.0;
 constexpr double kMaxFrames = 100000;
+// Frames x width x height past which a job needs --force: about 1,200 frames
+// at 3840x2160 or 4,800 at 1920x1080, minutes to an hour of work; a slip
+// of the keyboard (100000 frames at 3840x2160, 11 hours) is caught.
+constexpr double kMaxJobPixels = 10e9;
+
+void CheckJobSize(int32_t frames, int32_t width, int32_t height, OutputForm form, bool force) {
+    const double pixels = double{static_cast<double>(frames)} * width * height;
+    if (force || pixels <= kMaxJobPixels) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%d frames of %dx%d are %.1f Gpixels to render%s; past %.0f Gpixels add --force", frames, width,
+                  height, pixels / 1e9,
+                  form == OutputForm::kSequence ? (" (up to " + std::to_string(static_cast<int64_t>(pixels * 3 / 1e9)) +
+                                                   " GB of raw pixels)").c_str()
+                                                : "",
+                  kMaxJobPixels / 1e9);
+    throw UsageError(text);
+}
 
 int32_t FrameCount(const RenderOptions& o, OutputForm form) {
     if (form == OutputForm::kSheet) {
@@ -44,18 +62,13 @@ int RunRender(const RenderOptions& o) {
 
     std::optional<Size> size;
     if (!o.size.empty()) size = ParseSize("--size", o.size);
-    TransitionSettings settings;
-    settings.style = o.style == "vertical" ? Style::kVertical : Style::kHorizontal;
-    settings.reverse = o.reverse;
-    if (!o.rect.empty()) {
-        settings.whole_picture = false;
-        settings.rect = ParseRect("--rect", o.rect);
-    }
+    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
 
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
     if (!size) size = Size{from.width, from.height};
     if (!settings.whole_picture) CheckRect(settings.rect, size->width, size->height);
+    CheckJobSize(frames, size->width, size->height, form, o.force);
     from = FitImage(from, size->width, size->height);
     to = FitImage(to, size->width, size->height);
 
@@ -79,7 +92,8 @@ int RunRender(const RenderOptions& o) {
         }
         case OutputForm::kVideo:
             WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, video,
-                       EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet});
+                       EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet,
+                                      std::chrono::seconds(o.common.ffmpeg_timeout)});
             break;
     }
     std::printf("%s\n", o.output.c_str());

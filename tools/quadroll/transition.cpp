@@ -19,27 +19,32 @@ void CheckRect(const Rect& r, int32_t width, int32_t height) {
 
 Transition::Transition(const PluginModule& module, const Image& from, const Image& to,
                        const TransitionSettings& settings)
-    : module_(module), from_(ToHost(from)), to_(ToHost(to)), out_(from.width, from.height), settings_(settings) {
-    int32_t width = from.width;
-    std::memcpy(header_ + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
-    if (settings_.whole_picture) settings_.rect = Rect{0, 0, from.width, from.height};
+    : Transition(module, from.width, from.height, settings) {
+    from_ = ToHost(from);
+    to_ = ToHost(to);
 }
 
-const HostPicture& Transition::Frame(float progress) {
+Transition::Transition(const PluginModule& module, int32_t width, int32_t height, const TransitionSettings& settings)
+    : module_(module), out_(width, height), settings_(settings) {
+    std::memcpy(header_ + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
+    if (settings_.whole_picture) settings_.rect = Rect{0, 0, width, height};
+}
+
+const HostPicture& Transition::Frame(const HostPicture& from, const HostPicture& to, float progress) {
     // The editor's output buffer holds the clip underneath; here that is FROM.
-    out_.bits = from_.bits;
+    out_.bits = from.bits;
 
     const Rect& r = settings_.rect;
     EffRequest request{};
     request.outBits = out_.bits.data();
     request.pictureHeader = header_;
-    request.fromBits = from_.bits.data();
-    request.toBits = to_.bits.data();
+    request.fromBits = from.bits.data();
+    request.toBits = to.bits.data();
     request.effectFlags = settings_.style == Style::kHorizontal ? EFFECT_FLAG_HORIZONTAL : EFFECT_FLAG_VERTICAL;
     request.options = settings_.reverse ? EFFECT_OPTION_REVERSE : 0u;
     request.progress = progress;
     request.rectX = r.x;
-    request.rectY = from_.height - (r.y + r.height);  // buffer rows count from the bottom line
+    request.rectY = out_.height - (r.y + r.height);  // buffer rows count from the bottom line
     request.rectWidth = r.width;
     request.rectHeight = r.height;
     module_.Apply(request);

@@ -39,13 +39,18 @@ class Transition {
 public:
     // from and to must have the same size; settings.rect must pass CheckRect.
     Transition(const PluginModule& module, const Image& from, const Image& to, const TransitionSettings& settings);
+    // For pictures that change from frame to frame (clips): each frame is
+    // drawn from the two pictures handed to Frame.
+    Transition(const PluginModule& module, int32_t width, int32_t height, const TransitionSettings& settings);
 
-    int32_t width() const { return from_.width; }
-    int32_t height() const { return from_.height; }
+    int32_t width() const { return out_.width; }
+    int32_t height() const { return out_.height; }
 
     // The frame at `progress`, as the module draws it into the editor's buffer.
-    const HostPicture& Frame(float progress);
+    const HostPicture& Frame(float progress) { return Frame(from_, to_, progress); }
     Image FrameImage(float progress) { return FromHost(Frame(progress)); }
+    // The same between two other pictures of this transition's size.
+    const HostPicture& Frame(const HostPicture& from, const HostPicture& to, float progress);
 
 private:
     const PluginModule& module_;

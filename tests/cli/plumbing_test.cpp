@@ -1,0 +1,160 @@
+// The process and output-file plumbing on its own, with real children
+// (sh, sleep): pipes that stall are reported in bounded time, a child that
+// floods stderr never blocks us, exits and last lines come back right; an
+// output replaces a link instead of writing through it, and what is not
+// committed leaves nothing, folders it made included.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/child_process.h"
+#include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/output_file.h"
+
+namespace fs = std::filesystem;
+using namespace quadroll_cli;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ChildCase {
+    const char* name;
+    const char* script;  // sh -c
+    ChildOptions options;
+    std::function<void(ChildProcess&)> check;
+};
+
+TEST(Plumbing, ChildPipesAreWatched) {
+    const std::vector<uint8_t> lots(1 << 20, 'x');
+    auto stdinPipe = [] {
+        ChildOptions o;
+        o.pipe_stdin = true;
+        return o;
+    };
+    auto stdoutPipe = [] {
+        ChildOptions o;
+        o.pipe_stdout = true;
+        return o;
+    };
+    const ChildCase cases[] = {
+        {"floods stderr while we write", "head -c 1048576 /dev/zero | tr '\\0' e >&2; cat >/dev/null", stdinPipe(),
+         [&](ChildProcess& c) {
+             EXPECT_EQ(c.Write(lots.data(), lots.size(), 5s), PipeResult::kOk);
+             EXPECT_TRUE(c.Wait().ok());
+             EXPECT_EQ(c.StderrTail(), std::string(8192, 'e'));
+         }},
+        {"never reads", "exec sleep 10", stdinPipe(),
+         [&](ChildProcess& c) {
+             const auto start = std::chrono::steady_clock::now();
+             EXPECT_EQ(c.Write(lots.data(), lots.size(), 200ms), PipeResult::kTimeout);
+             EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+         }},
+        {"stops reading", "exit 0", stdinPipe(),
+         [&](ChildProcess& c) {
+             usleep(100000);
+             EXPECT_EQ(c.Write(lots.data(), lots.size(), 5s), PipeResult::kClosed);
+         }},
+        {"short output", "printf abc", stdoutPipe(),
+         [](ChildProcess& c) {
+             char text[16];
+             size_t got = 0;
+             EXPECT_EQ(c.Read(text, sizeof text, &got, 5s), PipeResult::kClosed);
+             EXPECT_EQ(std::string(text, got), "abc");
+         }},
+        {"never writes", "exec sleep 10", stdoutPipe(),
+         [](ChildProcess& c) {
+             char text[16];
+             size_t got = 0;
+             EXPECT_EQ(c.Read(text, sizeof text, &got, 200ms), PipeResult::kTimeout);
+             bool timedOut = false;
+             c.Wait(200ms, &timedOut);
+             EXPECT_TRUE(timedOut);
+             EXPECT_FALSE(c.running());
+         }},
+        {"fails with a reason", "echo one >&2; printf 'two\\n\\n' >&2; exit 3", ChildOptions{},
+         [](ChildProcess& c) {
+             ChildExit exit = c.Wait();
+             EXPECT_EQ(exit.Describe(), "exit code 3");
+             EXPECT_EQ(c.LastErrorLine(), "two");
+         }},
+        {"killed", "exec sleep 10", ChildOptions{},
+         [](ChildProcess& c) {
+             c.Kill();
+             EXPECT_EQ(c.Wait().Describe(), "killed by signal 9");
+         }},
+    };
+    for (const ChildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess child({"sh", "-c", c.script}, c.options);
+        c.check(child);
+    }
+    ChildOptions hint;
+    hint.install_hint = "install it";
+    try {
+        ChildProcess missing({"/nonexistent/program"}, hint);
+        ADD_FAILURE() << "started a missing program";
+    } catch (const Failure& e) {
+        EXPECT_STREQ(e.what(), "/nonexistent/program: not found; install it");
+    }
+}
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quadroll-plumbing-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) names.push_back(fs::relative(e.path(), dir_).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+TEST_F(OutputFileTest, CommitReplacesALinkAndLeavesItsTargetAlone) {
+    std::ofstream(P("victim")) << "keep";
+    fs::create_symlink("victim", P("out.png"));
+    OutputFile out(P("out.png"));
+    EXPECT_EQ(fs::path(out.temp_path()).parent_path(), dir_);
+    out.Write("new", 3);
+    out.Commit();
+    EXPECT_FALSE(fs::is_symlink(P("out.png")));
+    std::string victim, written;
+    std::ifstream(P("victim")) >> victim;
+    std::ifstream(P("out.png")) >> written;
+    EXPECT_EQ(victim, "keep");
+    EXPECT_EQ(written, "new");
+}
+
+TEST_F(OutputFileTest, WhatIsNotCommittedLeavesNothing) {
+    {
+        OutputFile a(P("made/deeper/a.gif"));
+        a.Write("x", 1);
+        TemporaryFolder frames(P("made/frames/0000.png"));
+        frames.WriteFile("0000.png", "y", 1);
+        // made, made/deeper, a's temporary, made/frames, the staging folder, its file
+        EXPECT_EQ(Entries().size(), 6u);
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
+    {
+        TemporaryFolder frames(P("seq/0000.png"));
+        frames.WriteFile("0000.png", "a", 1);
+        frames.WriteFile("0001.png", "b", 1);
+        frames.CommitFiles({{"0000.png", P("seq/0000.png")}, {"0001.png", P("seq/0001.png")}});
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"seq", "seq/0000.png", "seq/0001.png"}));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// child_process.h - another program run from an argument vector, with its
+// pipes watched so that neither side can block the other for ever.
+//
+// Start: argv[0] is looked up on PATH unless it holds a '/'; no shell sees
+// the arguments. The child starts with default signal dispositions and an
+// empty signal mask. Its stdin and stdout are either pipes (ChildOptions) or
+// /dev/null; stdout may instead go to a file descriptor the caller owns.
+// Its stderr is always read, by a thread of ours, into a bounded in-memory
+// tail (the last stderr_tail_bytes), so a chatty child never stalls and a
+// full disk never loses its complaint.
+//
+// Writes to its stdin and reads from its stdout wait at most `timeout` for
+// the pipe to move; a child that stops reading or writing is reported, not
+// waited on for ever. Starting a child with a stdin pipe sets SIGPIPE to
+// be ignored in this process, so a closed pipe is an error, not death. Every running child is registered with
+// interrupt_cleanup.h, so SIGINT, SIGTERM or SIGHUP kills it.
+//
+// The destructor of a child still running kills (SIGKILL) and reaps it.
+// Throws Failure naming the program when it cannot be started: "PROG: not
+// found; ..." (ENOENT) or "PROG: cannot start: REASON".
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quadroll_cli {
+
+// Pipe capacity for raw video frames: the most Linux grants by default.
+constexpr size_t kFramePipeBytes = size_t{1} << 20;
+
+struct ChildOptions {
+    bool pipe_stdin = false;   // Write()/CloseStdin() feed the child
+    bool pipe_stdout = false;  // Read() takes what the child writes
+    int stdout_fd = -1;        // when >= 0 (and no pipe), the child's stdout is a dup of this
+    size_t stderr_tail_bytes = 8192;
+    size_t pipe_bytes = 0;     // > 0: ask for stdin/stdout pipes this large (Linux caps it, 1 MiB by default)
+    // Added to "not found" errors, e.g. "install Debian's ffmpeg package".
+    std::string install_hint;
+};
+
+// How a child ended.
+struct ChildExit {
+    bool exited = false;  // else killed by `signal`
+    int code = 0;
+    int signal = 0;
+    bool ok() const { return exited && code == 0; }
+    std::string Describe() const;  // "exit code 1", "killed by signal 9"
+};
+
+enum class PipeResult {
+    kOk,       // all bytes moved
+    kClosed,   // the child closed its end (stdin: stopped reading; stdout: end of data)
+    kTimeout,  // the pipe did not move for `timeout`
+};
+
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    const std::string& program() const { return program_; }
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0; }
+
+    // Writes all `size` bytes to the child's stdin. Each wait for room in the
+    // pipe is bounded by `timeout`. Any other write error throws Failure.
+    PipeResult Write(const void* data, size_t size, std::chrono::milliseconds timeout);
+    // Reads exactly `size` bytes from the child's stdout, unless it ends
+    // first (kClosed, *got tells how many came). Each wait is bounded.
+    PipeResult Read(void* data, size_t size, size_t* got, std::chrono::milliseconds timeout);
+    void CloseStdin();
+    void CloseStdout();
+
+    // Closes stdin, then waits for the child to end and reaps it. With a
+    // finite timeout, a child still running after it is killed and
+    // *timed_out (when given) set.
+    ChildExit Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds::max(),
+                   bool* timed_out = nullptr);
+    // SIGKILL and reap; harmless when it has already ended.
+    void Kill();
+
+    // The last bytes the child wrote to stderr, and the last non-empty line
+    // of them (without its newline), empty when it wrote nothing.
+    std::string StderrTail() const;
+    std::string LastErrorLine() const;
+
+private:
+    struct StderrReader;
+
+    std::string program_;
+    pid_t pid_ = -1;
+    int registry_slot_ = -1;  // interrupt_cleanup.h
+    int stdin_fd_ = -1;
+    int stdout_fd_ = -1;
+    ChildExit exit_;
+    std::unique_ptr<StderrReader> stderr_;
+};
+
+// The name of a program beside `program` when that holds a folder
+// ("/opt/ff/ffmpeg" -> "/opt/ff/ffprobe"), else `name` itself (PATH).
+std::string SiblingProgram(const std::string& program, const std::string& name);
+// Whether `program` names an executable (a path, or a name found on PATH).
+bool ProgramExists(const std::string& program);
+
+}  // namespace quadroll_cli

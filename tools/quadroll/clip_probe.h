@@ -1,0 +1,45 @@
+// clip_probe.h - what ffprobe says about a clip: its picture, rate, length
+// and whether it has sound.
+//
+// ProbeArguments is the ffprobe command line for one file; ParseProbe reads
+// its output (the default writer's [STREAM] / [FORMAT] sections). The size
+// is the one ffmpeg decodes to: a display rotation of a quarter turn swaps
+// the sides. A still picture (an image2 or *_pipe demuxer) has no rate and
+// no length of its own. ParseProbe throws Failure naming the file when it
+// has no video stream or no usable picture size.
+// ProbeClip runs ffprobe on a file and throws Failure naming it when it is
+// missing, a folder, or not something ffmpeg can read (with ffprobe's reason).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quadroll_cli {
+
+// A frame rate as the exact fraction ffmpeg reports; num 0 when unknown.
+struct Rate {
+    int64_t num = 0, den = 1;
+    bool known() const { return num > 0 && den > 0; }
+    double value() const { return known() ? static_cast<double>(num) / static_cast<double>(den) : 0.0; }
+    std::string Text() const;  // "25", "30000/1001": what ffmpeg's options take
+};
+
+// "25/1", "30000/1001", "29.97"; an unknown rate ("0/0", "N/A") stays unknown.
+Rate ParseRate(const std::string& text);
+
+struct ClipInfo {
+    std::string path;
+    bool still = false;
+    int32_t width = 0, height = 0;
+    Rate rate;
+    double duration = -1.0;  // seconds of its video, < 0 when nobody says
+    bool has_audio = false;
+};
+
+std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
+ClipInfo ParseProbe(const std::string& path, const std::string& output);
+ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
+
+}  // namespace quadroll_cli
