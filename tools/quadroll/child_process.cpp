@@ -278,10 +278,14 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out)
     if (timed_out != nullptr) *timed_out = false;
     if (pid_ <= 0) return exit_;
     const Clock::time_point start = Clock::now();
-    int status = 0;
+    const bool unbounded = timeout == std::chrono::milliseconds::max();
+    // Waited for without reaping (WNOWAIT): it leaves the interrupt
+    // handler's table before its process id can be reused.
+    siginfo_t info = {};
     for (;;) {
-        pid_t r = waitpid(pid_, &status, timeout == std::chrono::milliseconds::max() ? 0 : WNOHANG);
-        if (r == pid_) break;
+        info.si_pid = 0;
+        int r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (unbounded ? 0 : WNOHANG));
+        if (r == 0 && info.si_pid == pid_) break;
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) throw Failure(program_ + ": cannot wait for it: " + Errno(errno));
         if (PollMillis(start, timeout) == 0) {
@@ -291,12 +295,15 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out)
         }
         usleep(10000);
     }
+    UnregisterChild(registry_slot_);
+    registry_slot_ = -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     exit_.exited = WIFEXITED(status);
     exit_.code = exit_.exited ? WEXITSTATUS(status) : 0;
     exit_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     pid_ = -1;
-    UnregisterChild(registry_slot_);
-    registry_slot_ = -1;
     if (stderr_) stderr_->Finish();
     return exit_;
 }
