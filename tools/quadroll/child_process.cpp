@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,15 +59,24 @@ std::string ChildExit::Describe() const {
 
 // Drains the child's stderr into a bounded tail until end of file, or until
 // told to stop (a grandchild may hold the pipe open after the child ended).
+// The thread is detached and shares its state, so an exit straight from the
+// interrupt handler leaves no thread unjoined.
 struct ChildProcess::StderrReader {
-    int fd;
-    size_t limit;
-    mutable std::mutex mutex;
-    std::string tail;
-    std::atomic<bool> stop{false};
-    std::thread thread;
+    struct State {
+        int fd;
+        size_t limit;
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::string tail;
+        std::atomic<bool> stop{false};
+        bool done = false;
+    };
+    std::shared_ptr<State> state;
+    bool finished = false;
 
-    StderrReader(int fd_in, size_t limit_in) : fd(fd_in), limit(limit_in) {
+    StderrReader(int fd, size_t limit) : state(std::make_shared<State>()) {
+        state->fd = fd;
+        state->limit = limit;
         // The interrupt handler must run on the main thread, so this one
         // blocks the signals it handles.
         sigset_t block, old;
@@ -75,42 +85,47 @@ struct ChildProcess::StderrReader {
         sigaddset(&block, SIGTERM);
         sigaddset(&block, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &block, &old);
-        thread = std::thread([this] { Run(); });
+        std::thread([s = state] { Run(*s); }).detach();
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
     ~StderrReader() { Finish(); }
 
-    void Run() {
+    static void Run(State& s) {
         char buffer[4096];
         for (;;) {
-            pollfd p{fd, POLLIN, 0};
+            pollfd p{s.fd, POLLIN, 0};
             int n = poll(&p, 1, 50);
             if (n < 0 && errno != EINTR) break;
             if (n <= 0) {
-                if (stop.load()) break;
+                if (s.stop.load()) break;
                 continue;
             }
-            ssize_t got = read(fd, buffer, sizeof buffer);
+            ssize_t got = read(s.fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
-            std::lock_guard<std::mutex> lock(mutex);
-            tail.append(buffer, static_cast<size_t>(got));
-            if (tail.size() > limit) tail.erase(0, tail.size() - limit);
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.tail.append(buffer, static_cast<size_t>(got));
+            if (s.tail.size() > s.limit) s.tail.erase(0, s.tail.size() - s.limit);
         }
+        close(s.fd);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.done = true;
+        s.ended.notify_all();
     }
 
     // After the child has ended: what is still in the pipe is read, then the
     // thread stops.
     void Finish() {
-        if (!thread.joinable()) return;
-        stop.store(true);
-        thread.join();
-        close(fd);
+        if (finished) return;
+        finished = true;
+        state->stop.store(true);
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->ended.wait(lock, [this] { return state->done; });
     }
 
     std::string Tail() const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return tail;
+        std::lock_guard<std::mutex> lock(state->mutex);
+        return state->tail;
     }
 };
 
@@ -267,10 +282,14 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out)
     if (timed_out != nullptr) *timed_out = false;
     if (pid_ <= 0) return exit_;
     const Clock::time_point start = Clock::now();
-    int status = 0;
+    const bool unbounded = timeout == std::chrono::milliseconds::max();
+    // Waited for without reaping (WNOWAIT): it leaves the interrupt
+    // handler's table before its process id can be reused.
+    siginfo_t info = {};
     for (;;) {
-        pid_t r = waitpid(pid_, &status, timeout == std::chrono::milliseconds::max() ? 0 : WNOHANG);
-        if (r == pid_) break;
+        info.si_pid = 0;
+        int r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (unbounded ? 0 : WNOHANG));
+        if (r == 0 && info.si_pid == pid_) break;
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) throw Failure(program_ + ": cannot wait for it: " + Errno(errno));
         if (PollMillis(start, timeout) == 0) {
@@ -280,12 +299,15 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out)
         }
         usleep(10000);
     }
+    UnregisterChild(registry_slot_);
+    registry_slot_ = -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     exit_.exited = WIFEXITED(status);
     exit_.code = exit_.exited ? WEXITSTATUS(status) : 0;
     exit_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     pid_ = -1;
-    UnregisterChild(registry_slot_);
-    registry_slot_ = -1;
     if (stderr_) stderr_->Finish();
     return exit_;
 }

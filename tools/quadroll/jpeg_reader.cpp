@@ -12,6 +12,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -121,12 +122,23 @@ bool Decode(Reader* r) {
     r->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
     jpeg_start_decompress(&r->cinfo);
     const int32_t w = static_cast<int32_t>(r->cinfo.output_width), h = static_cast<int32_t>(r->cinfo.output_height);
-    r->image = Image(w, h);
+    // The picture grows as lines arrive, so a small file that claims a large
+    // picture and then ends costs about what it delivered; once a sixteenth
+    // has come, the whole is reserved in one step.
+    r->image.width = w;
+    r->image.height = h;
+    const size_t lineBytes = static_cast<size_t>(w) * 3;
     if (cmyk) r->row.resize(static_cast<size_t>(w) * 4);
     // Adobe's CMYK JPEGs store the inks inverted, as nearly all CMYK files do.
     const bool inverted = r->cinfo.saw_Adobe_marker;
     while (r->cinfo.output_scanline < r->cinfo.output_height) {
         const int32_t y = static_cast<int32_t>(r->cinfo.output_scanline);
+        std::vector<uint8_t>& rgb = r->image.rgb;
+        if (rgb.capacity() < lineBytes * static_cast<size_t>(y + 1)) {
+            const size_t total = lineBytes * static_cast<size_t>(h);
+            rgb.reserve(y + 1 >= h / 16 ? total : std::min(total, std::max(2 * rgb.capacity(), lineBytes * 16)));
+        }
+        rgb.resize(lineBytes * static_cast<size_t>(y + 1));
         JSAMPROW line = cmyk ? r->row.data() : r->image.Pixel(0, y);
         jpeg_read_scanlines(&r->cinfo, &line, 1);
         if (!cmyk) continue;
