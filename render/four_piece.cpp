@@ -114,10 +114,9 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const int32_t stride = static_cast<int32_t>(f.stride);
     // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
+    RowSources sources(setup, reversed, rolledQ, revealedQ, stride);
     RowSource ahead[kRowRollAhead + 1];
-    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
-        ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
-    }
+    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) ahead[line] = sources.Of(line);
     const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
     const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
     const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
@@ -132,7 +131,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         // be fetched while this one is copied.
         const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
-            const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
+            const RowSource src = sources.Of(next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
             leftAhead = f.LeftOf(row + kRowRollAhead) + o;
