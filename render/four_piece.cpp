@@ -27,6 +27,11 @@ constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
 // What a streaming frame fetches ahead of each piece: all of it.
 constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
+// Rows outside the quarter are copied in stretches of this many bytes:
+// well below the size from which the C library's memcpy writes past the
+// caches (a share of the last-level cache), which 1 MB stretches reached
+// here (0.02-0.04 worse at 1280x720); 128 KB and 256 KB measured alike.
+constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
 
 struct PieceCall {
     int32_t pieceColumn;
@@ -94,6 +99,28 @@ struct Layout {
             std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
         }
     }
+
+    // Rows [first, end) whole from one picture. Where no padding lies
+    // between the rows they are one stretch, copied kCopyChunk at a time:
+    // one memcpy per row paid each call's start and the prefetcher's
+    // restart on every row.
+    void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
+        if (end <= first) return;
+        const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
+        if (stride != rowBytes) {
+            for (int32_t row = first; row < end; ++row) CopyRow(picture, row);
+            return;
+        }
+        const ptrdiff_t o = RowOffset(first), bytes = RowOffset(end) - o;
+        if (stream) {
+            kernels->stream(out + o, picture + o, bytes, 0, nullptr);
+            return;
+        }
+        for (ptrdiff_t i = 0; i < bytes; i += kCopyChunk) {
+            const ptrdiff_t n = bytes - i < kCopyChunk ? bytes - i : kCopyChunk;
+            std::memcpy(out + o + i, picture + o + i, static_cast<size_t>(n));
+        }
+    }
 };
 
 void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
@@ -120,11 +147,8 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
     const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
     const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
-    for (int32_t row = 0; row < f.height; ++row) {
-        if (!f.InQuarter(row)) {
-            f.CopyRow(f.OtherRows(), row);
-            continue;
-        }
+    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
         // The bytes the row kRowRollAhead on reads at the same places, to
@@ -154,6 +178,7 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
+    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
 }
 
 // Columns of the quarter: one plan of the quarter's columns serves all of
@@ -190,11 +215,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     plan.FindShuffles();
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
-    for (int32_t row = 0; row < f.height; ++row) {
-        if (!f.InQuarter(row)) {
-            f.CopyRow(f.OtherRows(), row);
-            continue;
-        }
+    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
         const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
         RowWriter writer(*f.kernels, f.stream);
@@ -207,6 +229,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
         writer.Finish();
     }
+    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
 }
 
 }  // namespace
