@@ -147,7 +147,13 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
     const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
     const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
-    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    // Rows that come whole from one picture at their own place, the quarter
+    // row's three pieces included, are put together and copied as one
+    // stretch of rows (Layout::CopyRows) once a row breaks it. Not in a
+    // streaming frame: there the quarter's rows measured 0.01-0.02 better
+    // streamed piece by piece with their fetching ahead.
+    const uint8_t* wholeFrom = f.OtherRows();
+    int32_t wholeFirst = 0, wholeEnd = f.qRow;
     for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
@@ -164,6 +170,22 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         }
         const RowSource src = ahead[line % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
+        const uint8_t* whole = nullptr;
+        for (const uint8_t* picture : {f.rolled, f.revealed}) {
+            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes && (leftBytes == 0 || f.LeftOf(row) == picture) &&
+                (rightBytes == 0 || f.RightOf() == picture)) {
+                whole = picture;
+            }
+        }
+        if (whole != nullptr && whole == wholeFrom && wholeEnd == row) {
+            wholeEnd = row + 1;
+            continue;
+        }
+        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
+        wholeFrom = whole;
+        wholeFirst = row;
+        wholeEnd = whole != nullptr ? row + 1 : row;
+        if (whole != nullptr) continue;
         if (f.stream) {
             // Two pieces a row: sharing one line between them through a
             // writer's buffer measured slower than two partial stores.
@@ -178,7 +200,12 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
-    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
+    if (wholeFrom != f.OtherRows() || wholeEnd != f.qRow + f.qH) {
+        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
+        wholeFrom = f.OtherRows();
+        wholeFirst = f.qRow + f.qH;
+    }
+    f.CopyRows(wholeFrom, wholeFirst, f.height);
 }
 
 // Columns of the quarter: one plan of the quarter's columns serves all of
