@@ -29,8 +29,8 @@ constexpr int32_t kColumnRollAhead = 1;
 constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
 // Rows outside the quarter are copied in stretches of this many bytes:
 // well below the size from which the C library's memcpy writes past the
-// caches (a share of the last-level cache), which 1 MB stretches reached
-// here (0.02-0.04 worse at 1280x720); 128 KB and 256 KB measured alike.
+// caches (a share of the last-level cache); 1 MB stretches measured worse
+// at 1280x720 than a memcpy a row, 128 KB and 256 KB alike.
 constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
 
 struct PieceCall {

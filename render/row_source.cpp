@@ -25,31 +25,16 @@ RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* roll
 
 RowSources::RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                        int32_t stride)
-    : setup_(setup), reversed_(reversed), rolled_(rolled), revealed_(revealed), stride_(stride) {
-    const LineBand band = BandOf(setup);
-    bandFirst_ = reversed ? setup.n - band.high : band.low;
-    bandEnd_ = reversed ? setup.n - band.low : band.high;
-}
+    : n_(setup.n), reversed_(reversed), rolled_(rolled), revealed_(revealed), stride_(stride), band_(setup, reversed) {}
 
 RowSource RowSources::Of(int32_t row) {
-    const int32_t n = setup_.n;
     // Before the band's first line every line is flat, from its end on
     // uncovered (BandOf); reversed, the rows run the other way.
-    if (row < bandFirst_ || row >= bandEnd_) {
-        const bool flat = (row < bandFirst_) != reversed_;
+    if (row < band_.First() || row >= band_.End()) {
+        const bool flat = (row < band_.First()) != reversed_;
         return {(flat ? rolled_ : revealed_) + ptrdiff_t{row} * stride_, 0};
     }
-    if (row < ready_ || row >= readyEnd_) {
-        ready_ = row;
-        readyEnd_ = bandEnd_ - row < kKnown ? bandEnd_ : row + kKnown;
-        if (reversed_) {
-            DecideBandLines(setup_, n - readyEnd_, n - ready_, known_);
-        } else {
-            DecideBandLines(setup_, ready_, readyEnd_, known_);
-        }
-    }
-    const int32_t slot = reversed_ ? (n - 1 - row) - (n - readyEnd_) : row - ready_;
-    return SourceOf(known_[slot], n, reversed_, rolled_, revealed_, stride_, row);
+    return SourceOf(band_.At(row), n_, reversed_, rolled_, revealed_, stride_, row);
 }
 
 }  // namespace quadroll

@@ -24,9 +24,8 @@ RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* roll
                       int32_t stride, int32_t row);
 
 // The same for the rows of a whole piece, asked for in increasing order:
-// the band's lines (roll_line.h) are decided kKnown at a time by
-// DecideBandLines, whose arc cosines overlap, the others without any
-// arithmetic. Of(row) equals RowSourceOf(..., row).
+// the band's lines are decided a chunk at a time (BandLines, roll_line.h),
+// whose arc cosines overlap, the others without any arithmetic. Of(row) equals RowSourceOf(..., row).
 class RowSources {
   public:
     RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, int32_t stride);
@@ -34,16 +33,12 @@ class RowSources {
     RowSource Of(int32_t row);
 
   private:
-    static constexpr int32_t kKnown = 64;
-
-    RollSetup setup_;
+    int32_t n_;
     bool reversed_;
     const uint8_t* rolled_;
     const uint8_t* revealed_;
     int32_t stride_;
-    int32_t bandFirst_, bandEnd_;  // the band's buffer rows
-    int32_t ready_ = 0, readyEnd_ = 0;  // the buffer rows in known_
-    LineDecision known_[kKnown];
+    BandLines band_;
 };
 
 }  // namespace quadroll
