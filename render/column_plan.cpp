@@ -37,11 +37,8 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
     const int32_t n = setup.n;
     const int32_t spanBytes = 3 * n;
     const LineBand band = BandOf(setup);
-    // The band's lines, worked out a few at a time in buffer order: the
-    // buffer columns [ready, readyEnd) have theirs in `known`.
-    constexpr int32_t kKnown = 64;
-    LineDecision known[kKnown];
-    int32_t ready = 0, readyEnd = 0;
+    // The band's lines, worked out a few at a time in buffer order.
+    BandLines bandLines(setup, reversed);
     Stretch open{rolled, first, first, 0, 0, false};
     int32_t c = first;
     while (c < n) {
@@ -65,20 +62,7 @@ int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled
             c = end;
             continue;
         }
-        if (c < ready || c >= readyEnd) {
-            // Up to kKnown band columns from c on; reversed, their lines run
-            // down from k.
-            const int32_t bandEnd = reversed ? n - band.low : band.high;
-            ready = c;
-            readyEnd = bandEnd - c < kKnown ? bandEnd : c + kKnown;
-            if (reversed) {
-                DecideBandLines(setup, n - readyEnd, n - ready, known);
-            } else {
-                DecideBandLines(setup, ready, readyEnd, known);
-            }
-        }
-        const int32_t slot = reversed ? (n - 1 - c) - (n - readyEnd) : c - ready;
-        const LineDecision line = known[slot];
+        const LineDecision line = bandLines.At(c);
         const uint8_t* picture = line.zone == Zone::kUncovered ? revealed : rolled;
         int32_t source = c;
         if (line.zone == Zone::kBack || line.zone == Zone::kFront) {

@@ -21,6 +21,14 @@ uint32_t Detected() {
     features |= kCpuSse2;
     if (__builtin_cpu_supports("ssse3")) features |= kCpuSsse3;
 #endif
+#if defined(QUADROLL_AVX512_KERNELS)
+    // The compiler's runtime reports AVX-512 only where the OS saves its
+    // registers (XCR0).
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2")) {
+        features |= kCpuAvx512Vbmi;
+    }
+#endif
     return features;
 }
 

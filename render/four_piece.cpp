@@ -27,6 +27,11 @@ constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
 // What a streaming frame fetches ahead of each piece: all of it.
 constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
+// Rows outside the quarter are copied in stretches of this many bytes:
+// well below the size from which the C library's memcpy writes past the
+// caches (a share of the last-level cache); 1 MB stretches measured worse
+// at 1280x720 than a memcpy a row, 128 KB and 256 KB alike.
+constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
 
 struct PieceCall {
     int32_t pieceColumn;
@@ -94,6 +99,28 @@ struct Layout {
             std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
         }
     }
+
+    // Rows [first, end) whole from one picture. Where no padding lies
+    // between the rows they are one stretch, copied kCopyChunk at a time:
+    // one memcpy per row paid each call's start and the prefetcher's
+    // restart on every row.
+    void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
+        if (end <= first) return;
+        const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
+        if (stride != rowBytes) {
+            for (int32_t row = first; row < end; ++row) CopyRow(picture, row);
+            return;
+        }
+        const ptrdiff_t o = RowOffset(first), bytes = RowOffset(end) - o;
+        if (stream) {
+            kernels->stream(out + o, picture + o, bytes, 0, nullptr);
+            return;
+        }
+        for (ptrdiff_t i = 0; i < bytes; i += kCopyChunk) {
+            const ptrdiff_t n = bytes - i < kCopyChunk ? bytes - i : kCopyChunk;
+            std::memcpy(out + o + i, picture + o + i, static_cast<size_t>(n));
+        }
+    }
 };
 
 void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
@@ -114,25 +141,27 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const int32_t stride = static_cast<int32_t>(f.stride);
     // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
+    RowSources sources(setup, reversed, rolledQ, revealedQ, stride);
     RowSource ahead[kRowRollAhead + 1];
-    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) {
-        ahead[line] = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, line);
-    }
+    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) ahead[line] = sources.Of(line);
     const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
     const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
     const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
-    for (int32_t row = 0; row < f.height; ++row) {
-        if (!f.InQuarter(row)) {
-            f.CopyRow(f.OtherRows(), row);
-            continue;
-        }
+    // Rows that come whole from one picture at their own place, the quarter
+    // row's three pieces included, are put together and copied as one
+    // stretch of rows (Layout::CopyRows) once a row breaks it. Not in a
+    // streaming frame: there the quarter's rows measured 0.01-0.02 better
+    // streamed piece by piece with their fetching ahead.
+    const uint8_t* wholeFrom = f.OtherRows();
+    int32_t wholeFirst = 0, wholeEnd = f.qRow;
+    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
         const int32_t line = row - f.qRow;
         const int32_t next = line + kRowRollAhead;
         // The bytes the row kRowRollAhead on reads at the same places, to
         // be fetched while this one is copied.
         const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
-            const RowSource src = RowSourceOf(setup, reversed, rolledQ, revealedQ, stride, next);
+            const RowSource src = sources.Of(next);
             ahead[next % (kRowRollAhead + 1)] = src;
             const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
             leftAhead = f.LeftOf(row + kRowRollAhead) + o;
@@ -141,6 +170,22 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         }
         const RowSource src = ahead[line % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
+        const uint8_t* whole = nullptr;
+        for (const uint8_t* picture : {f.rolled, f.revealed}) {
+            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes && (leftBytes == 0 || f.LeftOf(row) == picture) &&
+                (rightBytes == 0 || f.RightOf() == picture)) {
+                whole = picture;
+            }
+        }
+        if (whole != nullptr && whole == wholeFrom && wholeEnd == row) {
+            wholeEnd = row + 1;
+            continue;
+        }
+        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
+        wholeFrom = whole;
+        wholeFirst = row;
+        wholeEnd = whole != nullptr ? row + 1 : row;
+        if (whole != nullptr) continue;
         if (f.stream) {
             // Two pieces a row: sharing one line between them through a
             // writer's buffer measured slower than two partial stores.
@@ -155,6 +200,12 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
+    if (wholeFrom != f.OtherRows() || wholeEnd != f.qRow + f.qH) {
+        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
+        wholeFrom = f.OtherRows();
+        wholeFirst = f.qRow + f.qH;
+    }
+    f.CopyRows(wholeFrom, wholeFirst, f.height);
 }
 
 // Columns of the quarter: one plan of the quarter's columns serves all of
@@ -191,11 +242,8 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     plan.FindShuffles();
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
-    for (int32_t row = 0; row < f.height; ++row) {
-        if (!f.InQuarter(row)) {
-            f.CopyRow(f.OtherRows(), row);
-            continue;
-        }
+    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
         const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
         RowWriter writer(*f.kernels, f.stream);
@@ -208,6 +256,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
         writer.Finish();
     }
+    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
 }
 
 }  // namespace

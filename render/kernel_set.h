@@ -36,6 +36,9 @@ struct KernelSet {
     GatherKernel gather;    // scattered pixels
     MirrorKernel mirror;    // the back side, stepping back a pixel at a time
     ShuffleKernel shuffle;  // pixels in 16-byte groups; null: no shuffle runs
+    // Where not null, a plan cuts its shuffle runs into 64-byte groups for
+    // this kernel instead of 16-byte ones for `shuffle`.
+    WideShuffleKernel wideShuffle;
     StreamKernel stream;    // output past the caches; null: frames never stream
     FenceKernel streamFence;
 };

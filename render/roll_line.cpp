@@ -95,4 +95,26 @@ void DecideBandLines(const RollSetup& setup, int32_t first, int32_t end, LineDec
     }
 }
 
+BandLines::BandLines(const RollSetup& setup, bool reversed) : setup_(setup), reversed_(reversed) {
+    const LineBand band = BandOf(setup);
+    first_ = reversed ? setup.n - band.high : band.low;
+    end_ = reversed ? setup.n - band.low : band.high;
+}
+
+const LineDecision& BandLines::At(int32_t c) {
+    const int32_t n = setup_.n;
+    if (c < ready_ || c >= readyEnd_) {
+        // Up to kKnown band lines from c on; reversed, their logical lines
+        // run down from n - 1 - c.
+        ready_ = c;
+        readyEnd_ = end_ - c < kKnown ? end_ : c + kKnown;
+        if (reversed_) {
+            DecideBandLines(setup_, n - readyEnd_, n - ready_, known_);
+        } else {
+            DecideBandLines(setup_, ready_, readyEnd_, known_);
+        }
+    }
+    return known_[reversed_ ? (n - 1 - c) - (n - readyEnd_) : c - ready_];
+}
+
 }  // namespace quadroll

@@ -42,8 +42,9 @@ int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, co
 
     if (!columns) {
         const ptrdiff_t rowBytes = ptrdiff_t{m} * 3;
+        RowSources sources(setup, reversed, rolled, revealed, stride);
         for (int32_t row = 0; row < n; ++row) {
-            const RowSource src = RowSourceOf(setup, reversed, rolled, revealed, stride, row);
+            const RowSource src = sources.Of(row);
             DarkenBytes(kernels, out + row * rowStep, src.source, rowBytes, src.darken);
         }
         return 1;

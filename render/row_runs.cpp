@@ -69,10 +69,12 @@ void RowPlan::SetFetch(RowRun& run) const {
     } else if (run.kind == RunKind::kShuffle) {
         from = run.sourceBytes;
         end = 0;
+        const bool wide = kernels->wideShuffle != nullptr;
+        const int32_t window = wide ? 64 : 16;
         for (int32_t g = 0; g < run.groups; ++g) {
-            const int32_t load = groups[run.first + g].Load();
+            const int32_t load = wide ? wideGroups[run.first + g].Load() : groups[run.first + g].Load();
             if (load < from) from = load;
-            if (load + 16 > end) end = load + 16;
+            if (load + window > end) end = load + window;
         }
     }
     run.fetchFrom = from;
@@ -137,11 +139,22 @@ void RowPlan::FindMirrors() {
 }
 
 void RowPlan::FindShuffles() {
-    if (kernels->shuffle == nullptr || runCount == 0) return;
+    if (runCount == 0) return;
+    if (kernels->wideShuffle != nullptr) {
+        CutShuffles<WideShuffleGroup, 64, kWideGroupPixels, 0>(wideGroups, kMaxWideGroups);
+    } else if (kernels->shuffle != nullptr) {
+        CutShuffles<ShuffleGroup, 16, kGroupPixels, 15>(groups, kMaxGroups);
+    }
+}
+
+template <typename Group, int32_t kWindow, int32_t kPixels, int32_t kPast>
+void RowPlan::CutShuffles(Group* pool, int32_t poolSize) {
     // The plan must cover one stretch of bytes in order, so that what a
     // group's store writes past it is written again afterwards.
-    for (int32_t r = 1; r < runCount; ++r) {
-        if (runs[r].outByte != runs[r - 1].outByte + 3 * runs[r - 1].pixels) return;
+    if constexpr (kPast > 0) {
+        for (int32_t r = 1; r < runCount; ++r) {
+            if (runs[r].outByte != runs[r - 1].outByte + 3 * runs[r - 1].pixels) return;
+        }
     }
     const int32_t planEnd = runs[runCount - 1].outByte + 3 * runs[runCount - 1].pixels;
     RowRun split[kMaxRuns];
@@ -149,7 +162,7 @@ void RowPlan::FindShuffles() {
     for (int32_t r = 0; r < runCount; ++r) {
         const RowRun& run = runs[r];
         // Room for the shuffle run, a gathered rest and every later run.
-        if (run.kind != RunKind::kGather || run.sourceBytes < 16 || run.sourceBytes > kMaxGroupSpanBytes ||
+        if (run.kind != RunKind::kGather || run.sourceBytes < kWindow || run.sourceBytes > kMaxGroupSpanBytes ||
             count + 2 + (runCount - r - 1) > kMaxRuns) {
             split[count++] = run;
             continue;
@@ -157,23 +170,23 @@ void RowPlan::FindShuffles() {
         const GatherPixel* pixels = gather + run.first;
         const int32_t firstGroup = groupCount;
         int32_t i = 0;
-        while (i < run.pixels && groupCount < kMaxGroups && run.outByte + 3 * i + 16 <= planEnd) {
+        while (i < run.pixels && groupCount < poolSize && run.outByte + 3 * i + kPast + 1 <= planEnd) {
             int32_t low = pixels[i].sourceByte, high = low;
             int32_t j = i + 1;
-            for (; j < run.pixels && j - i < kGroupPixels; ++j) {
+            for (; j < run.pixels && j - i < kPixels; ++j) {
                 const int32_t s = pixels[j].sourceByte;
                 const int32_t l = s < low ? s : low, h = s > high ? s : high;
-                if (h + 3 - l > 16) break;
+                if (h + 3 - l > kWindow) break;
                 low = l;
                 high = h;
             }
-            ShuffleGroup& group = groups[groupCount++];
-            // Near the span's end the 16 bytes end with it instead.
-            const int32_t load = low + 16 <= run.sourceBytes ? low : run.sourceBytes - 16;
+            Group& group = pool[groupCount++];
+            // Near the span's end the window ends with it instead.
+            const int32_t load = low + kWindow <= run.sourceBytes ? low : run.sourceBytes - kWindow;
             const int32_t bytes = 3 * (j - i);
             group.where = static_cast<uint32_t>(load) << 8 | static_cast<uint32_t>(bytes);
-            std::memset(group.order, 0x80, 16);
-            std::memset(group.amounts, 0, 16);
+            std::memset(group.order, 0x80, kWindow);
+            std::memset(group.amounts, 0, kWindow);
             for (int32_t q = 0; q < j - i; ++q) {
                 const int32_t at = pixels[i + q].sourceByte - load;
                 for (int32_t b = 0; b < 3; ++b) group.order[3 * q + b] = static_cast<uint8_t>(at + b);
@@ -228,7 +241,11 @@ void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_
             break;
         case RunKind::kShuffle:
             // Made only for a set with a shuffle kernel.
-            kernels.shuffle(dst, span, plan.groups + run.first, run.groups);
+            if (kernels.wideShuffle != nullptr) {
+                kernels.wideShuffle(dst, span, plan.wideGroups + run.first, run.groups);
+            } else {
+                kernels.shuffle(dst, span, plan.groups + run.first, run.groups);
+            }
             break;
         case RunKind::kBlock:
             break;
@@ -237,23 +254,32 @@ void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_
 
 // The same through a streaming writer's buffer, as many pixels (or whole
 // groups) at a time as it has room for.
+template <typename Group, typename Kernel>
+void StreamGroups(const Group* groups, int32_t groupCount, Kernel kernel, RowWriter& writer, uint8_t* dst,
+                  const uint8_t* span) {
+    int32_t g = 0;
+    while (g < groupCount) {
+        uint8_t* space = writer.Space(dst);
+        const int32_t room = writer.Room();
+        int32_t bytes = 0, count = 0;
+        while (g + count < groupCount && bytes + groups[g + count].Bytes() <= room) {
+            bytes += groups[g + count].Bytes();
+            ++count;
+        }
+        kernel(space, span, groups + g, count);
+        writer.Drawn(bytes);
+        dst += bytes;
+        g += count;
+    }
+}
+
 void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8_t* dst, const uint8_t* span) {
     const KernelSet& kernels = *plan.kernels;
     if (run.kind == RunKind::kShuffle) {
-        const ShuffleGroup* groups = plan.groups + run.first;
-        int32_t g = 0;
-        while (g < run.groups) {
-            uint8_t* space = writer.Space(dst);
-            const int32_t room = writer.Room();
-            int32_t bytes = 0, count = 0;
-            while (g + count < run.groups && bytes + groups[g + count].Bytes() <= room) {
-                bytes += groups[g + count].Bytes();
-                ++count;
-            }
-            kernels.shuffle(space, span, groups + g, count);
-            writer.Drawn(bytes);
-            dst += bytes;
-            g += count;
+        if (kernels.wideShuffle != nullptr) {
+            StreamGroups(plan.wideGroups + run.first, run.groups, kernels.wideShuffle, writer, dst, span);
+        } else {
+            StreamGroups(plan.groups + run.first, run.groups, kernels.shuffle, writer, dst, span);
         }
         return;
     }

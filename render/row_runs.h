@@ -16,7 +16,9 @@
 //           bytes, one byte shuffle per group (render/shuffle_pixels.h).
 //           Each group's store runs up to 16 bytes on, over bytes that later
 //           runs of the same plan write again, so only gathers that end 16
-//           bytes or more before the plan's last byte are cut.
+//           bytes or more before the plan's last byte are cut. For a set
+//           with a wide shuffle kernel the groups span 64 bytes instead and
+//           their stores end with them.
 // Gathered pixels read 4 bytes where the fourth still lies in
 // source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
 // inside that span too, so nothing outside the span a run names is read.
@@ -51,7 +53,8 @@ struct RowRun {
     int32_t first;          // gather, mirror: index of its first GatherPixel;
                             // shuffle: of its first ShuffleGroup
     int32_t sourceBytes;    // gather, mirror, shuffle: readable bytes from `source`
-    int32_t groups;         // shuffle: how many groups
+    int32_t groups;         // shuffle: how many groups (wide ones for a set
+                            // with a wide shuffle kernel)
     int32_t fetchFrom;      // the bytes the run reads, [fetchFrom, fetchEnd)
     int32_t fetchEnd;       // from `source`: what DrawRuns fetches ahead
     uint8_t darken;         // block only
@@ -65,6 +68,9 @@ struct RowPlan {
     // Mirrors that short are left to the pixel-by-pixel gather.
     static constexpr int32_t kMinMirror = 8;
     static constexpr int32_t kMaxGroups = 512;
+    // The wide groups share the narrow ones' room.
+    static constexpr int32_t kMaxWideGroups =
+        static_cast<int32_t>(kMaxGroups * sizeof(ShuffleGroup) / sizeof(WideShuffleGroup));
 
     // The plan is made for one kernel set and drawn with it.
     explicit RowPlan(const KernelSet& kernelSet) : kernels(&kernelSet) {}
@@ -78,7 +84,10 @@ struct RowPlan {
     // Each gather pixel's darkening once per byte, for the mirror's vectors;
     // 16 bytes of slack for the last vector.
     uint8_t amounts[3 * kMaxGather + 16];
-    ShuffleGroup groups[kMaxGroups];
+    union {
+        ShuffleGroup groups[kMaxGroups];              // a set without a wide shuffle kernel
+        WideShuffleGroup wideGroups[kMaxWideGroups];  // a set with one
+    };
 
     void Clear() {
         runCount = 0;
@@ -116,6 +125,10 @@ struct RowPlan {
   private:
     // Sets run.fetchFrom and run.fetchEnd from what its kind reads.
     void SetFetch(RowRun& run) const;
+    // FindShuffles for groups of `Group` over a kWindow-byte window; a
+    // group's store runs up to kPast bytes past it.
+    template <typename Group, int32_t kWindow, int32_t kPixels, int32_t kPast>
+    void CutShuffles(Group* pool, int32_t poolSize);
 };
 
 class RowWriter;

@@ -23,4 +23,22 @@ struct RowSource {
 RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                       int32_t stride, int32_t row);
 
+// The same for the rows of a whole piece, asked for in increasing order:
+// the band's lines are decided a chunk at a time (BandLines, roll_line.h),
+// whose arc cosines overlap, the others without any arithmetic. Of(row) equals RowSourceOf(..., row).
+class RowSources {
+  public:
+    RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, int32_t stride);
+
+    RowSource Of(int32_t row);
+
+  private:
+    int32_t n_;
+    bool reversed_;
+    const uint8_t* rolled_;
+    const uint8_t* revealed_;
+    int32_t stride_;
+    BandLines band_;
+};
+
 }  // namespace quadroll

@@ -36,13 +36,35 @@ struct ShuffleGroup {
 
 // The most pixels a group holds: five fill 15 of the 16 bytes.
 constexpr int32_t kGroupPixels = 5;
+
+// The same over a 64-byte window, for a kernel that permutes bytes across
+// a whole 64-byte vector (_AVX512VBMI): up to 21 pixels whose sources lie
+// within 64 consecutive bytes of the span, load + 64 <= the span's readable
+// bytes, bytes in 3 .. 63, order[b] < 64 for b < bytes. Its store is masked
+// to the group's bytes, so it writes exactly the groups' bytes, nothing past
+// them. Where sources skip a pixel or two (the roll's back side near its
+// edge) a group holds about four times the pixels of a 16-byte one.
+struct WideShuffleGroup {
+    uint8_t order[64];
+    uint8_t amounts[64];
+    uint32_t where;  // as in ShuffleGroup
+
+    int32_t Load() const { return static_cast<int32_t>(where >> 8); }
+    int32_t Bytes() const { return static_cast<int32_t>(where & 0xFFu); }
+};
+constexpr int32_t kWideGroupPixels = 21;
 // Loads must fit the 24 bits `where` keeps for them.
 constexpr int32_t kMaxGroupSpanBytes = 1 << 24;
 
 using ShuffleKernel = void (*)(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+using WideShuffleKernel = void (*)(uint8_t* dst, const uint8_t* span, const WideShuffleGroup* groups,
+                                   int32_t count);
 
 #if defined(QUADROLL_X86_KERNELS)
 void ShufflePixels_SSSE3(uint8_t* dst, const uint8_t* span, const ShuffleGroup* groups, int32_t count);
+#endif
+#if defined(QUADROLL_AVX512_KERNELS)
+void ShufflePixels_AVX512VBMI(uint8_t* dst, const uint8_t* span, const WideShuffleGroup* groups, int32_t count);
 #endif
 
 }  // namespace quadroll

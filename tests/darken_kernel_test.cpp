@@ -191,35 +191,38 @@ TEST(GatherKernel, RandomPixelsMatchPlainLoop) {
 }
 
 // The grouped-pixel kernels against a plain loop: random groups of one to
-// five pixels whose sources lie anywhere in their 16 bytes, in any order,
-// some loads at the very start or end of a span allocated to its exact size,
-// every amount, guard bytes around the destination. A kernel may also write
-// the 15 bytes after the last group, never anything before or beyond.
-TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
-    const auto kernels = KernelsOf(&quadroll::KernelSet::shuffle);
+// the most pixels a group holds, whose sources lie anywhere in their window
+// (16 or 64 bytes), in any order, some loads at the very start or end of a
+// span allocated to its exact size, every amount, guard bytes around the
+// destination. A kernel may also write the `past` bytes after the last
+// group, never anything before or beyond.
+template <class Group, class Kernel>
+void ExpectGroupsMatchPlainLoop(const std::vector<NamedKernel<Kernel>>& kernels, int32_t window, int32_t maxPixels,
+                                int32_t past) {
     std::mt19937 rng(23);
     for (int trial = 0; trial < 3000; ++trial) {
-        const int32_t spanBytes = 16 + static_cast<int32_t>(rng() % 80);
+        const int32_t spanBytes = window + static_cast<int32_t>(rng() % 80);
         std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
         for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
-        std::vector<quadroll::ShuffleGroup> groups(1 + rng() % 12);
+        std::vector<Group> groups(1 + rng() % 12);
         int32_t total = 0;
         for (auto& g : groups) {
             const int32_t edge = static_cast<int32_t>(rng() % 3);
-            const int32_t load =
-                edge == 0 ? 0 : edge == 1 ? spanBytes - 16 : static_cast<int32_t>(rng() % (spanBytes - 15));
-            const int32_t bytes = 3 * (1 + static_cast<int32_t>(rng() % quadroll::kGroupPixels));
+            const int32_t load = edge == 0   ? 0
+                                 : edge == 1 ? spanBytes - window
+                                             : static_cast<int32_t>(rng() % (spanBytes - window + 1));
+            const int32_t bytes = 3 * (1 + static_cast<int32_t>(rng() % maxPixels));
             g.where = static_cast<uint32_t>(load) << 8 | static_cast<uint32_t>(bytes);
-            for (int32_t b = 0; b < 16; ++b) {
-                g.order[b] = b < bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() % 14 : g.order[b - 1] + 1) : 0x80;
+            for (int32_t b = 0; b < window; ++b) {
+                g.order[b] = b < bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() % (window - 2) : g.order[b - 1] + 1)
+                                       : 0x80;
                 g.amounts[b] = b < bytes ? static_cast<uint8_t>(b % 3 == 0 ? rng() : g.amounts[b - 1]) : 0;
             }
             total += bytes;
         }
         for (const auto& [name, kernel] : kernels) {
-            const int32_t past = 15;
-            const int align = static_cast<int>(rng() % 16);
-            std::vector<uint8_t> dst(kGuard + 16 + static_cast<size_t>(total) + 16 + kGuard, 0xA5);
+            const int align = static_cast<int>(rng() % 64);
+            std::vector<uint8_t> dst(kGuard + 64 + static_cast<size_t>(total) + 64 + kGuard, 0xA5);
             uint8_t* d = dst.data() + kGuard + align;
             kernel(d, span.data(), groups.data(), static_cast<int32_t>(groups.size()));
             int32_t o = 0;
@@ -238,6 +241,17 @@ TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
             }
         }
     }
+}
+
+TEST(ShuffleKernel, RandomGroupsMatchPlainLoop) {
+    ExpectGroupsMatchPlainLoop<quadroll::ShuffleGroup>(KernelsOf(&quadroll::KernelSet::shuffle), 16,
+                                                       quadroll::kGroupPixels, 15);
+}
+
+// The 64-byte groups' store is masked: nothing past the last group.
+TEST(ShuffleKernel, RandomWideGroupsMatchPlainLoop) {
+    ExpectGroupsMatchPlainLoop<quadroll::WideShuffleGroup>(KernelsOf(&quadroll::KernelSet::wideShuffle), 64,
+                                                           quadroll::kWideGroupPixels, 0);
 }
 
 }  // namespace

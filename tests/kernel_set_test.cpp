@@ -65,6 +65,21 @@ TEST_P(KernelSetFrames, RealWidthsInEveryPhaseMatchLiteralRenderer) {
     EXPECT_EQ(differing, 0u);
 }
 
+// Unpadded rows: those outside the quarter (44 rows, 135 KB) are one
+// stretch, copied in more than one piece. One frame in each phase.
+TEST_P(KernelSetFrames, UnpaddedRowsOutsideTheQuarterMatchLiteralRenderer) {
+    const Placed whole{1024, 88, 0, 0, 1024, 88};
+    uint32_t seed = 0;
+    for (uint32_t flags : {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL}) {
+        for (uint8_t options : {uint8_t{0}, uint8_t{1}}) {
+            for (const float progress : {0.1f, 0.35f, 0.6f, 0.85f}) {
+                EXPECT_TRUE(testing_support::SameAsLiteral(quadroll::ApplyEffect, whole, flags, options, progress,
+                                                           seed++, nullptr));
+            }
+        }
+    }
+}
+
 TEST_P(KernelSetFrames, RandomFramesMatchLiteralRenderer) {
     std::mt19937 rng(17);
     for (int i = 0; i < 1500; ++i) {

@@ -2,7 +2,9 @@
 // answer flat (below) or uncovered (above) with the line itself as source,
 // and inside them DecideBandLines must answer exactly what DecideLine does.
 // Setups with edges on whole numbers, a hair either side of them, zero,
-// negative and non-finite radii, and the renderer's own setups.
+// negative and non-finite radii, and the renderer's own setups. The row
+// rolls' RowSources, which takes the same shortcut a chunk at a time, must
+// give every row the source RowSourceOf gives it, in either direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "render/roll_line.h"
+#include "render/row_source.h"
 
 namespace {
 
@@ -34,6 +37,18 @@ void ExpectBandAgrees(const RollSetup& setup, const char* what) {
         ASSERT_EQ(got.zone, want.zone) << what << ", line " << k << " of " << setup.n;
         ASSERT_EQ(got.darken, want.darken) << what << ", line " << k;
         ASSERT_EQ(got.sourceLine, want.sourceLine) << what << ", line " << k;
+    }
+    // Row pointers into two pictures of n rows, 4 bytes apart.
+    static const uint8_t rolled[4 * 1024] = {}, revealed[4 * 1024] = {};
+    ASSERT_LE(setup.n, 1024);
+    for (const bool reversed : {false, true}) {
+        quadroll::RowSources sources(setup, reversed, rolled, revealed, 4);
+        for (int32_t row = 0; row < setup.n; ++row) {
+            const quadroll::RowSource want = quadroll::RowSourceOf(setup, reversed, rolled, revealed, 4, row);
+            const quadroll::RowSource got = sources.Of(row);
+            ASSERT_EQ(got.source, want.source) << what << (reversed ? ", reversed" : "") << ", row " << row;
+            ASSERT_EQ(got.darken, want.darken) << what << (reversed ? ", reversed" : "") << ", row " << row;
+        }
     }
 }
 
