@@ -52,7 +52,7 @@ void ExpectBandAgrees(const RollSetup& setup, const char* what) {
     }
 }
 
-TEST(RollLine, BandOfAndStagedLinesAgreeWithPlanLine) {
+TEST(RollLine, BandOfAndStagedLinesAgreeWithDecideLine) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

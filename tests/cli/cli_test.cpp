@@ -291,6 +291,8 @@ TEST_F(CliTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"progress beyond 1", {"render", "from.png", "to.bmp", "-o", "out.png", "--at", "1.5"}, 2, "--at"},
         {"one frame", {"render", "from.png", "to.bmp", "-o", "out.gif", "--frames", "1"}, 2, "--frames"},
         {"bad style", {"render", "from.png", "to.bmp", "-o", "out.gif", "--style", "diagonal"}, 2, "--style"},
+        {"columns without a sheet", {"render", "from.png", "to.bmp", "-o", "out.gif", "--columns", "3"}, 2,
+         "--columns: only a contact sheet"},
         {"missing TO", {"render", "from.png", "-o", "out.gif"}, 2, "TO is required"},
         {"module missing", {"render", "from.png", "to.bmp", "-o", "out.gif", "--plugin", "nowhere.so"}, 1,
          "nowhere.so: plug-in module not found"},

@@ -58,6 +58,8 @@ int32_t FrameCount(const RenderOptions& o, OutputForm form) {
 int RunRender(const RenderOptions& o) {
     VideoFormat video = VideoFormat::kGif;
     const OutputForm form = ClassifyOutput(o.output, o.at.has_value(), &video);
+    if (o.columns > 0 && form != OutputForm::kSheet)
+        throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
 
     std::optional<Size> size;
