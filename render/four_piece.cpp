@@ -243,16 +243,23 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
     f.CopyRows(f.OtherRows(), 0, f.qRow);
+    // A frame that does not stream, with the whole row in the plan, needs
+    // no writer.
+    const bool direct = !f.stream && leftInPlan;
     for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
-        const ptrdiff_t o = f.RowOffset(row);
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
+        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
+        if (direct) {
+            DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
+            continue;
+        }
+        const ptrdiff_t o = f.RowOffset(row);
         RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
             const int32_t later = row + kColumnRollAhead;
             writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
-        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
         writer.Finish();
     }

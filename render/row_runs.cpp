@@ -302,18 +302,41 @@ void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8
 
 }  // namespace
 
-void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
-              ptrdiff_t aheadBytes) {
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset, ptrdiff_t aheadBytes) {
     uint8_t* row = out + rowOffset;
-    const bool streams = writer.Streams();
-    // Without streaming the runs go straight to the output, after what the
-    // writer holds.
-    if (!streams) writer.Finish();
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
         const uint8_t* span = run.source + rowOffset;
         uint8_t* dst = row + run.outByte;
-        if (streams && run.kind == RunKind::kBlock) {
+        if (aheadOffset != 0) {
+            const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
+            FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
+        }
+        if (run.kind != RunKind::kBlock) {
+            DrawBand(plan, run, dst, span);
+        } else if (run.darken == 0) {
+            std::memcpy(dst, span, static_cast<size_t>(run.pixels) * 3);
+        } else {
+            plan.kernels->darken(dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
+        }
+    }
+}
+
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
+              ptrdiff_t aheadBytes) {
+    // Without streaming the runs go straight to the output, after what the
+    // writer holds.
+    if (!writer.Streams()) {
+        writer.Finish();
+        DrawRuns(plan, out, rowOffset, aheadOffset, aheadBytes);
+        return;
+    }
+    uint8_t* row = out + rowOffset;
+    for (int32_t r = 0; r < plan.runCount; ++r) {
+        const RowRun& run = plan.runs[r];
+        const uint8_t* span = run.source + rowOffset;
+        uint8_t* dst = row + run.outByte;
+        if (run.kind == RunKind::kBlock) {
             // Fetched along the copy.
             writer.Copy(dst, span, ptrdiff_t{run.pixels} * 3, run.darken,
                         aheadOffset != 0 ? span + aheadOffset : nullptr);
@@ -325,19 +348,8 @@ void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t ro
             const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
             FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
         }
-        if (streams) {
-            StreamBand(plan, run, writer, dst, span);
-        } else if (run.kind == RunKind::kBlock) {
-            DarkenBytes(*plan.kernels, dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
-        } else {
-            DrawBand(plan, run, dst, span);
-        }
+        StreamBand(plan, run, writer, dst, span);
     }
-}
-
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset) {
-    RowWriter writer(*plan.kernels, false);
-    DrawRuns(plan, writer, out, rowOffset, 0, 0);
 }
 
 }  // namespace quadroll

@@ -142,8 +142,10 @@ class RowWriter;
 void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
               ptrdiff_t aheadBytes);
 
-// The same by ordinary stores, nothing fetched ahead.
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset);
+// The same by ordinary stores and without a writer: a frame that does not
+// stream, one call and one branch a run.
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0,
+              ptrdiff_t aheadBytes = 0);
 
 // Asks for every line of the `bytes` from p on to be fetched toward the
 // cache; never reads them now and never faults. p .. p + bytes must lie in
