@@ -8,7 +8,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "host/apply_effect.h"
@@ -81,15 +80,11 @@ TEST_P(KernelSetFrames, UnpaddedRowsOutsideTheQuarterMatchLiteralRenderer) {
 }
 
 TEST_P(KernelSetFrames, RandomFramesMatchLiteralRenderer) {
-    std::mt19937 rng(17);
-    for (int i = 0; i < 1500; ++i) {
-        ASSERT_TRUE(testing_support::RandomFrameSameAsLiteral(quadroll::ApplyEffect, rng, i)) << "frame " << i;
-    }
+    EXPECT_TRUE(testing_support::RandomFramesSameAsLiteral(quadroll::ApplyEffect, 17, 1500));
 }
 
 TEST_P(KernelSetFrames, RandomPiecesMatchLiteralRenderer) {
-    std::mt19937 rng(23);
-    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(testing_support::RandomPieceSameAsLiteral(rng)) << "piece " << i;
+    EXPECT_TRUE(testing_support::RandomPiecesSameAsLiteral(23, 1500));
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSets, KernelSetFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),

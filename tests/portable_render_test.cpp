@@ -4,22 +4,11 @@
 // links that build of render/ instead of the module.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <random>
-#include <vector>
-
 #include "host/apply_effect.h"
-#include "render/roll_piece.h"
 #include "render/kernel_set.h"
-#include "tests/reference/literal_renderer.h"
 #include "tests/support/literal_compare.h"
-#include "tests/support/picture_set.h"
-#include "tests/support/random_placement.h"
 
 namespace {
-
-using testing_support::Below;
-using testing_support::PictureSet;
 
 TEST(PortableRender, BuiltWithThePortableKernelsAlone) {
 #if defined(QUADROLL_X86_KERNELS) || defined(__SSE2__)
@@ -30,15 +19,11 @@ TEST(PortableRender, BuiltWithThePortableKernelsAlone) {
 }
 
 TEST(PortableRender, FramesMatchLiteralRenderer) {
-    std::mt19937 rng(17);
-    for (int i = 0; i < 1500; ++i) {
-        ASSERT_TRUE(testing_support::RandomFrameSameAsLiteral(quadroll::ApplyEffect, rng, i)) << "frame " << i;
-    }
+    EXPECT_TRUE(testing_support::RandomFramesSameAsLiteral(quadroll::ApplyEffect, 17, 1500));
 }
 
 TEST(PortableRender, PiecesMatchLiteralRenderer) {
-    std::mt19937 rng(23);
-    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(testing_support::RandomPieceSameAsLiteral(rng)) << "piece " << i;
+    EXPECT_TRUE(testing_support::RandomPiecesSameAsLiteral(23, 1500));
 }
 
 }  // namespace

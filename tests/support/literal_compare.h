@@ -103,4 +103,25 @@ inline testing::AssertionResult RandomPieceSameAsLiteral(std::mt19937& rng) {
                                        << type << " percent " << percent;
 }
 
+// `count` random frames, then pieces, from one seed: what every renderer
+// build or kernel set runs against the literal renderer. Stops at the first
+// that differs and names it.
+inline testing::AssertionResult RandomFramesSameAsLiteral(vxDLLApplyEffectFn apply, uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        testing::AssertionResult same = RandomFrameSameAsLiteral(apply, rng, i);
+        if (!same) return same << " (frame " << i << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult RandomPiecesSameAsLiteral(uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        testing::AssertionResult same = RandomPieceSameAsLiteral(rng);
+        if (!same) return same << " (piece " << i << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
 }  // namespace testing_support
