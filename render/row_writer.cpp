@@ -19,7 +19,7 @@ ptrdiff_t ToLineEnd(const uint8_t* p) {
 }  // namespace
 
 void RowWriter::StartAt(uint8_t* at) {
-    if (stream_ && at == next_ + fill_) return;
+    if (at == next_ + fill_) return;
     Flush(true);
     next_ = at;
 }
@@ -85,11 +85,10 @@ void RowWriter::Copy(uint8_t* at, const uint8_t* src, ptrdiff_t bytes, uint8_t d
 
 uint8_t* RowWriter::Space(uint8_t* at) {
     StartAt(at);
-    return stream_ ? buffer_ + fill_ : at;
+    return buffer_ + fill_;
 }
 
 void RowWriter::Drawn(int32_t bytes) {
-    if (!stream_) return;
     fill_ += bytes;
     if (Room() < kMinRoom) Flush(false);
 }

@@ -14,10 +14,12 @@
 // lines straight from its picture, drawn pieces from the buffer.
 //
 // Usage: RowWriter row(kernels, stream); then, in output order, row.Copy(...) for a
-// block, or drawing at row.Space(at) (at most Room() bytes, plus kSlack
-// that may be overwritten) and row.Drawn(bytes); a piece that does not
-// start where the previous one ended starts a new stretch; row.Finish()
-// writes what is left. Exactly the bytes of the pieces are written. A
+// block, or, in a streaming writer only, drawing at row.Space(at) (at most
+// Room() bytes, plus kSlack that may be overwritten) and row.Drawn(bytes);
+// a piece that does not start where the previous one ended starts a new
+// stretch; row.Finish() writes what is left. A writer that does not stream
+// takes blocks alone: the band is then drawn straight into the output
+// (DrawRuns, render/row_runs.h). Exactly the bytes of the pieces are written. A
 // streaming frame still owes its set's streamFence before it returns. It lives
 // on the stack, about 2 KB; it allocates nothing.
 #pragma once
@@ -48,17 +50,16 @@ class RowWriter {
 
     bool Streams() const { return stream_; }
 
-    // Where the drawn piece starting at output address `at` goes.
+    // Streaming only: where the drawn piece starting at output address `at`
+    // goes.
     uint8_t* Space(uint8_t* at);
-    int32_t Room() const { return stream_ ? kBytes - fill_ : kUnbuffered; }
+    int32_t Room() const { return kBytes - fill_; }
     // `bytes` bytes (<= Room()) were drawn at Space().
     void Drawn(int32_t bytes);
 
     void Finish() { Flush(true); }
 
   private:
-    static constexpr int32_t kUnbuffered = 1 << 28;
-
     void StartAt(uint8_t* at);
     // Writes the buffer up to its last whole line, or all of it.
     void Flush(bool all);
