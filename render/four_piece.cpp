@@ -33,6 +33,17 @@ constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
 // at 1280x720 than a memcpy a row, 128 KB and 256 KB alike.
 constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
 
+// Rows [0, rows) of rowBytes bytes each, `stride` apart, by the set's
+// streaming kernel: rows without padding between them are one stretch.
+void StreamRows(const KernelSet& kernels, uint8_t* out, const uint8_t* picture, ptrdiff_t stride, int32_t rows,
+                ptrdiff_t rowBytes) {
+    if (stride == rowBytes) {
+        kernels.stream(out, picture, rowBytes * rows, 0, nullptr);
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
+}
+
 struct PieceCall {
     int32_t pieceColumn;
     int32_t pieceRow;
@@ -107,15 +118,16 @@ struct Layout {
     void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
         if (end <= first) return;
         const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
+        const ptrdiff_t o = RowOffset(first);
+        if (stream) {
+            StreamRows(*kernels, out + o, picture + o, stride, end - first, rowBytes);
+            return;
+        }
         if (stride != rowBytes) {
             for (int32_t row = first; row < end; ++row) CopyRow(picture, row);
             return;
         }
-        const ptrdiff_t o = RowOffset(first), bytes = RowOffset(end) - o;
-        if (stream) {
-            kernels->stream(out + o, picture + o, bytes, 0, nullptr);
-            return;
-        }
+        const ptrdiff_t bytes = RowOffset(end) - o;
         for (ptrdiff_t i = 0; i < bytes; i += kCopyChunk) {
             const ptrdiff_t n = bytes - i < kCopyChunk ? bytes - i : kCopyChunk;
             std::memcpy(out + o + i, picture + o + i, static_cast<size_t>(n));
@@ -286,12 +298,7 @@ void RenderFrame(const Frame& frame, float progress) {
             CopyRows(out, picture, stride, height, rowBytes);
             return;
         }
-        // Rows without padding between them are one stretch.
-        if (stride == rowBytes) {
-            kernels.stream(out, picture, rowBytes * height, 0, nullptr);
-        } else {
-            for (int32_t r = 0; r < height; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
-        }
+        StreamRows(kernels, out, picture, stride, height, rowBytes);
         kernels.streamFence();
     };
 
