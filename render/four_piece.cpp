@@ -25,8 +25,6 @@ constexpr double kRowRadius = 0.405;
 // row_runs.h); each measured best for its style.
 constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
-// What a streaming frame fetches ahead of each piece: all of it.
-constexpr ptrdiff_t kWholeRunAhead = PTRDIFF_MAX;
 // Rows outside the quarter are copied in stretches of this many bytes:
 // well below the size from which the C library's memcpy writes past the
 // caches (a share of the last-level cache); 1 MB stretches measured worse
@@ -79,7 +77,6 @@ struct Layout {
     // (render/row_writer.h) and fetches all of the band's source bytes
     // ahead, not only their first kAheadBytes.
     bool stream;
-    ptrdiff_t aheadBytes;
 
     bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
 
@@ -262,7 +259,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         const bool ahead = f.InQuarter(row + kColumnRollAhead);
         const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
         if (direct) {
-            DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
+            DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), aheadOffset);
             continue;
         }
         const ptrdiff_t o = f.RowOffset(row);
@@ -272,7 +269,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
             writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
-        DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset, f.aheadBytes);
+        DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset);
         writer.Finish();
     }
     f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
@@ -337,7 +334,7 @@ void RenderFrame(const Frame& frame, float progress) {
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
                         piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
-                        stream, stream ? kWholeRunAhead : kAheadBytes};
+                        stream};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);

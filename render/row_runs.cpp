@@ -302,7 +302,7 @@ void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8
 
 }  // namespace
 
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset, ptrdiff_t aheadBytes) {
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
     uint8_t* row = out + rowOffset;
     for (int32_t r = 0; r < plan.runCount; ++r) {
         const RowRun& run = plan.runs[r];
@@ -310,7 +310,7 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
         uint8_t* dst = row + run.outByte;
         if (aheadOffset != 0) {
             const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
-            FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
+            FetchLines(span + aheadOffset + run.fetchFrom, bytes < kAheadBytes ? bytes : kAheadBytes);
         }
         if (run.kind != RunKind::kBlock) {
             DrawBand(plan, run, dst, span);
@@ -322,13 +322,12 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
     }
 }
 
-void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
-              ptrdiff_t aheadBytes) {
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
     // Without streaming the runs go straight to the output, after what the
     // writer holds.
     if (!writer.Streams()) {
         writer.Finish();
-        DrawRuns(plan, out, rowOffset, aheadOffset, aheadBytes);
+        DrawRuns(plan, out, rowOffset, aheadOffset);
         return;
     }
     uint8_t* row = out + rowOffset;
@@ -344,10 +343,7 @@ void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t ro
         }
         // Gathers too: their sources are often bytes that no block of the
         // row reads.
-        if (aheadOffset != 0) {
-            const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
-            FetchLines(span + aheadOffset + run.fetchFrom, bytes < aheadBytes ? bytes : aheadBytes);
-        }
+        if (aheadOffset != 0) FetchLines(span + aheadOffset + run.fetchFrom, run.fetchEnd - run.fetchFrom);
         StreamBand(plan, run, writer, dst, span);
     }
 }

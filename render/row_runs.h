@@ -136,16 +136,15 @@ class RowWriter;
 // Draws every run of `plan` at out + rowOffset through `writer`
 // (render/row_writer.h), reading source + rowOffset; the caller finishes
 // the writer. When aheadOffset is not 0, the bytes each run will read at
-// source + aheadOffset are fetched toward the cache meanwhile (a block's
-// along its copy, the others' up to aheadBytes first); the caller passes
-// it only where that row lies inside the pictures.
-void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset,
-              ptrdiff_t aheadBytes);
+// source + aheadOffset are fetched toward the cache meanwhile: all of
+// them where the writer streams (a block's along its copy), else each
+// run's first kAheadBytes; the caller passes it only where that row lies
+// inside the pictures.
+void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset);
 
 // The same by ordinary stores and without a writer: a frame that does not
 // stream, one call and one branch a run.
-void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0,
-              ptrdiff_t aheadBytes = 0);
+void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
 
 // Asks for every line of the `bytes` from p on to be fetched toward the
 // cache; never reads them now and never faults. p .. p + bytes must lie in
