@@ -9,31 +9,29 @@ seconds=${FUZZ_SECONDS:-60}
 picture_seconds=${PICTURE_FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-work=build/fuzz/corpus-work
 findings=build/fuzz/findings
-rm -rf "$work"
-mkdir -p "$work" "$findings"
+mkdir -p "$findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The per-input progress lines are dropped; the start, the end and the final
-# statistics stay.
-set +e
-build/fuzz/bin/fuzz_apply_effect -max_total_time="$seconds" -max_len=64 -timeout=20 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$work" fuzz/corpus 2>&1 |
-    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
-status=${PIPESTATUS[0]}
-set -e
-[ "$status" -eq 0 ] || { echo "fuzz_apply_effect: finding, see $findings" >&2; exit 1; }
 
+# run_fuzzer NAME WORK CORPUS FLAGS...: one fuzzer over its committed seeds, new
+# inputs into WORK (emptied first). The per-input progress lines are
+# dropped; the start, the end and the final statistics stay.
+run_fuzzer() {
+    local name=$1 work=$2 corpus=$3 status
+    shift 3
+    rm -rf "$work"
+    mkdir -p "$work"
+    set +e
+    "build/fuzz/bin/$name" "$@" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$work" "$corpus" 2>&1 | grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
+    status=${PIPESTATUS[0]}
+    set -e
+    [ "$status" -eq 0 ] || { echo "$name: finding, see $findings" >&2; exit 1; }
+}
+
+run_fuzzer fuzz_apply_effect build/fuzz/corpus-work fuzz/corpus -max_total_time="$seconds" -max_len=64 -timeout=20
 # Pictures: files up to 16 KiB; a decode that takes 10 s is a finding (a
 # hang), so is one that needs more than 2 GiB.
-picture_work=build/fuzz/picture-corpus-work
-rm -rf "$picture_work"
-mkdir -p "$picture_work"
-set +e
-build/fuzz/bin/fuzz_picture_readers -max_total_time="$picture_seconds" -max_len=16384 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$picture_work" fuzz/picture_corpus 2>&1 |
-    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
-status=${PIPESTATUS[0]}
-set -e
-[ "$status" -eq 0 ] || { echo "fuzz_picture_readers: finding, see $findings" >&2; exit 1; }
+run_fuzzer fuzz_picture_readers build/fuzz/picture-corpus-work fuzz/picture_corpus -max_total_time="$picture_seconds" \
+    -max_len=16384 -timeout=10

@@ -77,9 +77,5 @@ ProductVersion "'$major.$minor'"'
 translation=$(echo "$version" | sed -n 's/^[[:space:]]*VALUE "Translation", \(.*\)$/\1/p')
 [ "$translation" = "0x804, 1252" ] || fail "translation $translation, expected 0x804, 1252 (0x04E4)"
 
-if [ $failed -ne 0 ]; then
-    echo "$headers" | sed -n '/^There is an import table/,/^PE File Base Relocations/p'
-    echo "$rc"
-    exit 1
-fi
+pe_finish
 echo "$dll: exports $(echo $named); imports $(echo $imports); texts 101-103 and version record in 0x0404"

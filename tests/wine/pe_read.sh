@@ -10,6 +10,8 @@
 #   pe_export_addresses       the entries in the export address table
 #   pe_imports                the imported DLLs, upper case, one a line
 #   pe_version X.Y.Z          sets $major, $minor and $patch
+#   pe_finish                 after any failure, prints the import table and
+#                             the resources and exits 1
 # fail MESSAGE prints a FAIL line and sets failed=1.
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -43,4 +45,11 @@ pe_version() {
     minor=${1#*.}
     patch=${minor#*.}
     minor=${minor%%.*}
+}
+
+pe_finish() {
+    [ $failed -ne 0 ] || return 0
+    echo "$headers" | sed -n '/^There is an import table/,/^PE File Base Relocations/p'
+    echo "$rc"
+    exit 1
 }

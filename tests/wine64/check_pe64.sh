@@ -40,9 +40,5 @@ for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $min
     echo "$record" | grep -qx "[[:space:]]*$line" || fail "version record lacks $line"
 done
 
-if [ $failed -ne 0 ]; then
-    echo "$headers" | sed -n '/^There is an import table/,/^PE File Base Relocations/p'
-    echo "$rc"
-    exit 1
-fi
+pe_finish
 echo "$dll: exports $named; imports $(echo $imports); version $version"
