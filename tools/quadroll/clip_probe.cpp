@@ -70,6 +70,11 @@ Rate ParseRate(const std::string& text) {
     return rate;
 }
 
+std::string FfprobeFor(const std::string& ffmpeg) {
+    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
+    return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
+}
+
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error",
             "-show_entries",

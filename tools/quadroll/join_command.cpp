@@ -72,8 +72,7 @@ int RunJoin(const JoinOptions& o) {
     }
 
     const std::string& ffmpeg = o.common.ffmpeg;
-    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
-    if (!ProgramExists(ffprobe)) ffprobe = "ffprobe";
+    const std::string ffprobe = FfprobeFor(ffmpeg);
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);
     const ClipInfo one = ProbeClip(ffprobe, o.one, timeout);
     const ClipInfo two = ProbeClip(ffprobe, o.two, timeout);

@@ -7,6 +7,7 @@
 
 #include "tools/quadroll/child_process.h"
 #include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/clip_probe.h"
 #include "tools/quadroll/path_argument.h"
 
 namespace quadroll_cli {
@@ -26,8 +27,7 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
         std::string reason = NoSpaceReason(what);
         throw Failure(what + ": " + (reason.empty() ? "ffmpeg wrote nothing" : reason));
     }
-    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
-    if (!ProgramExists(ffprobe)) ffprobe = "ffprobe";
+    const std::string ffprobe = FfprobeFor(ffmpeg);
     if (!ProgramExists(ffprobe)) return;
 
     ChildOptions options;
