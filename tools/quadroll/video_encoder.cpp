@@ -6,6 +6,7 @@
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/path_argument.h"
+#include "tools/quadroll/raw_frame.h"
 #include "tools/quadroll/video_check.h"
 
 namespace quadroll_cli {
@@ -19,11 +20,6 @@ std::string FormatNumber(double value) {
 }
 
 }  // namespace
-
-std::vector<std::string> RawFrameInput(int32_t width, int32_t height, double fps) {
-    return {"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(width) + "x" + std::to_string(height),
-            "-framerate", FormatNumber(fps), "-i", "pipe:0"};
-}
 
 std::vector<std::string> EncoderArguments(VideoFormat format) {
     switch (format) {
@@ -56,7 +52,7 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, V
                    [&](const std::string& output) {
                        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin",
                                                         "-y"};
-                       for (std::string& a : RawFrameInput(width, height, fps)) args.push_back(std::move(a));
+                       for (std::string& a : RawFrameInput(RawPixels::kBgr24, width, height, FormatNumber(fps))) args.push_back(std::move(a));
                        for (std::string& a : EncoderArguments(format)) args.push_back(std::move(a));
                        args.push_back(output);
                        return args;
