@@ -1,25 +1,15 @@
 #include "tools/quadroll/video_encoder.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/number_text.h"
 #include "tools/quadroll/path_argument.h"
 #include "tools/quadroll/raw_frame.h"
 #include "tools/quadroll/video_check.h"
 
 namespace quadroll_cli {
-
-namespace {
-
-std::string FormatNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-}  // namespace
 
 std::vector<std::string> EncoderArguments(VideoFormat format) {
     switch (format) {
