@@ -152,13 +152,7 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     const std::string input = FfmpegPath(path);
     ChildProcess probe(ProbeArguments(ffprobe, input), options);
     std::string output;
-    char chunk[4096];
-    PipeResult r = PipeResult::kOk;
-    while (r == PipeResult::kOk && output.size() < (1u << 20)) {
-        size_t got = 0;
-        r = probe.Read(chunk, sizeof chunk, &got, timeout);
-        output.append(chunk, got);
-    }
+    PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
     bool timedOut = false;
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
     if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");
