@@ -42,7 +42,8 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     if (timedOut) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
     std::string last = probe.LastErrorLine();
     // ffprobe names the temporary; the user knows the final name.
-    for (size_t at; (at = last.find(FfmpegPath(file))) != std::string::npos;) last.replace(at, file.size() + 5, what);
+    const std::string named = FfmpegPath(file);
+    for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
     int64_t counted = -1;
     while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
     if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) counted = std::stoll(count);
