@@ -1,6 +1,7 @@
 #include "tests/cli/cli_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +35,17 @@ bool HasTemporary(const std::filesystem::path& dir) {
     return false;
 }
 }  // namespace
+
+std::filesystem::path FreshTestFolder(const std::string& prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = prefix + "-" + std::to_string(getpid()) + "-" + info->name();
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
     return RunQuadroll(args, cwd, RunOptions{});

@@ -1,6 +1,7 @@
 // cli_runner.h - runs the built quadroll program in a scratch folder and
 // collects its exit code, stdout and stderr; RunProgram does the same for
-// other programs (ffmpeg making fixtures).
+// other programs (ffmpeg making fixtures). FreshTestFolder gives each test
+// its own empty scratch folder.
 #pragma once
 
 #include <chrono>
@@ -30,6 +31,11 @@ struct RunOptions {
 };
 RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                       const RunOptions& options);
+
+// An empty folder for the running test, TMP/PREFIX-PID-TESTNAME (a '/' of a
+// parameterised test's name made '_'), emptied first if it was left behind.
+// The test removes it when done.
+std::filesystem::path FreshTestFolder(const std::string& prefix);
 
 // Runs `argv` (argv[0] looked up on PATH; ffmpeg for fixtures) the same way.
 RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,

@@ -20,6 +20,7 @@
 #include "tests/support/module_loader.h"
 
 namespace fs = std::filesystem;
+using cli_testing::FreshTestFolder;
 using cli_testing::RunQuadroll;
 using cli_testing::RunResult;
 
@@ -91,14 +92,7 @@ Rgb DirectCall(const Rgb& from, const Rgb& to, uint32_t flags, uint8_t options, 
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quadroll-cli-" + std::to_string(getpid()) + "-" + info->name());
-        for (char& ch : name_ = dir_.filename().string())
-            if (ch == '/') ch = '_';
-        dir_ = dir_.parent_path() / name_;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshTestFolder("quadroll-cli");
         // 13 pixels wide: 39 bytes of pixels, one byte of row padding.
         from_ = Pattern(13, 9, 1);
         to_ = Pattern(13, 9, 2);
@@ -132,7 +126,6 @@ protected:
     }
 
     fs::path dir_;
-    std::string name_;
     Rgb from_, to_;
 };
 

@@ -54,12 +54,7 @@ std::string Lower(std::string s) {
 
 class HostileInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("quadroll-hostile-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = FreshTestFolder("quadroll-hostile"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     void Write(const std::string& name, const std::string& bytes, bool executable = false) {

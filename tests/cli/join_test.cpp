@@ -21,6 +21,7 @@
 #include "tests/support/module_loader.h"
 
 namespace fs = std::filesystem;
+using cli_testing::FreshTestFolder;
 using cli_testing::RunProgram;
 using cli_testing::RunQuadroll;
 using cli_testing::RunResult;
@@ -50,12 +51,7 @@ using Frames = std::vector<std::vector<uint8_t>>;
 
 class JoinTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("quadroll-join-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = FreshTestFolder("quadroll-join"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     // The input `name`, made on first use.

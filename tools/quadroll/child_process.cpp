@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
@@ -267,6 +268,17 @@ PipeResult ChildProcess::Read(void* data, size_t size, size_t* got, std::chrono:
         throw Failure(program_ + ": cannot read from it: " + Errno(errno));
     }
     return PipeResult::kOk;
+}
+
+PipeResult ChildProcess::ReadAll(std::string* out, size_t limit, std::chrono::milliseconds timeout) {
+    char chunk[4096];
+    PipeResult r = PipeResult::kOk;
+    while (r == PipeResult::kOk && out->size() < limit) {
+        size_t got = 0;
+        r = Read(chunk, std::min(sizeof chunk, limit - out->size()), &got, timeout);
+        out->append(chunk, got);
+    }
+    return r;
 }
 
 void ChildProcess::CloseStdin() {

@@ -76,6 +76,9 @@ public:
     // Reads exactly `size` bytes from the child's stdout, unless it ends
     // first (kClosed, *got tells how many came). Each wait is bounded.
     PipeResult Read(void* data, size_t size, size_t* got, std::chrono::milliseconds timeout);
+    // Appends what the child writes to *out until it ends (kClosed), stalls
+    // (kTimeout) or `limit` bytes have come (kOk): a short report's whole text.
+    PipeResult ReadAll(std::string* out, size_t limit, std::chrono::milliseconds timeout);
     void CloseStdin();
     void CloseStdout();
 

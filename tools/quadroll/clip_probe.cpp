@@ -70,6 +70,11 @@ Rate ParseRate(const std::string& text) {
     return rate;
 }
 
+std::string FfprobeFor(const std::string& ffmpeg) {
+    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
+    return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
+}
+
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error",
             "-show_entries",
@@ -147,13 +152,7 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     const std::string input = FfmpegPath(path);
     ChildProcess probe(ProbeArguments(ffprobe, input), options);
     std::string output;
-    char chunk[4096];
-    PipeResult r = PipeResult::kOk;
-    while (r == PipeResult::kOk && output.size() < (1u << 20)) {
-        size_t got = 0;
-        r = probe.Read(chunk, sizeof chunk, &got, timeout);
-        output.append(chunk, got);
-    }
+    PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
     bool timedOut = false;
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
     if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");

@@ -9,6 +9,8 @@
 // has no video stream or no usable picture size.
 // ProbeClip runs ffprobe on a file and throws Failure naming it when it is
 // missing, a folder, or not something ffmpeg can read (with ffprobe's reason).
+// FfprobeFor names the ffprobe beside `ffmpeg` when there is one, else the
+// one on PATH.
 #pragma once
 
 #include <chrono>
@@ -37,6 +39,8 @@ struct ClipInfo {
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     bool has_audio = false;
 };
+
+std::string FfprobeFor(const std::string& ffmpeg);
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 ClipInfo ParseProbe(const std::string& path, const std::string& output);

@@ -18,6 +18,7 @@
 #include "tools/quadroll/commands.h"
 #include "tools/quadroll/join_encoding.h"
 #include "tools/quadroll/join_plan.h"
+#include "tools/quadroll/number_text.h"
 #include "tools/quadroll/option_values.h"
 #include "tools/quadroll/path_argument.h"
 #include "tools/quadroll/plugin_module.h"
@@ -46,11 +47,8 @@ struct StageClock {
 
 int RunJoin(const JoinOptions& o) {
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
-    if (!(o.duration > 0) || o.duration > 86400) {
-        char given[32];
-        std::snprintf(given, sizeof given, "%g", o.duration);
-        throw UsageError(std::string("--duration ") + given + ": the transition needs more than 0 seconds");
-    }
+    if (!(o.duration > 0) || o.duration > 86400)
+        throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition needs more than 0 seconds");
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
@@ -72,8 +70,7 @@ int RunJoin(const JoinOptions& o) {
     }
 
     const std::string& ffmpeg = o.common.ffmpeg;
-    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
-    if (!ProgramExists(ffprobe)) ffprobe = "ffprobe";
+    const std::string ffprobe = FfprobeFor(ffmpeg);
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);
     const ClipInfo one = ProbeClip(ffprobe, o.one, timeout);
     const ClipInfo two = ProbeClip(ffprobe, o.two, timeout);

@@ -43,10 +43,9 @@ RawPixels FramePixels(const EncodeChoice& choice) {
 std::vector<std::string> JoinEncoderArguments(const std::string& ffmpeg, const JoinPlan& plan,
                                               const EncodeChoice& choice, const std::string& one_input,
                                               const std::string& two_input, const std::string& output) {
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", PixelFormatName(FramePixels(choice)),
-                                     "-s", std::to_string(plan.width) + "x" + std::to_string(plan.height),
-                                     "-framerate", plan.rate.Text(), "-i", "pipe:0"};
+    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    for (std::string& a : RawFrameInput(FramePixels(choice), plan.width, plan.height, plan.rate.Text()))
+        args.push_back(std::move(a));
     int next_input = 1;
     const int one_index = plan.one_audio ? next_input++ : -1;
     const int two_index = plan.two_audio ? next_input++ : -1;

@@ -1,20 +1,16 @@
 #include "tools/quadroll/join_plan.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "tools/quadroll/cli_error.h"
 #include "tools/quadroll/image_file.h"
+#include "tools/quadroll/number_text.h"
 
 namespace quadroll_cli {
 
 namespace {
 
-std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g s", s);
-    return text;
-}
+std::string Seconds(double s) { return FormatNumber(s) + " s"; }
 
 // Frames a clip gives at the output's rate.
 int64_t ClipFrames(const ClipInfo& clip, double still_seconds, double fps) {

@@ -87,6 +87,11 @@ void HostRowsToYuv(const HostPicture& picture, uint8_t* raw, int32_t y0, int32_t
 
 const char* PixelFormatName(RawPixels pixels) { return pixels == RawPixels::kBgr24 ? "bgr24" : "yuv420p"; }
 
+std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t height, const std::string& rate) {
+    return {"-f", "rawvideo", "-pix_fmt", PixelFormatName(pixels),
+            "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0"};
+}
+
 size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height) {
     const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
     return pixels == RawPixels::kBgr24 ? area * 3 : area + 2 * Half(width) * Half(height);

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tools/quadroll/picture.h"
 
@@ -25,6 +27,9 @@ enum class RawPixels { kBgr24, kYuv420p };
 // ffmpeg's -pix_fmt name.
 const char* PixelFormatName(RawPixels pixels);
 size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height);
+// The arguments that make ffmpeg read such frames of width x height at
+// `rate` ("25", "30000/1001") from its stdin, "-f rawvideo" to "-i pipe:0".
+std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t height, const std::string& rate);
 
 void RawToHost(RawPixels pixels, const uint8_t* raw, HostPicture* picture);
 void HostToRaw(RawPixels pixels, const HostPicture& picture, uint8_t* raw);

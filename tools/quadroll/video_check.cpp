@@ -7,6 +7,7 @@
 
 #include "tools/quadroll/child_process.h"
 #include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/clip_probe.h"
 #include "tools/quadroll/path_argument.h"
 
 namespace quadroll_cli {
@@ -26,8 +27,7 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
         std::string reason = NoSpaceReason(what);
         throw Failure(what + ": " + (reason.empty() ? "ffmpeg wrote nothing" : reason));
     }
-    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
-    if (!ProgramExists(ffprobe)) ffprobe = "ffprobe";
+    const std::string ffprobe = FfprobeFor(ffmpeg);
     if (!ProgramExists(ffprobe)) return;
 
     ChildOptions options;
@@ -35,17 +35,16 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     ChildProcess probe({ffprobe, "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
                         "stream=nb_read_packets", "-of", "csv=p=0", FfmpegPath(file)},
                        options);
-    char text[64] = {};
-    size_t got = 0;
-    PipeResult r = probe.Read(text, sizeof text - 1, &got, timeout);
+    std::string count;
+    PipeResult r = probe.ReadAll(&count, 63, timeout);
     bool timedOut = false;
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
     if (timedOut) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
     std::string last = probe.LastErrorLine();
     // ffprobe names the temporary; the user knows the final name.
-    for (size_t at; (at = last.find(FfmpegPath(file))) != std::string::npos;) last.replace(at, file.size() + 5, what);
+    const std::string named = FfmpegPath(file);
+    for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
     int64_t counted = -1;
-    std::string count(text, got);
     while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
     if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) counted = std::stoll(count);
     if (exit.ok() && last.empty() && counted == frames) return;

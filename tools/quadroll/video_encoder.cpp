@@ -1,29 +1,15 @@
 #include "tools/quadroll/video_encoder.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/quadroll/cli_error.h"
+#include "tools/quadroll/number_text.h"
 #include "tools/quadroll/path_argument.h"
+#include "tools/quadroll/raw_frame.h"
 #include "tools/quadroll/video_check.h"
 
 namespace quadroll_cli {
-
-namespace {
-
-std::string FormatNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-}  // namespace
-
-std::vector<std::string> RawFrameInput(int32_t width, int32_t height, double fps) {
-    return {"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(width) + "x" + std::to_string(height),
-            "-framerate", FormatNumber(fps), "-i", "pipe:0"};
-}
 
 std::vector<std::string> EncoderArguments(VideoFormat format) {
     switch (format) {
@@ -56,7 +42,7 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, V
                    [&](const std::string& output) {
                        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin",
                                                         "-y"};
-                       for (std::string& a : RawFrameInput(width, height, fps)) args.push_back(std::move(a));
+                       for (std::string& a : RawFrameInput(RawPixels::kBgr24, width, height, FormatNumber(fps))) args.push_back(std::move(a));
                        for (std::string& a : EncoderArguments(format)) args.push_back(std::move(a));
                        args.push_back(output);
                        return args;

@@ -67,9 +67,6 @@ private:
     std::unique_ptr<ChildProcess> child_;
 };
 
-// The arguments that make ffmpeg read raw bgr24 frames of width x height at
-// `fps` from its stdin (everything from "-f rawvideo" to "-i pipe:0").
-std::vector<std::string> RawFrameInput(int32_t width, int32_t height, double fps);
 // The encoder arguments for `format`, ending in "-f FORMAT".
 std::vector<std::string> EncoderArguments(VideoFormat format);
 
