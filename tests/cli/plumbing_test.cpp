@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/quadroll/child_process.h"
-#include "tools/quadroll/cli_error.h"
-#include "tools/quadroll/output_file.h"
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/output_file.h"
 
 namespace fs = std::filesystem;
 using namespace quadroll_cli;

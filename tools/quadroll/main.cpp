@@ -11,10 +11,10 @@
 #include <functional>
 #include <new>
 
-#include "tools/quadroll/cli_error.h"
-#include "tools/quadroll/commands.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/commands/commands.h"
 #include "quadroll_version.h"
-#include "tools/quadroll/interrupt_cleanup.h"
+#include "tools/quadroll/plumbing/interrupt_cleanup.h"
 
 using namespace quadroll_cli;
 

@@ -1,0 +1,86 @@
+// quadroll demo: both styles on the two built-in pictures.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/commands/commands.h"
+#include "tools/quadroll/pictures/contact_sheet.h"
+#include "tools/quadroll/pictures/demo_pictures.h"
+#include "tools/quadroll/media/frame_outputs.h"
+#include "tools/quadroll/pictures/image_file.h"
+#include "tools/quadroll/commands/option_values.h"
+#include "tools/quadroll/plumbing/output_file.h"
+#include "tools/quadroll/module/plugin_module.h"
+#include "tools/quadroll/module/transition.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+// Nine cells per style: the ends and every eighth of the way, so each
+// quarter is caught half rolled.
+constexpr int32_t kSheetCells = 9;
+constexpr int32_t kSheetColumns = 3;
+// The clip rests on each end picture this long, so the eye can settle.
+constexpr double kHoldSeconds = 0.5;
+
+std::vector<float> ClipProgress(int32_t moving, int32_t hold) {
+    std::vector<float> progress(static_cast<size_t>(hold), 0.0f);
+    for (float p : EvenProgress(moving)) progress.push_back(p);
+    progress.insert(progress.end(), static_cast<size_t>(hold), 1.0f);
+    return progress;
+}
+
+}  // namespace
+
+int RunDemo(const DemoOptions& o) {
+    const auto start = std::chrono::steady_clock::now();
+    const Size size = ParseSize("--size", o.size);
+    if (size.width < 16 || size.height < 16) throw UsageError("--size " + o.size + ": the demo needs at least 16x16");
+    const double moving = std::round(o.duration * o.fps);
+    if (!(moving >= 2 && moving <= 10000))
+        throw UsageError("--duration/--fps: gives " + std::to_string(moving) + " frames per style; need 2 to 10000");
+    const int32_t movingFrames = static_cast<int32_t>(moving);
+    const int32_t hold = static_cast<int32_t>(std::lround(kHoldSeconds * o.fps));
+
+    PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
+    const Image from = DemoFrom(size.width, size.height);
+    const Image to = DemoTo(size.width, size.height);
+
+    TransitionSettings horizontal, vertical;
+    horizontal.reverse = vertical.reverse = o.reverse;
+    vertical.style = Style::kVertical;
+    Transition rollH(module, from, to, horizontal);
+    Transition rollV(module, from, to, vertical);
+
+    namespace fs = std::filesystem;
+    const fs::path dir(o.output_dir);
+    const std::string fromPath = (dir / "from.png").string(), toPath = (dir / "to.png").string();
+    const std::string sheetPath = (dir / "contact-sheet.png").string();
+    const std::string gifPath = (dir / "transition.gif").string();
+
+    // All four files or none: the pictures wait, uncommitted, for the clip.
+    OutputFile fromFile(fromPath), toFile(toPath), sheetFile(sheetPath);
+    WritePng(from, fromFile);
+    WritePng(to, toFile);
+    std::vector<SheetBlock> blocks = {
+        RenderSheetBlock(FrameRun{&rollH, EvenProgress(kSheetCells)}, "horizontal"),
+        RenderSheetBlock(FrameRun{&rollV, EvenProgress(kSheetCells)}, "vertical")};
+    WritePng(ComposeSheet(blocks, kSheetColumns), sheetFile);
+    WriteVideo({FrameRun{&rollH, ClipProgress(movingFrames, hold)}, FrameRun{&rollV, ClipProgress(movingFrames, hold)}},
+               gifPath, VideoFormat::kGif,
+               EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout)});
+    sheetFile.Commit();
+    fromFile.Commit();
+    toFile.Commit();
+
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s\n%s\n%s\n%s\n", sheetPath.c_str(), gifPath.c_str(), fromPath.c_str(), toPath.c_str());
+    if (!o.common.quiet) std::fprintf(stderr, "demo rendered in %.2f s\n", seconds);
+    return 0;
+}
+
+}  // namespace quadroll_cli

@@ -1,0 +1,55 @@
+// quadroll info: what the module says about itself.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/quadroll/commands/commands.h"
+#include "tools/quadroll/module/plugin_module.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+std::string Text(const EffInfo& info, int offset, int capacity) {
+    const char* start = reinterpret_cast<const char*>(info.bytes + offset);
+    return std::string(start, strnlen(start, static_cast<size_t>(capacity)));
+}
+
+uint32_t Word(const EffInfo& info, int offset) {
+    const uint8_t* p = info.bytes + offset;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+std::string Styles(uint32_t word) {
+    std::string names;
+    if ((word & EFFECT_FLAG_HORIZONTAL) != 0) names += "horizontal";
+    if ((word & EFFECT_FLAG_VERTICAL) != 0) names += names.empty() ? "vertical" : ", vertical";
+    return names.empty() ? "none" : names;
+}
+
+}  // namespace
+
+int RunInfo(const InfoOptions& options) {
+    PluginModule module(options.common.plugin.empty() ? DefaultModulePath() : options.common.plugin);
+    EffInfo info;
+    std::memset(&info, 0, sizeof info);
+    module.Describe(&info);
+
+    std::printf("module:      %s\n", module.path().c_str());
+    std::printf("short name:  %s\n", Text(info, EFFINFO_SHORT_NAME_OFFSET, EFFINFO_SHORT_NAME_CAPACITY).c_str());
+    std::printf("full name:   %s\n", Text(info, EFFINFO_FULL_NAME_OFFSET, EFFINFO_FULL_NAME_CAPACITY).c_str());
+    std::printf("description: %s\n", Text(info, EFFINFO_DESCRIPTION_OFFSET, EFFINFO_DESCRIPTION_CAPACITY).c_str());
+    std::printf("styles offered: %s\n", Styles(Word(info, EFFINFO_STYLES_OFFSET)).c_str());
+    std::printf("words:\n");
+    const int offsets[] = {196, 200, 204, 208, 212, 216, 220, 248, 264};
+    for (int offset : offsets) {
+        uint32_t w = Word(info, offset);
+        std::printf("  byte %3d: 0x%08x  %10u", offset, w, w);
+        if (offset >= EFFINFO_STYLES_OFFSET && offset <= EFFINFO_STYLE_208_OFFSET)
+            std::printf("  styles: %s", Styles(w).c_str());
+        std::printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace quadroll_cli

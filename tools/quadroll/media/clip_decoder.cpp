@@ -1,0 +1,142 @@
+#include "tools/quadroll/media/clip_decoder.h"
+
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/pictures/image_file.h"
+#include "tools/quadroll/plumbing/path_argument.h"
+
+namespace quadroll_cli {
+
+std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
+                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
+                                          int64_t frames) {
+    std::vector<std::string> filters;
+    if (!clip.still) filters.push_back("fps=" + rate.Text());
+    if (clip.width != width || clip.height != height) {
+        // Cropped in RGB, so that an odd offset is the same pixels as FitImage's.
+        const CropBox crop = CoverCrop(clip.width, clip.height, width, height);
+        filters.push_back("format=bgr24");
+        filters.push_back("crop=" + std::to_string(crop.width) + ":" + std::to_string(crop.height) + ":" +
+                          std::to_string(crop.x) + ":" + std::to_string(crop.y) + ":exact=1");
+        if (crop.width != width || crop.height != height)
+            filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
+    }
+    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", input,
+                                     "-map", "0:v:0", "-an", "-sn", "-dn"};
+    if (!filters.empty()) {
+        std::string chain;
+        for (const std::string& f : filters) chain += (chain.empty() ? "" : ",") + f;
+        args.insert(args.end(), {"-vf", chain});
+    }
+    // The fps filter sets the frames; ffmpeg must neither add nor drop any.
+    args.insert(args.end(), {"-fps_mode", "passthrough", "-frames:v", std::to_string(clip.still ? 1 : frames),
+                             "-pix_fmt", PixelFormatName(pixels), "-f", "rawvideo", "pipe:1"});
+    return args;
+}
+
+ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width,
+                         int32_t height, const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
+    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
+    ChildOptions options;
+    options.pipe_stdout = true;
+    options.pipe_bytes = kFramePipeBytes;
+    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    child_ = std::make_unique<ChildProcess>(
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, width, height, rate, frames), options);
+    // One slot more than the frames ahead: the caller holds one.
+    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, width, height)));
+    reader_ = std::thread([this] { ReadFrames(); });
+}
+
+ClipDecoder::~ClipDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    // A reader inside Read sees the end of the pipe once ffmpeg is gone.
+    child_->Kill();
+    if (reader_.joinable()) reader_.join();
+}
+
+void ClipDecoder::ReadFrames() {
+    try {
+        for (;;) {
+            size_t slot;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || filled_ < slots_.size(); });
+                if (stopping_) break;
+                slot = (front_ + filled_) % slots_.size();
+            }
+            size_t got = 0;
+            PipeResult r = child_->Read(slots_[slot].data(), slots_[slot].size(), &got, timeout_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (r == PipeResult::kOk) {
+                ++filled_;
+                changed_.notify_all();
+                continue;
+            }
+            timed_out_ = r == PipeResult::kTimeout;
+            partial_ = got;
+            break;
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void ClipDecoder::Settle() {
+    if (settled_) return;
+    settled_ = true;
+    reader_.join();
+    if (error_) std::rethrow_exception(error_);
+    if (timed_out_) {
+        child_->Kill();
+        throw Failure(ffmpeg_ + ": gave no frame of " + path_ + " for " + std::to_string(timeout_.count() / 1000) +
+                      " s and was stopped");
+    }
+    // The end of the clip: early is fine (its last frame stands in), failing is not.
+    ChildExit exit = child_->Wait(timeout_);
+    std::string detail = exit.Describe();
+    if (exit.ok() && partial_ != 0) detail = "a frame was cut short";
+    if (!exit.ok() || partial_ != 0) {
+        std::string last = child_->LastErrorLine();
+        if (!last.empty()) detail += ": " + last;
+        throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")");
+    }
+}
+
+const uint8_t* ClipDecoder::Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const size_t wanted = holding_ ? 2 : 1;
+    changed_.wait(lock, [&] { return filled_ >= wanted || ended_; });
+    if (filled_ >= wanted) {
+        if (holding_) {
+            front_ = (front_ + 1) % slots_.size();
+            --filled_;
+            changed_.notify_all();
+        }
+        holding_ = true;
+        return slots_[front_].data();
+    }
+    lock.unlock();
+    Settle();
+    if (!holding_) throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (it gave no frame)");
+    return slots_[front_].data();
+}
+
+void ClipDecoder::Finish() {
+    // Every frame asked for has been taken; ffmpeg ends by itself.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ended_ || filled_ == slots_.size(); });
+        if (!ended_) return;  // more frames than asked for: the destructor stops it
+    }
+    Settle();
+}
+
+}  // namespace quadroll_cli

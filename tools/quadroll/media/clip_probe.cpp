@@ -1,0 +1,169 @@
+#include "tools/quadroll/media/clip_probe.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/path_argument.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+bool ParseNumber(const std::string& text, double* value) {
+    if (text.empty() || text == "N/A") return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+// Matroska keeps a stream's length only as a tag, "HH:MM:SS.fraction".
+bool ParseClock(const std::string& text, double* seconds) {
+    int h = 0, m = 0;
+    double s = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || s < 0) return false;
+    *seconds = h * 3600.0 + m * 60.0 + s;
+    return true;
+}
+
+bool IsStillFormat(const std::string& format) {
+    const std::string pipe = "_pipe";
+    return format == "image2" ||
+           (format.size() > pipe.size() && format.compare(format.size() - pipe.size(), pipe.size(), pipe) == 0);
+}
+
+}  // namespace
+
+std::string Rate::Text() const {
+    if (den == 1) return std::to_string(num);
+    return std::to_string(num) + "/" + std::to_string(den);
+}
+
+Rate ParseRate(const std::string& text) {
+    Rate rate;
+    size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        char* end = nullptr;
+        long long num = std::strtoll(text.c_str(), &end, 10);
+        if (end != text.c_str() + slash) return Rate{};
+        const char* den_text = text.c_str() + slash + 1;
+        long long den = std::strtoll(den_text, &end, 10);
+        if (end == den_text || *end != '\0' || num <= 0 || den <= 0) return Rate{};
+        return Rate{num, den};
+    }
+    double v = 0;
+    if (!ParseNumber(text, &v) || v <= 0 || v > 1e6) return Rate{};
+    // Decimal rates such as 29.97 are kept to a thousandth of a frame.
+    rate.num = std::llround(v * 1000);
+    rate.den = 1000;
+    for (int64_t d : {2, 2, 2, 5, 5, 5})
+        if (rate.num % d == 0 && rate.den % d == 0) rate.num /= d, rate.den /= d;
+    return rate;
+}
+
+std::string FfprobeFor(const std::string& ffmpeg) {
+    std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
+    return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
+}
+
+std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error",
+            "-show_entries",
+            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
+            "stream_side_data=rotation:format=format_name,duration",
+            "-of", "default", input};
+}
+
+ClipInfo ParseProbe(const std::string& path, const std::string& output) {
+    std::vector<Fields> streams;
+    Fields format;
+    Fields* section = nullptr;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "[STREAM]") {
+            streams.emplace_back();
+            section = &streams.back();
+        } else if (line == "[FORMAT]") {
+            section = &format;
+        } else if (line == "[/STREAM]" || line == "[/FORMAT]") {
+            section = nullptr;
+        } else if (section != nullptr) {
+            size_t eq = line.find('=');
+            // Side data sits inside its stream; the first value of a key wins.
+            if (eq != std::string::npos) section->emplace(line.substr(0, eq), line.substr(eq + 1));
+        }
+    }
+
+    ClipInfo clip;
+    clip.path = path;
+    const Fields* video = nullptr;
+    for (const Fields& s : streams) {
+        auto type = s.find("codec_type");
+        if (type == s.end()) continue;
+        if (type->second == "video" && video == nullptr) video = &s;
+        if (type->second == "audio") clip.has_audio = true;
+    }
+    if (video == nullptr) throw Failure(path + ": has no video stream");
+
+    auto field = [&](const Fields& f, const char* key) {
+        auto it = f.find(key);
+        return it == f.end() ? std::string() : it->second;
+    };
+    double w = 0, h = 0;
+    if (!ParseNumber(field(*video, "width"), &w) || !ParseNumber(field(*video, "height"), &h) || w < 1 || h < 1)
+        throw Failure(path + ": its video has no picture size");
+    clip.width = static_cast<int32_t>(std::min(w, 1e9));
+    clip.height = static_cast<int32_t>(std::min(h, 1e9));
+    double rotation = 0;
+    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90)
+        std::swap(clip.width, clip.height);
+
+    clip.still = IsStillFormat(field(format, "format_name"));
+    if (clip.still) return clip;
+
+    clip.rate = ParseRate(field(*video, "avg_frame_rate"));
+    if (!clip.rate.known()) clip.rate = ParseRate(field(*video, "r_frame_rate"));
+    double seconds = 0;
+    if (ParseNumber(field(*video, "duration"), &seconds) || ParseClock(field(*video, "TAG:DURATION"), &seconds) ||
+        ParseNumber(field(format, "duration"), &seconds))
+        clip.duration = seconds;
+    return clip;
+}
+
+ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw Failure(path + ": is a folder, not a clip");
+    if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
+
+    ChildOptions options;
+    options.pipe_stdout = true;
+    options.install_hint = "install Debian's ffmpeg package";
+    const std::string input = FfmpegPath(path);
+    ChildProcess probe(ProbeArguments(ffprobe, input), options);
+    std::string output;
+    PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
+    bool timedOut = false;
+    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
+    if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (!exit.ok()) {
+        // ffprobe names the input first: "file:NAME: Invalid data found ...".
+        std::string reason = probe.LastErrorLine();
+        if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
+        throw Failure(path + ": ffmpeg cannot read it (" + (reason.empty() ? ffprobe + " " + exit.Describe() : reason) +
+                      ")");
+    }
+    return ParseProbe(path, output);
+}
+
+}  // namespace quadroll_cli

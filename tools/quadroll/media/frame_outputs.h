@@ -1,0 +1,54 @@
+// frame_outputs.h - where rendered frames go, chosen by the output name.
+//
+//   NAME.png with --at P       one frame
+//   NAME.sheet.png             a contact sheet (contact_sheet.h)
+//   a name with %d / %04d      a numbered PNG sequence, numbered from 0
+//   NAME.gif, .mp4, .webm      a clip encoded by ffmpeg (video_encoder.h)
+//
+// ClassifyOutput throws UsageError naming -o for a name of no known form.
+// Every writer puts its files in place only when all of them are complete:
+// a sequence is written into a hidden temporary folder beside its frames
+// and each frame renamed into place at the end (the frames' folder may hold
+// other files, so it cannot be swapped whole); on a failure or an
+// interrupt the temporary folder goes, with every frame in it.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/pictures/contact_sheet.h"
+#include "tools/quadroll/module/transition.h"
+#include "tools/quadroll/media/video_encoder.h"
+
+namespace quadroll_cli {
+
+enum class OutputForm { kSinglePng, kSequence, kSheet, kVideo };
+
+OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoFormat* video_format);
+
+// The file name for frame `index` of a sequence pattern.
+std::string SequencePath(const std::string& pattern, int32_t index);
+
+// One run of frames of one transition, for clips and sheets.
+struct FrameRun {
+    Transition* transition = nullptr;
+    std::vector<float> progress;
+};
+
+struct EncodeSettings {
+    std::string ffmpeg = "ffmpeg";
+    double fps = 25.0;
+    bool quiet = false;
+    std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
+};
+
+void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet);
+void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, VideoFormat format,
+                const EncodeSettings& settings);
+SheetBlock RenderSheetBlock(const FrameRun& run, const std::string& title);
+
+// `count` evenly spaced progress values, first 0, last 1.
+std::vector<float> EvenProgress(int32_t count);
+
+}  // namespace quadroll_cli

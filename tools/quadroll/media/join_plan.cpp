@@ -1,0 +1,67 @@
+#include "tools/quadroll/media/join_plan.h"
+
+#include <cmath>
+
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/pictures/image_file.h"
+#include "tools/quadroll/plumbing/number_text.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+std::string Seconds(double s) { return FormatNumber(s) + " s"; }
+
+// Frames a clip gives at the output's rate.
+int64_t ClipFrames(const ClipInfo& clip, double still_seconds, double fps) {
+    double seconds = clip.still ? still_seconds : clip.duration;
+    if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
+    return std::llround(seconds * fps);
+}
+
+}  // namespace
+
+int64_t JoinPlan::Samples(int64_t frames) const {
+    // frames * den / num seconds; exact in 128 bits, rounded to the nearest sample.
+    __int128 scaled = static_cast<__int128>(frames) * kAudioRate * rate.den;
+    return static_cast<int64_t>((2 * scaled + rate.num) / (2 * static_cast<__int128>(rate.num)));
+}
+
+JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& request) {
+    JoinPlan plan;
+    if (request.fps) {
+        plan.rate = *request.fps;
+    } else if (one.still) {
+        plan.rate = Rate{static_cast<int64_t>(kDefaultJoinFps), 1};
+    } else {
+        plan.rate = one.rate;
+        if (!plan.rate.known())
+            throw UsageError(one.path + ": its frame rate is unknown; give the output's with --fps");
+        if (plan.rate.value() > kMaxJoinFps || plan.rate.value() < 1.0)
+            throw UsageError(one.path + ": its frame rate " + plan.rate.Text() +
+                             " fps cannot be matched (1 to 240 fps); give the output's with --fps");
+    }
+    const double fps = plan.rate.value();
+
+    Size size = request.size.value_or(Size{one.width, one.height});
+    CheckPictureSize(request.size ? "--size" : one.path, size.width, size.height);
+    CheckPictureSize(two.path, two.width, two.height);
+    plan.width = size.width;
+    plan.height = size.height;
+
+    plan.transition_frames = std::llround(request.duration * fps);
+    if (plan.transition_frames < 2)
+        throw UsageError("--duration " + Seconds(request.duration) + ": less than two frames at " +
+                         plan.rate.Text() + " fps");
+    plan.one_frames = ClipFrames(one, request.still_seconds, fps);
+    plan.two_frames = ClipFrames(two, request.still_seconds, fps);
+    for (const auto& [clip, frames] : {std::pair{&one, plan.one_frames}, std::pair{&two, plan.two_frames}})
+        if (frames < plan.transition_frames)
+            throw UsageError(clip->path + ": " + Seconds(static_cast<double>(frames) / fps) +
+                             " is shorter than the " + Seconds(request.duration) + " transition");
+    plan.one_audio = request.audio && one.has_audio;
+    plan.two_audio = request.audio && two.has_audio;
+    return plan;
+}
+
+}  // namespace quadroll_cli

@@ -1,0 +1,51 @@
+// join_plan.h - how two clips become one: the output's size and rate, and
+// how many frames each part takes.
+//
+// The output takes ONE's size and rate unless the request names them; a
+// still picture lasts `still_seconds` and, as ONE, leaves the rate to the
+// request (default 25). Every length is counted in output frames:
+// a clip of D seconds gives round(D * rate) frames, the transition
+// round(duration * rate). The output holds
+//   one_frames - transition_frames   frames of ONE alone,
+//   transition_frames                frames of the roll, frame i at progress i / (n - 1),
+//   two_frames - transition_frames   frames of TWO alone.
+// Sound runs over the same frames, sample counts rounded from them.
+// PlanJoin throws UsageError for what the request cannot have (a clip shorter
+// than the transition, fewer than two transition frames, a rate or size
+// outside the program's range) and Failure for a clip whose length is unknown.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/commands/option_values.h"
+
+namespace quadroll_cli {
+
+constexpr double kMaxJoinFps = 240.0;
+constexpr double kDefaultJoinFps = 25.0;
+constexpr int32_t kAudioRate = 48000;
+
+struct JoinRequest {
+    double duration = 1.0;  // of the transition, seconds
+    std::optional<Size> size;
+    std::optional<Rate> fps;
+    double still_seconds = 2.0;
+    bool audio = true;  // false: --no-audio
+};
+
+struct JoinPlan {
+    int32_t width = 0, height = 0;
+    Rate rate;
+    int64_t one_frames = 0, two_frames = 0, transition_frames = 0;
+    bool one_audio = false, two_audio = false;  // a side that has none is silent
+    bool audio() const { return one_audio || two_audio; }
+    int64_t total_frames() const { return one_frames + two_frames - transition_frames; }
+    // Audio samples at kAudioRate lasting `frames` output frames.
+    int64_t Samples(int64_t frames) const;
+};
+
+JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& request);
+
+}  // namespace quadroll_cli

@@ -1,0 +1,59 @@
+#include "tools/quadroll/media/video_check.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/plumbing/path_argument.h"
+
+namespace quadroll_cli {
+
+std::string NoSpaceReason(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    struct statvfs fs;
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+        return "no space left on device";
+    return {};
+}
+
+void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::string& what, int64_t frames,
+                std::chrono::milliseconds timeout) {
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || st.st_size == 0) {
+        std::string reason = NoSpaceReason(what);
+        throw Failure(what + ": " + (reason.empty() ? "ffmpeg wrote nothing" : reason));
+    }
+    const std::string ffprobe = FfprobeFor(ffmpeg);
+    if (!ProgramExists(ffprobe)) return;
+
+    ChildOptions options;
+    options.pipe_stdout = true;
+    ChildProcess probe({ffprobe, "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                        "stream=nb_read_packets", "-of", "csv=p=0", FfmpegPath(file)},
+                       options);
+    std::string count;
+    PipeResult r = probe.ReadAll(&count, 63, timeout);
+    bool timedOut = false;
+    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
+    if (timedOut) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
+    std::string last = probe.LastErrorLine();
+    // ffprobe names the temporary; the user knows the final name.
+    const std::string named = FfmpegPath(file);
+    for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
+    int64_t counted = -1;
+    while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
+    if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) counted = std::stoll(count);
+    if (exit.ok() && last.empty() && counted == frames) return;
+
+    std::string reason = NoSpaceReason(what);
+    std::string detail = !last.empty() ? last
+                         : counted >= 0 ? std::to_string(counted) + " of " + std::to_string(frames) + " frames"
+                                        : ffprobe + " " + exit.Describe();
+    throw Failure(what + ": " + (reason.empty() ? "the encoded clip is broken" : reason) + " (" + detail + ")");
+}
+
+}  // namespace quadroll_cli

@@ -1,0 +1,254 @@
+#include "tools/quadroll/plumbing/output_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/interrupt_cleanup.h"
+
+namespace quadroll_cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Errno(int error) { return std::strerror(error); }
+
+mode_t Umask() {
+    static const mode_t mask = [] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+std::string ParentOf(const std::string& path) {
+    std::string parent = fs::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// ".NAME.RANDOM.part" in the folder of `path`; NAME is cut short so the
+// whole stays within the usual 255-byte name limit.
+std::string TemporaryName(const std::string& path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[12];
+    size_t got = 0;
+    while (got < sizeof random) {
+        ssize_t n = getrandom(random + got, sizeof random - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Failure(path + ": cannot make a temporary name: " + Errno(errno));
+        got += static_cast<size_t>(n);
+    }
+    std::string name = fs::path(path).filename().string().substr(0, 200);
+    std::string result(1, '.');
+    result += name;
+    result += '.';
+    for (unsigned char r : random) result += kLetters[r % (sizeof kLetters - 1)];
+    result += ".part";
+    return (fs::path(ParentOf(path)) / result).string();
+}
+
+void CheckFinalName(const std::string& path) {
+    if (path.empty() || fs::path(path).filename().empty() || path.back() == '/')
+        throw Failure((path.empty() ? std::string("''") : path) + ": names a folder, not a file");
+}
+
+// Writes all of `size` bytes; false with errno set on the first failure.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a new temporary beside `path` with `create` (>= 0 on success, else
+// -1 and errno), trying fresh names while one exists. It is registered for
+// cleanup before it exists, so an interrupt in between leaves nothing.
+// Returns what `create` returned.
+int CreateTemporary(const std::string& path, CleanupKind kind, std::string* temp, int* slot,
+                    const std::function<int(const std::string&)>& create) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(path);
+        int s = RegisterPath(kind, name);
+        int r = create(name);
+        if (r >= 0) {
+            *temp = name;
+            *slot = s;
+            return r;
+        }
+        int saved = errno;
+        UnregisterPath(s);
+        if (saved == EEXIST) continue;
+        throw Failure(path + ": cannot write in folder " + ParentOf(path) + ": " + Errno(saved));
+    }
+    throw Failure(path + ": cannot create a temporary: every name tried exists");
+}
+
+}  // namespace
+
+CreatedFolders::~CreatedFolders() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+        rmdir(it->first.c_str());
+        UnregisterPath(it->second);
+    }
+}
+
+void CreatedFolders::Make(const std::string& folder, const std::string& for_path) {
+    std::vector<fs::path> missing;
+    for (fs::path p = fs::path(folder).lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) == 0 || p.filename() == "." || p.filename() == "..") break;
+        missing.push_back(p);
+        if (!p.has_parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        int slot = RegisterPath(CleanupKind::kCreatedFolder, it->string());
+        if (mkdir(it->c_str(), 0777) != 0) {
+            int saved = errno;
+            UnregisterPath(slot);
+            if (saved == EEXIST) continue;  // made meanwhile by someone else
+            throw Failure(for_path + ": cannot create folder " + it->string() + ": " + Errno(saved));
+        }
+        made_.emplace_back(it->string(), slot);
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        throw Failure(for_path + ": cannot use folder " + folder + ": " + Errno(errno));
+    if (!S_ISDIR(st.st_mode)) throw Failure(for_path + ": " + folder + " is not a folder");
+}
+
+void CreatedFolders::Keep() {
+    for (auto& [path, slot] : made_) UnregisterPath(slot);
+    made_.clear();
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    CheckFinalName(path);
+    folders_.Make(ParentOf(path), path);
+    fd_ = CreateTemporary(path, CleanupKind::kFile, &temp_, &slot_, [](const std::string& temp) {
+        return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    fchmod(fd_, 0666 & ~Umask());
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_ && !temp_.empty()) {
+        unlink(temp_.c_str());
+        UnregisterPath(slot_);
+    }
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+    if (fd_ < 0) throw Failure(path_ + ": cannot write: already closed");
+    if (!WriteAll(fd_, data, size)) throw Failure(path_ + ": cannot write: " + Errno(errno));
+    written_ += static_cast<int64_t>(size);
+}
+
+void OutputFile::Close() {
+    if (fd_ < 0) return;
+    struct stat st;
+    bool sized = fstat(fd_, &st) == 0;
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) throw Failure(path_ + ": cannot write: " + Errno(errno));
+    if (sized && written_ > 0 && st.st_size != written_)
+        throw Failure(path_ + ": cannot write: " + std::to_string(st.st_size) + " of " + std::to_string(written_) +
+                      " bytes reached the disk");
+}
+
+int64_t OutputFile::Size() const {
+    struct stat st;
+    if (stat(temp_.c_str(), &st) != 0) return -1;
+    return st.st_size;
+}
+
+void OutputFile::Commit() {
+    Close();
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        int saved = errno;
+        if (saved == EISDIR) throw Failure(path_ + ": is a folder");
+        throw Failure(path_ + ": cannot rename into place: " + Errno(saved));
+    }
+    committed_ = true;
+    UnregisterPath(slot_);
+    folders_.Keep();
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_path) {
+    CheckFinalName(final_path);
+    folders_.Make(ParentOf(final_path), final_path);
+    CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_,
+                    [](const std::string& temp) { return mkdir(temp.c_str(), 0700); });
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (committed_ || temp_.empty()) return;
+    // Error codes, not exceptions: this runs in a destructor.
+    std::error_code ec;
+    for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
+    rmdir(temp_.c_str());
+    UnregisterPath(slot_);
+}
+
+std::string TemporaryFolder::FilePath(const std::string& name) const { return temp_ + "/" + name; }
+
+void TemporaryFolder::WriteFile(const std::string& name, const void* data, size_t size) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        throw Failure(final_ + ": bad file name '" + name + "'");
+    std::string path = FilePath(name);
+    // Errors name the file where it was going to be.
+    const std::string shown = (fs::path(final_).parent_path() / name).string();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666 & ~Umask());
+    if (fd < 0) throw Failure(shown + ": cannot write: " + Errno(errno));
+    bool ok = WriteAll(fd, data, size);
+    int saved = errno;
+    struct stat st;
+    if (ok && (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(size))) ok = false, saved = EIO;
+    if (close(fd) != 0 && ok) ok = false, saved = errno;
+    if (!ok) throw Failure(shown + ": cannot write: " + Errno(saved));
+}
+
+void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves) {
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (std::rename(FilePath(moves[i].first).c_str(), moves[i].second.c_str()) == 0) continue;
+        int saved = errno;
+        for (size_t k = 0; k < i; ++k) std::rename(moves[k].second.c_str(), FilePath(moves[k].first).c_str());
+        throw Failure(moves[i].second + ": cannot rename into place: " + Errno(saved));
+    }
+    committed_ = true;
+    rmdir(temp_.c_str());
+    UnregisterPath(slot_);
+    folders_.Keep();
+}
+
+void TemporaryFolder::CommitFolder() {
+    chmod(temp_.c_str(), 0777 & ~Umask());
+    if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
+        int saved = errno;
+        chmod(temp_.c_str(), 0700);
+        throw Failure(final_ + ": cannot rename into place: " + Errno(saved));
+    }
+    committed_ = true;
+    UnregisterPath(slot_);
+    folders_.Keep();
+}
+
+}  // namespace quadroll_cli
