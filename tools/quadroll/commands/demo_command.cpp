@@ -70,7 +70,7 @@ int RunDemo(const DemoOptions& o) {
         RenderSheetBlock(FrameRun{&rollV, EvenProgress(kSheetCells)}, "vertical")};
     WritePng(ComposeSheet(blocks, kSheetColumns), sheetFile);
     WriteVideo({FrameRun{&rollH, ClipProgress(movingFrames, hold)}, FrameRun{&rollV, ClipProgress(movingFrames, hold)}},
-               gifPath, VideoFormat::kGif,
+               gifPath, ChooseEncoding(gifPath, false, -1, "medium"),
                EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout)});
     sheetFile.Commit();
     fromFile.Commit();

@@ -2,11 +2,12 @@
 // another, sound included, streamed through ffmpeg children.
 //
 // Three ffmpeg processes run side by side: a decoder per clip and one
-// encoder (join_encoding.h), which also reads the clips' sound itself.
+// encoder (ffmpeg_arguments.h), which also reads the clips' sound itself.
 // Frames cross the pipes raw, in the form the encoder takes (raw_frame.h:
-// yuv420p for the usual codecs, bgr24 for --lossless). Pass-through frames go
-// from a decoder's pipe to the encoder's as they are; only transition frames
-// are put in the editor's layout, drawn by the module and put back.
+// yuv420p for the usual codecs, in the matrix colour.h picks from ONE;
+// bgr24 for --lossless and GIF). Pass-through frames go from a decoder's
+// pipe to the encoder's as they are; only transition frames are put in the
+// editor's layout, drawn by the module and put back.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,8 @@
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/commands/commands.h"
-#include "tools/quadroll/media/join_encoding.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
+#include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/commands/option_values.h"
@@ -52,7 +54,7 @@ int RunJoin(const JoinOptions& o) {
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
-    request.audio = !o.no_audio;
+    request.audio = !o.no_audio && !choice.format->audio.empty();
     if (!o.size.empty()) request.size = ParseSize("--size", o.size);
     if (!o.fps.empty()) {
         Rate rate = ParseRate(o.fps);
@@ -74,22 +76,34 @@ int RunJoin(const JoinOptions& o) {
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);
     const ClipInfo one = ProbeClip(ffprobe, o.one, timeout);
     const ClipInfo two = ProbeClip(ffprobe, o.two, timeout);
-    const JoinPlan plan = PlanJoin(one, two, request);
+    JoinPlan plan = PlanJoin(one, two, request);
+    std::string note;
+    const Size even = EvenSize(choice, Size{plan.width, plan.height}, request.size.has_value(), &note);
+    plan.width = even.width;
+    plan.height = even.height;
     if (!settings.whole_picture) CheckRect(settings.rect, plan.width, plan.height);
     if (plan.total_frames() > INT32_MAX) throw UsageError("-o " + o.output + ": the joined clip would be too long");
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
-    const RawPixels pixels = FramePixels(choice);
+    const RawPixels pixels = choice.pixels();
+    const ColourPlan colour = JoinColour(one.colour);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
-    ClipDecoder first(ffmpeg, one, pixels, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, pixels, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
+    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height);
+    ClipDecoder first(ffmpeg, one, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.two_frames,
+                       timeout);
+    const SoundSides sound{FfmpegPath(one.path),
+                           FfmpegPath(two.path),
+                           plan.one_audio,
+                           plan.two_audio,
+                           plan.Samples(plan.one_frames),
+                           plan.Samples(plan.two_frames),
+                           plan.Samples(plan.transition_frames)};
+    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound};
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
-        [&](const std::string& output) {
-            return JoinEncoderArguments(ffmpeg, plan, choice, FfmpegPath(one.path), FfmpegPath(two.path), output);
-        },
-        timeout);
+        [&](const std::string& output) { return EncoderArguments(ffmpeg, job, output); }, timeout);
 
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
@@ -111,12 +125,12 @@ int RunJoin(const JoinOptions& o) {
         const uint8_t* a = first.Next();
         const uint8_t* b = second.Next();
         clock.Charge(&clock.decode);
-        RawToHost(pixels, a, &from);
-        RawToHost(pixels, b, &to);
+        converter.ToHost(a, &from);
+        converter.ToHost(b, &to);
         clock.Charge(&clock.layout);
         const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
         clock.Charge(&clock.roll);
-        HostToRaw(pixels, frame, raw.data());
+        converter.ToRaw(frame, raw.data());
         clock.Charge(&clock.layout);
         encoder.AddRawFrame(raw.data(), frameBytes);
         clock.Charge(&clock.encode);
@@ -135,6 +149,7 @@ int RunJoin(const JoinOptions& o) {
                      "quadroll join: %d frames; waiting for the decoders %.2f s, the roll %.2f s, "
                      "layout conversion %.2f s, waiting for the encoder %.2f s\n",
                      total, clock.decode, clock.roll, clock.layout, clock.encode);
+    if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
     std::printf("%s\n", o.output.c_str());
     return 0;
 }

@@ -12,10 +12,6 @@
 
 namespace quadroll_cli {
 
-struct Size {
-    int32_t width = 0, height = 0;
-};
-
 Size ParseSize(const std::string& option, const std::string& text);
 Rect ParseRect(const std::string& option, const std::string& text);
 

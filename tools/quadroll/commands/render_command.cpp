@@ -56,8 +56,9 @@ int32_t FrameCount(const RenderOptions& o, OutputForm form) {
 }  // namespace
 
 int RunRender(const RenderOptions& o) {
-    VideoFormat video = VideoFormat::kGif;
+    const OutputFormat* video = nullptr;
     const OutputForm form = ClassifyOutput(o.output, o.at.has_value(), &video);
+    const EncodeChoice choice = form == OutputForm::kVideo ? ChooseEncoding(o.output, false, -1, "medium") : EncodeChoice{};
     if (o.columns > 0 && form != OutputForm::kSheet)
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
@@ -68,7 +69,10 @@ int RunRender(const RenderOptions& o) {
 
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
+    const bool asked = size.has_value();
     if (!size) size = Size{from.width, from.height};
+    std::string note;  // said once the output is there
+    if (form == OutputForm::kVideo) size = EvenSize(choice, *size, asked, &note);
     if (!settings.whole_picture) CheckRect(settings.rect, size->width, size->height);
     CheckJobSize(frames, size->width, size->height, form, o.force);
     from = FitImage(from, size->width, size->height);
@@ -93,11 +97,12 @@ int RunRender(const RenderOptions& o) {
             break;
         }
         case OutputForm::kVideo:
-            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, video,
+            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, choice,
                        EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet,
                                       std::chrono::seconds(o.common.ffmpeg_timeout)});
             break;
     }
+    if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll render: %s\n", note.c_str());
     std::printf("%s\n", o.output.c_str());
     return 0;
 }

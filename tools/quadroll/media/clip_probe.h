@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/quadroll/media/colour.h"
+
 namespace quadroll_cli {
 
 // A frame rate as the exact fraction ffmpeg reports; num 0 when unknown.
@@ -38,11 +40,11 @@ struct ClipInfo {
     Rate rate;
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     bool has_audio = false;
+    ColourTags colour;  // of its video stream, as ffprobe names them
 };
 
 std::string FfprobeFor(const std::string& ffmpeg);
 
-std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 ClipInfo ParseProbe(const std::string& path, const std::string& output);
 ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
 
