@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_decoder.h"
@@ -21,7 +22,6 @@
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/plumbing/number_text.h"
-#include "tools/quadroll/commands/option_values.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
@@ -45,24 +45,57 @@ struct StageClock {
     }
 };
 
+const char* kJoinExamples = R"(Examples:
+  quadroll join one.mp4 two.mov -o joined.mp4
+  quadroll join one.mp4 two.mp4 -o joined.mp4 --duration 1.5 --style vertical --reverse
+  quadroll join one.mkv title.png -o joined.webm --still 3 --size 1280x720 --fps 29.97
+  quadroll join one.mp4 two.mp4 -o exact.mkv --lossless --no-audio
+
+ONE plays up to its last --duration seconds; over those the roll runs between
+ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
+takes ONE's size, frame rate and colour tags (or --size, --fps); TWO is scaled
+to cover that size, cropped evenly, retimed and converted to ONE's colours.
+Sound crossfades over the same frames; a clip without sound is silence there.
+Inputs: anything ffmpeg decodes; a still picture lasts --still seconds.
+Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
+(H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).)";
+
 }  // namespace
+
+void AddJoinCommand(CLI::App& app, CommandRun* run) {
+    auto o = std::make_shared<JoinOptions>();
+    CLI::App* command = app.add_subcommand("join", "Join two video clips with the transition between them");
+    command->add_option("ONE", o->one, "Clip (or picture) the output starts with")->required();
+    command->add_option("TWO", o->two, "Clip (or picture) the output ends with")->required();
+    command->add_option("-o,--output", o->output, "Output clip: " + OutputExtensions())->required();
+    command->add_option("--duration", o->duration, "Seconds of the transition (default 1)")
+        ->check(Within(0.01, 3600, "seconds"));
+    AddRollOptions(command, &o->roll);
+    AddSizeOption(command, "--size", &o->size, "Output size WxH (default: ONE's)");
+    AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
+    command->add_option("--still", o->still, "Seconds a still picture lasts (default 2)")
+        ->check(Within(0.01, 3600, "seconds"));
+    command->add_flag("--no-audio", o->no_audio, "Leave the sound out");
+    command->add_flag("--lossless", o->lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
+    command->add_option("--crf", o->crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
+        ->check(Within(0, 63, ""));
+    command->add_option("--preset", o->preset, "H.264 speed preset (default medium)")
+        ->check(OneOf({"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"}));
+    command->add_flag("--timings", o->timings, "Print where the time went");
+    AddCommonOptions(command, &o->common, true);
+    command->footer(kJoinExamples);
+    command->callback([o, run] { *run = [o] { return RunJoin(*o); }; });
+}
 
 int RunJoin(const JoinOptions& o) {
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
-    if (!(o.duration > 0) || o.duration > 86400)
-        throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition needs more than 0 seconds");
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
     request.audio = !o.no_audio && !choice.format->audio.empty();
-    if (!o.size.empty()) request.size = ParseSize("--size", o.size);
-    if (!o.fps.empty()) {
-        Rate rate = ParseRate(o.fps);
-        if (!rate.known() || rate.value() < 1.0 || rate.value() > kMaxJoinFps)
-            throw UsageError("--fps " + o.fps + ": expected 1 to 240 frames per second, like 25 or 30000/1001");
-        request.fps = rate;
-    }
-    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
+    request.size = o.size;
+    request.fps = o.fps;
+    const TransitionSettings settings = o.roll.Settings();
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
     for (const std::string* input : {&o.one, &o.two}) {

@@ -9,7 +9,6 @@
 #include "tools/quadroll/pictures/image_file.h"
 #include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
-#include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
@@ -90,7 +89,7 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, cons
     int32_t total = 0;
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
     const ColourPlan colour = PictureColour();
-    EncodeJob job{choice, first.width(), first.height(), FormatNumber(settings.fps), colour.tags, nullptr};
+    EncodeJob job{choice, first.width(), first.height(), settings.rate, colour.tags, nullptr};
     VideoEncoder encoder(
         settings.ffmpeg, path, job.width, job.height,
         [&](const std::string& output) { return EncoderArguments(settings.ffmpeg, job, output); },

@@ -40,7 +40,7 @@ struct FrameRun {
 
 struct EncodeSettings {
     std::string ffmpeg = "ffmpeg";
-    double fps = 25.0;
+    std::string rate = "25";  // "25", "30000/1001"
     bool quiet = false;
     std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
 };
