@@ -156,7 +156,9 @@ TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
         // Sound: ONE's file as input 1, TWO's side silence, crossfaded.
         EXPECT_EQ(Has(args, "file:one.mp4"), *c.audio != 0);
         EXPECT_FALSE(Has(args, "file:two.mp4"));
-        if (*c.audio != 0) EXPECT_NE(After(args, "-filter_complex").find("acrossfade=ns=48000"), std::string::npos);
+        if (*c.audio != 0) {
+            EXPECT_NE(After(args, "-filter_complex").find("acrossfade=ns=48000"), std::string::npos);
+        }
     }
     const EncodeJob silent{ChooseEncoding("a.mp4", false, 0, "ultrafast"), 64, 48, "25", PictureColour().tags, nullptr};
     const std::vector<std::string> args = EncoderArguments("ff", silent, "file:out");
