@@ -88,6 +88,9 @@ int RunDemo(const DemoOptions& o) {
     const std::string sheetPath = (dir / "contact-sheet.png").string();
     const std::string gifPath = (dir / "transition.gif").string();
 
+    // The demo's own folder is made when missing, and goes again on a failure.
+    CreatedFolders folder;
+    folder.Make(o.output_dir, o.output_dir);
     // All four files or none: the pictures wait, uncommitted, for the clip.
     OutputFile fromFile(fromPath), toFile(toPath), sheetFile(sheetPath);
     WritePng(from, fromFile);
@@ -102,6 +105,7 @@ int RunDemo(const DemoOptions& o) {
     sheetFile.Commit();
     fromFile.Commit();
     toFile.Commit();
+    folder.Keep();
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
