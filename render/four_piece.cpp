@@ -41,6 +41,45 @@ PieceCall PieceFor(bool horizontal, int32_t phase, int32_t halfW, int32_t halfH)
     }
 }
 
+// Rows [first, end) that come whole from one picture at their own place,
+// gathered in drawing order (up or down) into one copy.
+struct WholeRows {
+    const uint8_t* from = nullptr;
+    int32_t first = 0, end = 0;
+
+    // Whether `row` of `picture` continues the rows in drawing order; if so
+    // it joins them.
+    bool Extend(const uint8_t* picture, int32_t row, bool down) {
+        if (picture != from) return false;
+        if (!down && row == end) {
+            end = row + 1;
+            return true;
+        }
+        if (down && row == first - 1) {
+            first = row;
+            return true;
+        }
+        return false;
+    }
+
+    // The same for rows that follow in drawing order; empty ones join
+    // anything.
+    bool Join(const WholeRows& next, bool down) {
+        if (next.end <= next.first) return true;
+        if (end <= first) {
+            *this = next;
+            return true;
+        }
+        if (next.from != from || (down ? next.end != first : next.first != end)) return false;
+        if (down) {
+            first = next.first;
+        } else {
+            end = next.end;
+        }
+        return true;
+    }
+};
+
 // The frame is composed row by row, each output byte written once, with
 // the result of drawing it in steps: the rolled picture everywhere, the
 // finished quarters from the revealed picture over it, the moving quarter
@@ -85,6 +124,23 @@ struct Layout {
 
     ptrdiff_t Bytes(int32_t pixels) const { return ptrdiff_t{pixels} * size; }
 
+    // Rows are drawn in address order: a frame whose buffer row 0 is its
+    // last row in memory (a negative stride) from its last buffer row down.
+    bool Descending() const { return stride < 0; }
+
+    // The rows beside the quarter that come before it in drawing order, and
+    // those after it, from the picture that shows there.
+    WholeRows RowsBefore() const {
+        return Descending() ? WholeRows{OtherRows(), qRow + qH, height} : WholeRows{OtherRows(), 0, qRow};
+    }
+    WholeRows RowsAfter() const {
+        return Descending() ? WholeRows{OtherRows(), 0, qRow} : WholeRows{OtherRows(), qRow + qH, height};
+    }
+
+    void CopyRows(const WholeRows& rows) const {
+        if (rows.from != nullptr) CopyRows(rows.from, rows.first, rows.end);
+    }
+
     // Rows [first, end) whole from one picture; rows without padding
     // between them as one stretch (render/pixel_rows.h).
     void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
@@ -113,12 +169,14 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
     const uint8_t* rolledQ = f.rolled + qOrigin;
     const uint8_t* revealedQ = f.revealed + qOrigin;
-    const ptrdiff_t stride = f.stride;
+    // The quarter's rows in drawing order: line i is buffer row RowAt(i).
+    const bool down = f.Descending();
+    auto rowAt = [&](int32_t i) { return down ? f.qRow + f.qH - 1 - i : f.qRow + i; };
     // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
-    RowSources sources(setup, reversed, rolledQ, revealedQ, stride);
+    RowSources sources(setup, reversed, rolledQ, revealedQ, f.stride, down);
     RowSource ahead[kRowRollAhead + 1];
-    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) ahead[line] = sources.Of(line);
+    for (int32_t i = 0; i < kRowRollAhead && i < f.qH; ++i) ahead[i] = sources.Of(rowAt(i) - f.qRow);
     const ptrdiff_t rightByte = f.Bytes(f.RightCol());
     const ptrdiff_t leftBytes = f.Bytes(f.qCol), quarterBytes = f.Bytes(f.qW);
     const ptrdiff_t rightBytes = f.Bytes(f.width) - rightByte;
@@ -127,40 +185,35 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     // stretch of rows (Layout::CopyRows) once a row breaks it. Not in a
     // streaming frame: there the quarter's rows measured 0.01-0.02 better
     // streamed piece by piece with their fetching ahead.
-    const uint8_t* wholeFrom = f.OtherRows();
-    int32_t wholeFirst = 0, wholeEnd = f.qRow;
-    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
-        const int32_t line = row - f.qRow;
-        const int32_t next = line + kRowRollAhead;
+    WholeRows whole = f.RowsBefore();
+    for (int32_t i = 0; i < f.qH; ++i) {
+        const int32_t row = rowAt(i);
+        const int32_t next = i + kRowRollAhead;
         // The bytes the row kRowRollAhead on reads at the same places, to
         // be fetched while this one is copied.
         const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
-            const RowSource src = sources.Of(next);
+            const int32_t later = rowAt(next);
+            const RowSource src = sources.Of(later - f.qRow);
             ahead[next % (kRowRollAhead + 1)] = src;
-            const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
-            leftAhead = f.LeftOf(row + kRowRollAhead) + o;
+            const ptrdiff_t o = f.RowOffset(later);
+            leftAhead = f.LeftOf(later) + o;
             quarterAhead = src.source;
             rightAhead = f.RightOf() + o + rightByte;
         }
-        const RowSource src = ahead[line % (kRowRollAhead + 1)];
+        const RowSource src = ahead[i % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
-        const uint8_t* whole = nullptr;
+        const uint8_t* wholeFrom = nullptr;
         for (const uint8_t* picture : {f.rolled, f.revealed}) {
-            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes && (leftBytes == 0 || f.LeftOf(row) == picture) &&
-                (rightBytes == 0 || f.RightOf() == picture)) {
-                whole = picture;
+            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes &&
+                (leftBytes == 0 || f.LeftOf(row) == picture) && (rightBytes == 0 || f.RightOf() == picture)) {
+                wholeFrom = picture;
             }
         }
-        if (whole != nullptr && whole == wholeFrom && wholeEnd == row) {
-            wholeEnd = row + 1;
-            continue;
-        }
-        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
-        wholeFrom = whole;
-        wholeFirst = row;
-        wholeEnd = whole != nullptr ? row + 1 : row;
-        if (whole != nullptr) continue;
+        if (wholeFrom != nullptr && whole.Extend(wholeFrom, row, down)) continue;
+        f.CopyRows(whole);
+        whole = wholeFrom != nullptr ? WholeRows{wholeFrom, row, row + 1} : WholeRows{};
+        if (wholeFrom != nullptr) continue;
         if (f.stream) {
             // Two pieces a row: sharing one line between them through a
             // writer's buffer measured slower than two partial stores.
@@ -175,12 +228,12 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
-    if (wholeFrom != f.OtherRows() || wholeEnd != f.qRow + f.qH) {
-        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
-        wholeFrom = f.OtherRows();
-        wholeFirst = f.qRow + f.qH;
+    const WholeRows after = f.RowsAfter();
+    if (!whole.Join(after, down)) {
+        f.CopyRows(whole);
+        whole = after;
     }
-    f.CopyRows(wholeFrom, wholeFirst, f.height);
+    f.CopyRows(whole);
 }
 
 // Columns of the quarter: one plan of the quarter's columns serves all of
@@ -215,13 +268,18 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     plan.FindShuffles();
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
-    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    f.CopyRows(f.RowsBefore());
     // A frame that does not stream, with the whole row in the plan, needs
     // no writer.
     const bool direct = !f.stream && leftInPlan;
-    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
-        const bool ahead = f.InQuarter(row + kColumnRollAhead);
-        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
+    // The quarter's rows in drawing order, kColumnRollAhead rows ahead
+    // fetched meanwhile.
+    const int32_t step = f.Descending() ? -1 : 1;
+    const int32_t first = f.Descending() ? f.qRow + f.qH - 1 : f.qRow;
+    for (int32_t i = 0, row = first; i < f.qH; ++i, row += step) {
+        const int32_t later = row + step * kColumnRollAhead;
+        const bool ahead = f.InQuarter(later);
+        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(step * kColumnRollAhead) : 0;
         if (direct) {
             DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), aheadOffset);
             continue;
@@ -229,14 +287,13 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         const ptrdiff_t o = f.RowOffset(row);
         RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
-            const int32_t later = row + kColumnRollAhead;
             writer.Copy(f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0,
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset);
         writer.Finish();
     }
-    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
+    f.CopyRows(f.RowsAfter());
 }
 
 }  // namespace

@@ -24,8 +24,13 @@ RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* roll
 }
 
 RowSources::RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
-                       ptrdiff_t stride)
-    : n_(setup.n), reversed_(reversed), rolled_(rolled), revealed_(revealed), stride_(stride), band_(setup, reversed) {}
+                       ptrdiff_t stride, bool descending)
+    : n_(setup.n),
+      reversed_(reversed),
+      rolled_(rolled),
+      revealed_(revealed),
+      stride_(stride),
+      band_(setup, reversed, descending) {}
 
 RowSource RowSources::Of(int32_t row) {
     // Before the band's first line every line is flat, from its end on

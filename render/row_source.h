@@ -24,12 +24,14 @@ struct RowSource {
 RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                       ptrdiff_t stride, int32_t row);
 
-// The same for the rows of a whole piece, asked for in increasing order:
+// The same for the rows of a whole piece, asked for in increasing order
+// (decreasing when `descending`):
 // the band's lines are decided a chunk at a time (BandLines, roll_line.h),
 // whose arc cosines overlap, the others without any arithmetic. Of(row) equals RowSourceOf(..., row).
 class RowSources {
   public:
-    RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, ptrdiff_t stride);
+    RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, ptrdiff_t stride,
+               bool descending = false);
 
     RowSource Of(int32_t row);
 
