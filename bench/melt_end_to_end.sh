@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # melt rendering a 1080p transition to H.264 end to end, the README's melt
 # line, with this build's quadroll0r.so and optionally another build's,
-# the runs taking turns; prints each build's median wall time and range.
+# the runs taking turns; prints each build's median wall and CPU time and
+# their ranges.
 #
 #   bench/melt_end_to_end.sh [--runs N] [--cpu C] [--compare PATH]
 #
@@ -39,15 +40,14 @@ mkdir -p "$work/mine" "$work/other"
 cp "$mine" "$work/mine/"
 [ -z "$compare" ] || cp "$compare" "$work/other/quadroll0r.so"
 
-# Seconds of one render with the plug-in in folder $1.
+# "wall cpu" seconds of one render with the plug-in in folder $1; cpu is
+# melt's user and system time, which other load on the core disturbs less.
 render() {
-    local start end
-    start=$(date +%s.%N)
-    FREI0R_PATH="$1:/usr/lib/frei0r-1" taskset -c "$cpu" melt -profile atsc_1080p_25 -silent -quiet \
+    local TIMEFORMAT='%3R %3U %3S' t
+    t=$( { time FREI0R_PATH="$1:/usr/lib/frei0r-1" taskset -c "$cpu" melt -profile atsc_1080p_25 -silent -quiet \
         "$work/one.mp4" "$work/two.mp4" -mix 100 -mixer frei0r.quadroll0r "position=0=0;-1=1" \
-        -consumer "avformat:$work/mix.mp4" vcodec=libx264 >/dev/null 2>&1
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc
+        -consumer "avformat:$work/mix.mp4" vcodec=libx264 >/dev/null 2>&1; } 2>&1)
+    echo "$t" | awk '{printf "%.3f %.3f\n", $1, $2 + $3}'
 }
 
 builds=(mine)
@@ -55,8 +55,12 @@ builds=(mine)
 for ((i = 1; i <= runs; ++i)); do
     for b in "${builds[@]}"; do render "$work/$b" >>"$work/$b.times"; done
 done
-for b in "${builds[@]}"; do
-    sort -n "$work/$b.times" | awk -v b="$b" '{t[NR] = $1} END {
+# The median and range of column $2 of file $1.
+summary() {
+    sort -n -k "$2" "$1" | awk -v k="$2" '{t[NR] = $k} END {
         m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%-5s median %.2f s (%.2f-%.2f), %d runs\n", b, m, t[1], t[NR], NR }'
+        printf "%.2f s (%.2f-%.2f)", m, t[1], t[NR] }'
+}
+for b in "${builds[@]}"; do
+    echo "$b: wall $(summary "$work/$b.times" 1), cpu $(summary "$work/$b.times" 2), $runs runs"
 done
