@@ -57,6 +57,8 @@ const Form kForms[] = {
     {"4-byte", 4, &quadroll::KernelSet::darken4, &quadroll::KernelSet::mirror4, &quadroll::KernelSet::gather4},
 };
 
+void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
+
 // Byte i of a pixel run from source byte v: darkened, or 0xFF where it is
 // a 4-byte pixel's fourth.
 uint8_t Want(const Form& form, int32_t i, uint8_t v, int amount) {
