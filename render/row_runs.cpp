@@ -321,7 +321,8 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
         uint8_t* dst = row + run.outByte;
         if (aheadOffset != 0) {
             const ptrdiff_t bytes = run.fetchEnd - run.fetchFrom;
-            FetchLines(span + aheadOffset + run.fetchFrom, bytes < kAheadBytes ? bytes : kAheadBytes);
+            const ptrdiff_t limit = plan.PixelBytes() == 4 ? kAheadBytes4 : kAheadBytes;
+            FetchLines(span + aheadOffset + run.fetchFrom, bytes < limit ? bytes : limit);
         }
         if (run.kind != RunKind::kBlock) {
             DrawBand(plan, run, dst, span);

@@ -30,7 +30,8 @@
 // each row. So the bytes each run will read a row or two later are asked
 // for meanwhile: in a streaming frame every line of them, a block's along
 // its copy (render/stream_bytes.h); otherwise the first kAheadBytes of each
-// run, all at once, which is enough while the pictures stay in the cache.
+// run (kAheadBytes4 in a 4-byte plan), all at once, which is enough while
+// the pictures stay in the cache.
 // Every output byte a run covers is written; no other.
 //
 // The plan is a fixed-size record meant for the stack: it allocates nothing.
@@ -161,5 +162,10 @@ void FetchLines(const uint8_t* p, ptrdiff_t bytes);
 // How much of a gather's source bytes a frame that keeps its output in the
 // cache fetches ahead: more only competes with the copies.
 constexpr ptrdiff_t kAheadBytes = 1024;
+// The same for a 4-byte plan: whole runs up to a 1080p row. Its pictures
+// are a third larger, no longer stay in the cache at 1920x1080, and its
+// plans' frames measured 0.05-0.08 of a memcpy faster at 1280x720 and
+// 1920x1080 fetching this much (the row roll's pieces were no better).
+constexpr ptrdiff_t kAheadBytes4 = 8192;
 
 }  // namespace quadroll
