@@ -10,9 +10,8 @@ namespace {
 // memcpy a row, 128 KB and 256 KB alike.
 constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
 
-// Where the rows are one stretch: its offset from row 0, else -1 (a
-// stretch never starts at a negative offset from row 0 but for a negative
-// stride, whose stretch starts at its last row).
+// Whether the rows are one stretch; if so, *start is its offset from row
+// 0: 0, or the last row's for a negative stride.
 bool OneStretch(ptrdiff_t stride, int32_t rows, ptrdiff_t rowBytes, ptrdiff_t* start) {
     if (stride == rowBytes) {
         *start = 0;
