@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/column_plan.h"
+#include "render/moving_quarter.h"
 #include "render/phase.h"
 #include "render/pixel_rows.h"
 #include "render/roll_line.h"
@@ -17,9 +18,6 @@
 namespace quadroll {
 
 namespace {
-
-constexpr double kColumnRadius = 0.305;
-constexpr double kRowRadius = 0.405;
 
 // How many rows ahead the pieces of a quarter row are fetched (see
 // row_runs.h); each measured best for its style.
@@ -40,22 +38,6 @@ void StreamRows(const KernelSet& kernels, uint8_t* out, const uint8_t* picture, 
         return;
     }
     for (int32_t r = 0; r < rows; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
-}
-
-struct PieceCall {
-    int32_t pieceColumn;
-    int32_t pieceRow;
-    int32_t rollType;
-};
-
-// Which quarter moves in each phase, where it sits and how it rolls.
-PieceCall PieceFor(bool horizontal, int32_t phase, int32_t halfW, int32_t halfH) {
-    switch (phase) {
-        case 1: return {0, halfH, horizontal ? 1 : 3};
-        case 2: return {halfW, halfH, horizontal ? 2 : 3};
-        case 3: return {halfW, 0, horizontal ? 2 : 4};
-        default: return {0, 0, horizontal ? 1 : 4};
-    }
 }
 
 // The frame is composed row by row, each output byte written once, with
