@@ -1,0 +1,23 @@
+// cpu_frame.h - one frame of the roll drawn by the processor on two
+// top-down RGBA pictures (OBS's GS_RGBA bytes: R, G, B, A in memory), the
+// CPU path's drawing. Free of OBS headers.
+//
+// The colour bytes are the module's on the bottom-up picture the two
+// convert to; every output alpha byte is 0xFF. Strides are bytes from one
+// row to the next (a mapped stage surface's line size).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quadroll_obs {
+
+struct RgbaPlane {
+    uint8_t* first;     // the top row
+    ptrdiff_t stride;   // bytes, >= 4 x width
+};
+
+void DrawRgbaFrame(const RgbaPlane& a, const RgbaPlane& b, const RgbaPlane& out, int32_t width, int32_t height,
+                   bool vertical, bool reverse, float progress);
+
+}  // namespace quadroll_obs
