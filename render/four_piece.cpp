@@ -23,22 +23,6 @@ namespace {
 // row_runs.h); each measured best for its style.
 constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
-// Rows outside the quarter are copied in stretches of this many bytes:
-// well below the size from which the C library's memcpy writes past the
-// caches (a share of the last-level cache); 1 MB stretches measured worse
-// at 1280x720 than a memcpy a row, 128 KB and 256 KB alike.
-constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
-
-// Rows [0, rows) of rowBytes bytes each, `stride` apart, by the set's
-// streaming kernel: rows without padding between them are one stretch.
-void StreamRows(const KernelSet& kernels, uint8_t* out, const uint8_t* picture, ptrdiff_t stride, int32_t rows,
-                ptrdiff_t rowBytes) {
-    if (stride == rowBytes) {
-        kernels.stream(out, picture, rowBytes * rows, 0, nullptr);
-        return;
-    }
-    for (int32_t r = 0; r < rows; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
-}
 
 // The frame is composed row by row, each output byte written once, with
 // the result of drawing it in steps: the rolled picture everywhere, the
@@ -54,7 +38,8 @@ struct Layout {
     int32_t width, height, halfH;
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
-    const KernelSet* kernels;    // taken once for the frame
+    const PixelKernels* kernels; // taken once for the frame
+    int32_t size;                // bytes per pixel
     // A frame large against the cache streams its output
     // (render/row_writer.h) and fetches all of the band's source bytes
     // ahead, not only their first kAheadBytes.
@@ -81,35 +66,17 @@ struct Layout {
 
     ptrdiff_t RowOffset(int32_t row) const { return ptrdiff_t{row} * stride; }
 
-    void CopyRow(const uint8_t* picture, int32_t row) const {
-        const ptrdiff_t o = RowOffset(row);
-        if (stream) {
-            kernels->stream(out + o, picture + o, ptrdiff_t{width} * 3, 0, nullptr);
-        } else {
-            std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
-        }
-    }
+    ptrdiff_t Bytes(int32_t pixels) const { return ptrdiff_t{pixels} * size; }
 
-    // Rows [first, end) whole from one picture. Where no padding lies
-    // between the rows they are one stretch, copied kCopyChunk at a time:
-    // one memcpy per row paid each call's start and the prefetcher's
-    // restart on every row.
+    // Rows [first, end) whole from one picture; rows without padding
+    // between them as one stretch (render/pixel_rows.h).
     void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
         if (end <= first) return;
-        const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
         const ptrdiff_t o = RowOffset(first);
         if (stream) {
-            StreamRows(*kernels, out + o, picture + o, stride, end - first, rowBytes);
-            return;
-        }
-        if (stride != rowBytes) {
-            for (int32_t row = first; row < end; ++row) CopyRow(picture, row);
-            return;
-        }
-        const ptrdiff_t bytes = RowOffset(end) - o;
-        for (ptrdiff_t i = 0; i < bytes; i += kCopyChunk) {
-            const ptrdiff_t n = bytes - i < kCopyChunk ? bytes - i : kCopyChunk;
-            std::memcpy(out + o + i, picture + o + i, static_cast<size_t>(n));
+            StreamRows(*kernels, out + o, picture + o, stride, end - first, Bytes(width));
+        } else {
+            quadroll::CopyRows(*kernels, out + o, picture + o, stride, end - first, Bytes(width));
         }
     }
 };
@@ -119,25 +86,25 @@ void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
 }
 
 void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
-    plan->AddBlock(f.RightOf() + f.RowOffset(row) + ptrdiff_t{3} * f.RightCol(), 3 * f.RightCol(),
+    plan->AddBlock(f.RightOf() + f.RowOffset(row) + f.Bytes(f.RightCol()), f.size * f.RightCol(),
                    f.width - f.RightCol(), 0);
 }
 
 // Rows of the quarter are rows of the pieces: each row line comes whole
 // from one source row, joined to the side parts where they continue it.
 void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
-    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
     const uint8_t* rolledQ = f.rolled + qOrigin;
     const uint8_t* revealedQ = f.revealed + qOrigin;
-    const int32_t stride = static_cast<int32_t>(f.stride);
+    const ptrdiff_t stride = f.stride;
     // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
     RowSources sources(setup, reversed, rolledQ, revealedQ, stride);
     RowSource ahead[kRowRollAhead + 1];
     for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) ahead[line] = sources.Of(line);
-    const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
-    const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
-    const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
+    const ptrdiff_t rightByte = f.Bytes(f.RightCol());
+    const ptrdiff_t leftBytes = f.Bytes(f.qCol), quarterBytes = f.Bytes(f.qW);
+    const ptrdiff_t rightBytes = f.Bytes(f.width) - rightByte;
     // Rows that come whole from one picture at their own place, the quarter
     // row's three pieces included, are put together and copied as one
     // stretch of rows (Layout::CopyRows) once a row breaks it. Not in a
@@ -202,31 +169,29 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
 // Columns of the quarter: one plan of the quarter's columns serves all of
 // its rows, so the frame is still written row after row in address order.
 void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, float percent, int32_t rollType) {
-    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
     // The side part left of the quarter changes on the middle row in phase
     // 3, so there it stays out of the shared plan.
     const bool leftInPlan = f.phase != 3;
     RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
-        PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
+        PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, f.size * f.qCol, 0, &plan);
     if (planned < f.qW) {
         // A quarter too wide for one plan: the sides by copies, the quarter
         // in strips of columns.
         for (int32_t row = 0; row < f.height; ++row) {
             if (!f.InQuarter(row)) {
-                f.CopyRow(f.OtherRows(), row);
+                f.CopyRows(f.OtherRows(), row, row + 1);
                 continue;
             }
             const ptrdiff_t o = f.RowOffset(row);
-            if (f.qCol > 0) std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
-            const ptrdiff_t r = o + ptrdiff_t{3} * f.RightCol();
-            if (f.RightCol() < f.width) {
-                std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
-            }
+            DarkenBytes(*f.kernels, f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0);
+            const ptrdiff_t r = o + f.Bytes(f.RightCol());
+            DarkenBytes(*f.kernels, f.out + r, f.RightOf() + r, f.Bytes(f.width - f.RightCol()), 0);
         }
-        RollPieceWith(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent,
-                      rollType, kColumnRadius, static_cast<int32_t>(f.stride));
+        DrawRollingPiece(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, percent, rollType,
+                         kColumnRadius, f.stride);
         return;
     }
     AddRight(f, f.qRow, &plan);
@@ -248,7 +213,7 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
             const int32_t later = row + kColumnRollAhead;
-            writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
+            writer.Copy(f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0,
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset);
@@ -266,15 +231,20 @@ void RenderFrame(const Frame& frame, float progress) {
     if (width <= 0 || height <= 0) return;
 
     const ptrdiff_t stride = frame.stride;
-    const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
+    const int32_t size = frame.pixelBytes;
+    const ptrdiff_t rowBytes = ptrdiff_t{width} * size;
     uint8_t* out = frame.outOrigin;
 
-    const KernelSet& kernels = ActiveKernelSet();
-    const bool stream = kernels.stream != nullptr && StreamingPays(int64_t{rowBytes} * height);
+    const PixelKernels kernels = KernelsFor(ActiveKernelSet(), size);
+    // A 4-byte frame streams only where its pixels start on 4-byte
+    // boundaries: a streaming row is cut at line boundaries
+    // (render/row_writer.h), which then fall between pixels.
+    const bool aligned = size == 3 || ((reinterpret_cast<uintptr_t>(out) | static_cast<uintptr_t>(stride)) & 3) == 0;
+    const bool stream = kernels.stream != nullptr && aligned && StreamingPays(int64_t{rowBytes} * height);
     // A frame that is one picture whole.
     auto copyAll = [&](const uint8_t* picture) {
         if (!stream) {
-            CopyRows(out, picture, stride, height, rowBytes);
+            CopyRows(kernels, out, picture, stride, height, rowBytes);
             return;
         }
         StreamRows(kernels, out, picture, stride, height, rowBytes);
@@ -316,7 +286,7 @@ void RenderFrame(const Frame& frame, float progress) {
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
                         piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
-                        stream};
+                        size, stream};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);

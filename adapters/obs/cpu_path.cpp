@@ -1,7 +1,5 @@
 #include "adapters/obs/cpu_path.h"
 
-#include "adapters/obs/cpu_frame.h"
-
 namespace quadroll_obs {
 
 namespace {
@@ -47,7 +45,7 @@ bool CpuPath::Draw(RollEffect& effect, gs_texture_t* a, gs_texture_t* b, uint32_
     const bool mappedB = gs_stagesurface_map(stageB_, &pb, &lb);
     if (mappedA && mappedB) {
         const RgbaPlane out{frame_.data(), static_cast<ptrdiff_t>(cx) * 4};
-        DrawRgbaFrame({pa, la}, {pb, lb}, out, static_cast<int32_t>(cx), static_cast<int32_t>(cy), vertical, reverse,
+        draw_.Draw({pa, la}, {pb, lb}, out, static_cast<int32_t>(cx), static_cast<int32_t>(cy), vertical, reverse,
                       t);
     }
     if (mappedA) gs_stagesurface_unmap(stageA_);

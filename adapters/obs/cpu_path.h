@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "adapters/obs/cpu_frame.h"
 #include "adapters/obs/roll_effect.h"
 
 namespace quadroll_obs {
@@ -35,6 +36,7 @@ class CpuPath {
     gs_stagesurf_t *stageA_ = nullptr, *stageB_ = nullptr;
     gs_texture_t* out_ = nullptr;
     std::vector<uint8_t> frame_;
+    CpuFrame draw_;
 };
 
 }  // namespace quadroll_obs
