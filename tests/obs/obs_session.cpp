@@ -5,6 +5,8 @@
 #include <obs-nix-platform.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -18,6 +20,14 @@ constexpr const char* kSystemPluginData = "/usr/share/obs/obs-plugins/";
 constexpr const char* kProbeId = "quadroll_test_probe";
 
 Display* display = nullptr;
+
+// libobs's messages of warning level and above, on stderr; the chatter of
+// every source created stays out of the tests' and benchmark's output.
+void LogToStderr(int level, const char* format, va_list args, void*) {
+    if (level > LOG_WARNING) return;
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
 
 // ---- the probe transition: keeps copies of the two textures it is handed
 
@@ -131,6 +141,7 @@ bool StartObs(std::string* error) {
         *error = std::string("cannot open the X display ") + std::getenv("DISPLAY");
         return false;
     }
+    base_set_log_handler(LogToStderr, nullptr);
     obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
     obs_set_nix_platform_display(display);
     if (!obs_startup("en-US", nullptr, nullptr)) {
