@@ -1,6 +1,6 @@
 #include "adapters/obs/roll_transition.h"
 
-#include <memory>
+#include <atomic>
 #include <new>
 
 #include "adapters/obs/cpu_path.h"
@@ -22,9 +22,10 @@ struct RollTransition {
     RollEffect effect;
     CpuPath cpu;
     TexturePlanner planner;
-    bool vertical = false;
-    bool reverse = false;
-    bool drawOnCpu = false;
+    // Written by OBS's UI thread (Update), read by its graphics thread.
+    std::atomic<bool> vertical{false};
+    std::atomic<bool> reverse{false};
+    std::atomic<bool> drawOnCpu{false};
 
     explicit RollTransition(obs_source_t* s) : source(s) {}
 };
@@ -74,10 +75,11 @@ void DrawFrame(void* data, gs_texture_t* a, gs_texture_t* b, float time, uint32_
 
     // The CPU path when asked for or when the effect did not compile; the
     // effect for what the CPU path cannot take (10-bit and HDR pictures).
+    const bool vertical = t->vertical, reverse = t->reverse;
     bool drawn = false;
-    if (t->drawOnCpu || !t->effect.Ready()) drawn = t->cpu.Draw(t->effect, a, b, cx, cy, t->vertical, t->reverse, time);
+    if (t->drawOnCpu || !t->effect.Ready()) drawn = t->cpu.Draw(t->effect, a, b, cx, cy, vertical, reverse, time);
     if (!drawn && t->effect.Ready()) {
-        const TextureFrame frame = t->planner.Plan(cx, cy, t->vertical, t->reverse, time);
+        const TextureFrame frame = t->planner.Plan(cx, cy, vertical, reverse, time);
         t->effect.Draw(a, b, frame, t->planner.TableBytes(), t->planner.TableCapacity(), cx, cy);
     }
 
