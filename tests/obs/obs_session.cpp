@@ -20,6 +20,20 @@ constexpr const char* kSystemPluginData = "/usr/share/obs/obs-plugins/";
 constexpr const char* kProbeId = "quadroll_test_probe";
 
 Display* display = nullptr;
+std::atomic<uint64_t> ticks{0};
+
+void CountTick(void*, float) { ticks.fetch_add(1); }
+
+// Polls `done` every 2 ms for up to 20 s.
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // libobs's messages of warning level and above, on stderr; the chatter of
 // every source created stays out of the tests' and benchmark's output.
@@ -150,10 +164,12 @@ bool StartObs(std::string* error) {
     }
     const obs_source_info probe = ProbeInfo();
     obs_register_source(&probe);
+    obs_add_tick_callback(CountTick, nullptr);
     return true;
 }
 
 void StopObs() {
+    obs_remove_tick_callback(CountTick, nullptr);
     obs_shutdown();
     if (display != nullptr) XCloseDisplay(display);
     display = nullptr;
@@ -236,13 +252,18 @@ TexturePair TexturesHandedToTransitions(obs_source_t* a, obs_source_t* b, uint32
     return pair;
 }
 
-void ShowTransitionAt(obs_source_t* transition, obs_source_t* a, obs_source_t* b, float t, FrameGrabber& frames) {
+bool WaitTicks(uint64_t count) {
+    const uint64_t target = ticks.load() + count;
+    return WaitFor([&] { return ticks.load() >= target; });
+}
+
+void ShowTransitionAt(obs_source_t* transition, obs_source_t* a, obs_source_t* b, float t) {
     obs_transition_set(transition, a);
     obs_transition_start(transition, OBS_TRANSITION_MODE_MANUAL, 0, b);
     obs_transition_set_manual_time(transition, t);
-    // The manual time takes effect at the next tick; the output lags the
-    // canvas by a few frames.
-    frames.WaitFrames(4);
+    // Tick callbacks run before the sources tick: two of them make sure one
+    // whole tick of the sources came after this.
+    WaitTicks(2);
 }
 
 FrameGrabber::FrameGrabber() {
@@ -270,12 +291,7 @@ void FrameGrabber::OnFrame(void* param, video_data* frame) {
 
 bool FrameGrabber::WaitFrames(uint64_t count) {
     const uint64_t target = frames_.load() + count;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (frames_.load() < target) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitFor([&] { return frames_.load() >= target; });
 }
 
 RgbaImage FrameGrabber::Latest() {

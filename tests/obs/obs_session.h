@@ -56,10 +56,14 @@ struct TexturePair {
 };
 TexturePair TexturesHandedToTransitions(obs_source_t* a, obs_source_t* b, uint32_t cx, uint32_t cy);
 
+// Blocks until the video thread has run `count` more ticks, in which
+// sources take their deferred settings and transitions their manual time
+// (false after 20 s).
+bool WaitTicks(uint64_t count);
+
 // Puts `transition` in manual mode from `a` to `b` at time t and waits
-// until the video thread has ticked it there.
-class FrameGrabber;
-void ShowTransitionAt(obs_source_t* transition, obs_source_t* a, obs_source_t* b, float t, FrameGrabber& frames);
+// until the video thread has ticked it there, its settings applied.
+void ShowTransitionAt(obs_source_t* transition, obs_source_t* a, obs_source_t* b, float t);
 
 // The canvas's frames as OBS's output sees them: a raw video callback of
 // BGRA frames (the output format ResetVideo sets), at the output's size.

@@ -49,10 +49,17 @@ class ObsEnvironment : public testing::Environment {
 
 const testing::Environment* const kObs = testing::AddGlobalTestEnvironment(new ObsEnvironment);
 
+// A folder of the running case's own: the cases run in parallel processes.
+std::string WorkDir() {
+    const std::string dir =
+        std::string(QUADROLL_OBS_WORK_DIR) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    return dir;
+}
+
 std::string WritePicture(int which, uint32_t cx, uint32_t cy) {
-    fs::create_directories(QUADROLL_OBS_WORK_DIR);
-    const std::string path = std::string(QUADROLL_OBS_WORK_DIR) + "/picture" + std::to_string(which) + "_" +
-                             std::to_string(cx) + "x" + std::to_string(cy) + ".png";
+    const std::string path = WorkDir() + "/picture" + std::to_string(which) + "_" + std::to_string(cx) + "x" +
+                             std::to_string(cy) + ".png";
     std::string error;
     EXPECT_TRUE(frei0r_testing::WritePng(path, frei0r_testing::MakePicture(which, cx, cy), &error)) << error;
     return path;
@@ -138,24 +145,23 @@ class Canvas {
         return obs_testing::TexturesHandedToTransitions(A(), B(), cx_, cy_);
     }
 
-    // The transition at t with settings s: its own target, and (on an 8-bit
-    // canvas) the newest frame of the output.
-    RgbaImage Target(float t, const Settings& s, RgbaImage* output = nullptr) {
+    // The transition at t with settings s: its own target.
+    RgbaImage Target(float t, const Settings& s) {
         Apply(transition_, s);
-        if (frames_) {
-            obs_testing::ShowTransitionAt(transition_, A(), B(), t, *frames_);
-        } else {
-            obs_transition_set(transition_, A());
-            obs_transition_start(transition_, OBS_TRANSITION_MODE_MANUAL, 0, B());
-            obs_transition_set_manual_time(transition_, t);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        obs_testing::ShowTransitionAt(transition_, A(), B(), t);
+        return obs_testing::RenderToImage(transition_, cx_, cy_);
+    }
+
+    // The output's frame once it shows `expected` within 1 (it lags the
+    // canvas by a few frames, more when the video thread lags), or the
+    // newest after 60 frames.
+    RgbaImage Output(const RgbaImage& expected) {
+        RgbaImage output;
+        for (int i = 0; i < 60 && frames_ && frames_->WaitFrames(1); ++i) {
+            output = frames_->Latest();
+            if (output.width != expected.width || Compare(output, expected, false).largest <= 1) break;
         }
-        RgbaImage target = obs_testing::RenderToImage(transition_, cx_, cy_);
-        if (output != nullptr && frames_) {
-            frames_->WaitFrames(2);
-            *output = frames_->Latest();
-        }
-        return target;
+        return output;
     }
 
     std::vector<float> FloatTarget(float t, const Settings& s) {
@@ -202,9 +208,9 @@ void CheckCanvas(const Size& size) {
                 for (float t : reverse ? std::vector<float>(std::begin(kReversePositions), std::end(kReversePositions))
                                        : std::vector<float>(std::begin(kPositions), std::end(kPositions))) {
                     const Settings s{vertical, reverse, onCpu};
-                    RgbaImage output;
-                    const RgbaImage target = canvas.Target(t, s, &output);
+                    const RgbaImage target = canvas.Target(t, s);
                     const RgbaImage expected = ModuleFrame(pictures, t, s);
+                    const RgbaImage output = canvas.Output(expected);
                     const Difference d = Compare(target, expected, true);
                     targetValues[onCpu] += d.values;
                     EXPECT_EQ(d.values, 0u) << size.cx << "x" << size.cy << (onCpu ? " CPU" : " GPU") << " path, "
@@ -212,8 +218,7 @@ void CheckCanvas(const Size& size) {
                                             << " t=" << t << ": largest difference " << d.largest;
                     if (t == 0.3f && !reverse && !onCpu) {
                         std::string error;
-                        frei0r_testing::WritePng(std::string(QUADROLL_OBS_WORK_DIR) + "/target_" +
-                                                     std::to_string(size.cx) + (vertical ? "_v" : "_h") + ".png",
+                        frei0r_testing::WritePng(WorkDir() + "/target" + (vertical ? "_v" : "_h") + ".png",
                                                  target, &error);
                     }
                     // OBS rounds its output down to a multiple of 4 x 2
