@@ -25,4 +25,8 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display") LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=1
+# Mesa keeps a shader cache and GLib its settings under the home folder:
+# a temporary one instead.
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
 taskset -c "$cpu" build/release/bin/obs_bench "${args[@]}" 2>"$work/obs.log" || { tail -20 "$work/obs.log" >&2; exit 1; }

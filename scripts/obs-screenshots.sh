@@ -31,7 +31,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$home/display") HOME=$home XDG_CONFIG_HOME=$home/.config LIBGL_ALWAYS_SOFTWARE=1
+export DISPLAY=:$(cat "$home/display") HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache LIBGL_ALWAYS_SOFTWARE=1
 
 # The one-user install: the build tree's folder as it is.
 config=$XDG_CONFIG_HOME/obs-studio

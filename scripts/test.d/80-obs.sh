@@ -17,4 +17,8 @@ done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa keeps a shader cache and GLib its settings under the home folder:
+# a temporary one instead.
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
 ctest --preset obs
