@@ -15,8 +15,10 @@ namespace obs_testing {
 
 namespace {
 
-constexpr const char* kSystemPlugins = "/usr/lib/x86_64-linux-gnu/obs-plugins/";
-constexpr const char* kSystemPluginData = "/usr/share/obs/obs-plugins/";
+// Where Debian's OBS keeps its own modules: beside libobs, and their data
+// under the prefix's share/obs.
+constexpr const char* kSystemPlugins = QUADROLL_SYSTEM_OBS_PLUGINS "/";
+constexpr const char* kSystemPluginData = QUADROLL_SYSTEM_OBS_DATA "/";
 constexpr const char* kProbeId = "quadroll_test_probe";
 
 Display* display = nullptr;
