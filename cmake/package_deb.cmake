@@ -7,20 +7,21 @@ set(CPACK_PACKAGE_NAME quadroll)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR quadroll)
 set(CPACK_PACKAGE_CONTACT "quadroll developers <quadroll@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four-piece roll video transition for MLT, Kdenlive and GStreamer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four-piece roll video transition for MLT, Kdenlive, GStreamer and OBS Studio")
 set(CPACK_PACKAGE_DESCRIPTION "The four-piece roll splits the picture into quarters and rolls them away
 one after another, like sheets of paper curling onto a cylinder. This
 package holds the plug-in module (quadroll.so) with its host program
 quadroll, the frei0r mixer quadroll0r.so (MLT's frei0r.quadroll0r,
 GStreamer's frei0r-mixer-four-piece-roll), the Kdenlive composition's
-descriptor and the header for people who write hosts.")
+descriptor, the OBS Studio scene transition quadroll-obs.so and the header
+for people who write hosts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, melt")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "kdenlive, gstreamer1.0-plugins-bad")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "kdenlive, gstreamer1.0-plugins-bad, obs-studio")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Debian's copyright file, in its machine-readable form, around LICENSE.

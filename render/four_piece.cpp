@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/column_plan.h"
+#include "render/moving_quarter.h"
 #include "render/phase.h"
 #include "render/pixel_rows.h"
 #include "render/roll_line.h"
@@ -18,28 +19,10 @@ namespace quadroll {
 
 namespace {
 
-constexpr double kColumnRadius = 0.305;
-constexpr double kRowRadius = 0.405;
-
 // How many rows ahead the pieces of a quarter row are fetched (see
 // row_runs.h); each measured best for its style.
 constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
-struct PieceCall {
-    int32_t pieceColumn;
-    int32_t pieceRow;
-    int32_t rollType;
-};
-
-// Which quarter moves in each phase, where it sits and how it rolls.
-PieceCall PieceFor(bool horizontal, int32_t phase, int32_t halfW, int32_t halfH) {
-    switch (phase) {
-        case 1: return {0, halfH, horizontal ? 1 : 3};
-        case 2: return {halfW, halfH, horizontal ? 2 : 3};
-        case 3: return {halfW, 0, horizontal ? 2 : 4};
-        default: return {0, 0, horizontal ? 1 : 4};
-    }
-}
 
 // Rows [first, end) that come whole from one picture at their own place,
 // gathered in drawing order (up or down) into one copy.

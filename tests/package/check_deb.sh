@@ -4,11 +4,12 @@
 # dpkg -x and run from there - the host program finding its module relative
 # to itself (also after the tree is moved), the man page, the pkg-config
 # file, melt and GStreamer finding the frei0r plug-in through FREI0R_PATH,
-# and the Kdenlive tests run on the unpacked descriptor and plug-in.
+# the Kdenlive tests run on the unpacked descriptor and plug-in, and the
+# OBS transition's files where Debian's OBS looks (when it is built).
 #
-# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION [KDENLIVE_PROJECT_TESTS] [KDENLIVE_DESCRIPTOR_TESTS]
+# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION [KDENLIVE_PROJECT_TESTS] [KDENLIVE_DESCRIPTOR_TESTS] [OBS_PLUGIN_DIR]
 set -euo pipefail
-build=$1 source=$2 version=$3 project_tests=${4:-} descriptor_tests=${5:-}
+build=$1 source=$2 version=$3 project_tests=${4:-} descriptor_tests=${5:-} obs_plugin_dir=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package check: $*" >&2; exit 1; }
@@ -21,9 +22,17 @@ deb=$work/out/quadroll_${version}_${arch}.deb
 
 # The file list, exactly; plug-ins readable but not executable.
 dpkg-deb --contents "$deb" | tee "$work/contents" | awk '$6 !~ /\/$/ {print $6}' | sort >"$work/files"
-diff -u "$source/tests/package/expected_files.txt" "$work/files" || fail "unexpected file list"
+# The OBS module's files, when it is built, in libobs's plug-in folders.
+expected=("$source/tests/package/expected_files.txt")
+sos=(usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so)
+if [ -n "$obs_plugin_dir" ]; then
+    sed "s|@OBS_PLUGIN_DIR@|$obs_plugin_dir|" "$source/tests/package/expected_files_obs.txt" >"$work/expected_obs"
+    expected+=("$work/expected_obs")
+    sos+=("usr/$obs_plugin_dir/quadroll-obs.so")
+fi
+diff -u <(sort "${expected[@]}") "$work/files" || fail "unexpected file list"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/quadroll$' "$work/contents" || fail "quadroll is not 0755"
-for so in usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so; do
+for so in "${sos[@]}"; do
     grep -Eq "^-rw-r--r-- .* \./$so\$" "$work/contents" || fail "$so is not 0644"
 done
 
@@ -32,7 +41,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Recommends)" = "ffmpeg, melt" ] || fail "Recommends: $(field Recommends)"
-[ "$(field Suggests)" = "kdenlive, gstreamer1.0-plugins-bad" ] || fail "Suggests: $(field Suggests)"
+[ "$(field Suggests)" = "kdenlive, gstreamer1.0-plugins-bad, obs-studio" ] || fail "Suggests: $(field Suggests)"
+# The OBS module leaves libobs to OBS: the package does not need it.
+case "$(field Depends)" in *libobs*) fail "Depends names libobs: $(field Depends)" ;; esac
 # dpkg-shlibdeps' Depends: versioned C and C++ runtimes.
 for lib in libc6 libstdc++6; do
     case ", $(field Depends)" in
@@ -113,5 +124,10 @@ if [ -n "$project_tests" ]; then
     QUADROLL_TEST_FREI0R_DIR=$frei0r "$project_tests" >"$work/project.log" 2>&1 ||
         { cat "$work/project.log" >&2; fail "the Kdenlive project with the packaged plug-in"; }
     grep 'frames differ' "$work/project.log"
+fi
+if [ -n "$obs_plugin_dir" ]; then
+    for file in four_piece_roll.effect locale/en-US.ini; do
+        cmp "$source/adapters/obs/data/$file" "$root/usr/share/obs/obs-plugins/quadroll-obs/$file" || fail "OBS data $file"
+    done
 fi
 echo "package check: $(basename "$deb") ($(wc -l <"$work/files") files) passed"

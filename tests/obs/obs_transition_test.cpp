@@ -1,0 +1,356 @@
+// The transition inside libobs, headless: OBS 29 on Mesa's llvmpipe under
+// Xvfb (DISPLAY from scripts/test.d/80-obs.sh), our module loaded the way
+// OBS loads a plug-in, two picture sources, the transition on output
+// channel 0 in manual mode.
+//
+// For each case the transition's own render target (drawn into a texture
+// of ours) must equal, byte for byte, the module's frame on the two
+// textures OBS hands transitions (read back by a probe transition), for
+// the GPU path and the CPU path alike. OBS's final output passes may move a
+// value by 1 next to sharp edges: it must stay within 1, and the count of
+// values that differ is reported.
+#include <gtest/gtest.h>
+#include <obs-module.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/quadroll_plugin.h"
+#include "render/line_table.h"
+#include "tests/frei0r/module_reference.h"
+#include "tests/frei0r/png_file.h"
+#include "tests/frei0r/rgba_image.h"
+#include "tests/obs/obs_session.h"
+
+namespace {
+
+using frei0r_testing::RgbaImage;
+namespace fs = std::filesystem;
+
+constexpr const char* kTransitionId = "quadroll_four_piece_roll";
+
+// ---- the session: libobs, the image source module and ours
+
+class ObsEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(obs_testing::StartObs(&error)) << error;
+        ASSERT_EQ(obs_testing::LoadSystemModule("image-source"), MODULE_SUCCESS);
+        ASSERT_EQ(obs_testing::LoadModule(QUADROLL_OBS_BUILD_DIR "/bin/64bit/quadroll-obs.so",
+                                          QUADROLL_OBS_BUILD_DIR "/data"),
+                  MODULE_SUCCESS);
+    }
+    void TearDown() override { obs_testing::StopObs(); }
+};
+
+const testing::Environment* const kObs = testing::AddGlobalTestEnvironment(new ObsEnvironment);
+
+// A folder of the running case's own: the cases run in parallel processes.
+std::string WorkDir() {
+    const std::string dir =
+        std::string(QUADROLL_OBS_WORK_DIR) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string WritePicture(int which, uint32_t cx, uint32_t cy) {
+    const std::string path = WorkDir() + "/picture" + std::to_string(which) + "_" + std::to_string(cx) + "x" +
+                             std::to_string(cy) + ".png";
+    std::string error;
+    EXPECT_TRUE(frei0r_testing::WritePng(path, frei0r_testing::MakePicture(which, cx, cy), &error)) << error;
+    return path;
+}
+
+struct Settings {
+    bool vertical = false;
+    bool reverse = false;
+    bool onCpu = false;
+};
+
+void Apply(obs_source_t* transition, const Settings& s) {
+    obs_data_t* data = obs_data_create();
+    obs_data_set_int(data, "style", s.vertical ? 1 : 0);
+    obs_data_set_bool(data, "reverse", s.reverse);
+    obs_data_set_bool(data, "draw_on_cpu", s.onCpu);
+    obs_source_update(transition, data);
+    obs_data_release(data);
+}
+
+RgbaImage ModuleFrame(const obs_testing::TexturePair& pictures, float t, const Settings& s) {
+    return frei0r_testing::RenderThroughModule(pictures.a, pictures.b, t,
+                                               s.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL,
+                                               s.reverse ? EFFECT_OPTION_REVERSE : 0);
+}
+
+struct Difference {
+    size_t values = 0;  // bytes that differ at all
+    int largest = 0;
+};
+
+// All four bytes of every pixel, or only the colour bytes.
+Difference Compare(const RgbaImage& a, const RgbaImage& b, bool withAlpha) {
+    Difference d;
+    if (a.pixels.size() != b.pixels.size()) return {~size_t{0}, 255};
+    for (size_t i = 0; i < a.pixels.size() * 4; ++i) {
+        if (!withAlpha && i % 4 == 3) continue;
+        const int diff = std::abs(int{a.Bytes()[i]} - int{b.Bytes()[i]});
+        if (diff != 0) ++d.values;
+        if (diff > d.largest) d.largest = diff;
+    }
+    return d;
+}
+
+// ---- one canvas: two pictures, the transition on channel 0
+
+class Canvas {
+  public:
+    Canvas(uint32_t cx, uint32_t cy, bool hdr = false) : cx_(cx), cy_(cy) {
+        std::string error;
+        ok_ = obs_testing::ResetVideo(cx, cy, hdr, &error);
+        EXPECT_TRUE(ok_) << error;
+        pictureA_ = obs_testing::MakePictureSource("A", WritePicture(0, cx, cy));
+        pictureB_ = obs_testing::MakePictureSource("B", WritePicture(1, cx, cy));
+        transition_ = obs_source_create_private(kTransitionId, "roll", nullptr);
+        EXPECT_NE(transition_, nullptr);
+        if (hdr) {
+            // Scenes, as the studio transitions between: on an HDR canvas
+            // they render in 16-bit float.
+            sceneA_ = obs_testing::MakeScene("scene A", pictureA_);
+            sceneB_ = obs_testing::MakeScene("scene B", pictureB_);
+        }
+        obs_transition_set(transition_, A());
+        obs_set_output_source(0, transition_);
+        if (!hdr) frames_ = std::make_unique<obs_testing::FrameGrabber>();
+    }
+    ~Canvas() {
+        frames_.reset();
+        obs_set_output_source(0, nullptr);
+        obs_source_release(transition_);
+        obs_scene_release(sceneA_);
+        obs_scene_release(sceneB_);
+        obs_source_release(pictureA_);
+        obs_source_release(pictureB_);
+    }
+
+    bool ok() const { return ok_ && transition_ != nullptr; }
+    obs_source_t* A() const { return sceneA_ ? obs_scene_get_source(sceneA_) : pictureA_; }
+    obs_source_t* B() const { return sceneB_ ? obs_scene_get_source(sceneB_) : pictureB_; }
+    obs_source_t* transition() const { return transition_; }
+
+    obs_testing::TexturePair Textures() const {
+        return obs_testing::TexturesHandedToTransitions(A(), B(), cx_, cy_);
+    }
+
+    // The transition at t with settings s: its own target.
+    RgbaImage Target(float t, const Settings& s) {
+        Apply(transition_, s);
+        obs_testing::ShowTransitionAt(transition_, A(), B(), t);
+        return obs_testing::RenderToImage(transition_, cx_, cy_);
+    }
+
+    // The output's frame once it shows `expected` within 1 (it lags the
+    // canvas by a few frames, more when the video thread lags), or the
+    // newest after 60 frames.
+    RgbaImage Output(const RgbaImage& expected) {
+        RgbaImage output;
+        for (int i = 0; i < 60 && frames_ && frames_->WaitFrames(1); ++i) {
+            output = frames_->Latest();
+            if (output.width != expected.width || Compare(output, expected, false).largest <= 1) break;
+        }
+        return output;
+    }
+
+    std::vector<float> FloatTarget(float t, const Settings& s) {
+        Target(t, s);
+        return obs_testing::RenderToFloats(transition_, cx_, cy_);
+    }
+
+  private:
+    uint32_t cx_, cy_;
+    bool ok_ = false;
+    obs_source_t *pictureA_ = nullptr, *pictureB_ = nullptr, *transition_ = nullptr;
+    obs_scene_t *sceneA_ = nullptr, *sceneB_ = nullptr;
+    std::unique_ptr<obs_testing::FrameGrabber> frames_;
+};
+
+// ---- the frames
+
+struct Size {
+    uint32_t cx, cy;
+};
+
+// Positions: both ends, every phase bound, and between them.
+constexpr float kPositions[] = {0.0f, 0.1f, 0.25f, 0.3f, 0.5f, 0.62f, 0.75f, 0.9f, 1.0f};
+constexpr float kReversePositions[] = {0.1f, 0.25f, 0.62f, 0.9f};
+
+void CheckCanvas(const Size& size) {
+    Canvas canvas(size.cx, size.cy);
+    ASSERT_TRUE(canvas.ok());
+    const obs_testing::TexturePair pictures = canvas.Textures();
+    ASSERT_EQ(pictures.a.width, size.cx) << "no textures reached the probe transition";
+    // The textures are the pictures' own bytes (informative: OBS draws the
+    // sources into them).
+    const Difference fromFiles = Compare(pictures.a, frei0r_testing::MakePicture(0, size.cx, size.cy), true);
+    std::printf("%ux%u: texture A differs from its PNG in %zu values (largest %d)\n", size.cx, size.cy,
+                fromFiles.values, fromFiles.largest);
+
+    int frames = 0, outputFrames = 0;
+    size_t outputValues = 0;
+    int outputLargest = 0;
+    size_t targetValues[2] = {0, 0};
+    for (bool onCpu : {false, true}) {
+        for (bool vertical : {false, true}) {
+            for (bool reverse : {false, true}) {
+                for (float t : reverse ? std::vector<float>(std::begin(kReversePositions), std::end(kReversePositions))
+                                       : std::vector<float>(std::begin(kPositions), std::end(kPositions))) {
+                    const Settings s{vertical, reverse, onCpu};
+                    const RgbaImage target = canvas.Target(t, s);
+                    const RgbaImage expected = ModuleFrame(pictures, t, s);
+                    const RgbaImage output = canvas.Output(expected);
+                    const Difference d = Compare(target, expected, true);
+                    targetValues[onCpu] += d.values;
+                    EXPECT_EQ(d.values, 0u) << size.cx << "x" << size.cy << (onCpu ? " CPU" : " GPU") << " path, "
+                                            << (vertical ? "vertical" : "horizontal") << (reverse ? " reversed" : "")
+                                            << " t=" << t << ": largest difference " << d.largest;
+                    if (t == 0.3f && !reverse && !onCpu) {
+                        std::string error;
+                        frei0r_testing::WritePng(WorkDir() + "/target" + (vertical ? "_v" : "_h") + ".png",
+                                                 target, &error);
+                    }
+                    // OBS rounds its output down to a multiple of 4 x 2
+                    // pixels and scales the canvas to it: only a canvas of
+                    // such a size reaches the output 1:1.
+                    if (output.width == size.cx && output.height == size.cy) {
+                        const Difference o = Compare(output, expected, false);
+                        EXPECT_LE(o.largest, 1) << "final output at t=" << t;
+                        outputValues += o.values;
+                        if (o.largest > outputLargest) outputLargest = o.largest;
+                        ++outputFrames;
+                    }
+                    ++frames;
+                }
+            }
+        }
+    }
+    std::printf("%ux%u: %d frames; transition target vs module: GPU path %zu, CPU path %zu differing bytes; "
+                "final output (%d frames compared): %zu colour values differ (of %zu), largest %d\n",
+                size.cx, size.cy, frames, targetValues[0], targetValues[1], outputFrames, outputValues,
+                size_t{size.cx} * size.cy * 3 * outputFrames, outputLargest);
+    testing::Test::RecordProperty("frames", frames);
+    testing::Test::RecordProperty("output_values_differing", static_cast<int>(outputValues));
+}
+
+TEST(ObsTransition, Frames1280x720) { CheckCanvas({1280, 720}); }
+TEST(ObsTransition, Frames1920x1080) { CheckCanvas({1920, 1080}); }
+TEST(ObsTransition, FramesOddSize1279x719) { CheckCanvas({1279, 719}); }
+
+// What the studio shows: the name from the locale file, and the two
+// properties with their texts.
+TEST(ObsTransition, NameAndProperties) {
+    EXPECT_STREQ(obs_source_get_display_name(kTransitionId), "Four-piece roll");
+    obs_properties_t* props = obs_get_source_properties(kTransitionId);
+    ASSERT_NE(props, nullptr);
+    obs_property_t* style = obs_properties_get(props, "style");
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(obs_property_description(style), "Style");
+    ASSERT_EQ(obs_property_list_item_count(style), 2u);
+    EXPECT_STREQ(obs_property_list_item_name(style, 0), "Horizontal");
+    EXPECT_STREQ(obs_property_list_item_name(style, 1), "Vertical");
+    obs_property_t* reverse = obs_properties_get(props, "reverse");
+    ASSERT_NE(reverse, nullptr);
+    EXPECT_STREQ(obs_property_description(reverse), "Reverse");
+    EXPECT_EQ(obs_properties_get(props, "draw_on_cpu"), nullptr);
+    obs_properties_destroy(props);
+}
+
+// Style and Reverse change the frames, each as the module's flags say.
+TEST(ObsTransition, PropertiesChangeTheFrames) {
+    Canvas canvas(640, 360);
+    ASSERT_TRUE(canvas.ok());
+    const obs_testing::TexturePair pictures = canvas.Textures();
+    const Settings settings[] = {{false, false, false}, {true, false, false}, {false, true, false}};
+    RgbaImage frames[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = canvas.Target(0.3f, settings[i]);
+        EXPECT_EQ(Compare(frames[i], ModuleFrame(pictures, 0.3f, settings[i]), true).values, 0u) << i;
+    }
+    EXPECT_GT(Compare(frames[0], frames[1], true).values, 10000u) << "Style did not change the frame";
+    EXPECT_GT(Compare(frames[0], frames[2], true).values, 10000u) << "Reverse did not change the frame";
+}
+
+// How much the module darkens each pixel (top line first) of a frame.
+std::vector<uint8_t> DarkeningOf(uint32_t cx, uint32_t cy, const Settings& s, float t) {
+    const auto w = static_cast<int32_t>(cx), h = static_cast<int32_t>(cy);
+    std::vector<quadroll::TableLine> table(static_cast<size_t>(quadroll::LineTableCapacity(w, h)));
+    const quadroll::FrameLines f = quadroll::PlanFrameLines(
+        w, h, s.vertical ? quadroll::RollStyle::kVertical : quadroll::RollStyle::kHorizontal, s.reverse, t,
+        table.data());
+    std::vector<uint8_t> darken(size_t{cx} * cy, 0);
+    if (!f.rolling) return darken;
+    const quadroll::AreaRect& q = f.quarter;
+    for (int32_t row = q.row; row < q.row + q.height; ++row) {
+        for (int32_t x = q.column; x < q.column + q.width; ++x) {
+            const int32_t line = f.linesAreColumns ? x - q.column : row - q.row;
+            darken[size_t(h - 1 - row) * cx + x] = table[line].darken;
+        }
+    }
+    return darken;
+}
+
+// A 10-bit PQ canvas: scenes render in 16-bit float, which the CPU path
+// cannot take, so both settings draw on the GPU. The gathers move the
+// children's values as they are, and the darkening is subtracted in linear
+// light. Turned back into sRGB bytes, every pixel the module does not
+// darken is the module's within 2; a darkened one is darker than its
+// source and never brighter; no value lies outside 0 .. 1, alpha is 1.
+TEST(ObsTransition, HdrCanvasDrawsTheRoll) {
+    const uint32_t cx = 640, cy = 360;
+    Canvas canvas(cx, cy, true);
+    ASSERT_TRUE(canvas.ok());
+    const obs_testing::TexturePair pictures{frei0r_testing::MakePicture(0, cx, cy),
+                                            frei0r_testing::MakePicture(1, cx, cy)};
+    for (bool onCpu : {false, true}) {
+        for (bool vertical : {false, true}) {
+            for (float t : {0.0f, 0.3f, 0.62f}) {
+                const Settings s{vertical, false, onCpu};
+                const std::vector<float> linear = canvas.FloatTarget(t, s);
+                ASSERT_EQ(linear.size(), size_t{cx} * cy * 4);
+                const RgbaImage expected = ModuleFrame(pictures, t, s);
+                const std::vector<uint8_t> darken = DarkeningOf(cx, cy, s, t);
+                size_t odd = 0, off = 0, brighter = 0, darkened = 0;
+                for (size_t i = 0; i < linear.size(); ++i) {
+                    const float v = linear[i];
+                    if (!std::isfinite(v) || v < -1e-3f || v > 1.001f) ++odd;
+                    if (i % 4 == 3) {
+                        if (std::fabs(v - 1.0f) > 1e-3f) ++odd;
+                        continue;
+                    }
+                    const double c = v <= 0.0031308f ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+                    const int byte = static_cast<int>(std::lround(std::fmin(std::fmax(c, 0.0), 1.0) * 255));
+                    const int d = darken[i / 4], module = expected.Bytes()[i];
+                    if (d == 0) {
+                        if (std::abs(byte - module) > 2) ++off;
+                    } else {
+                        ++darkened;
+                        // The source byte the module darkened (unknown
+                        // where the module floored it at 0).
+                        if (module > 0 && byte > module + d + 1) ++brighter;
+                    }
+                }
+                std::printf("HDR canvas, %s, t=%g%s: %zu darkened colour values, %zu others off by more than 2, "
+                            "%zu brighter than their source\n",
+                            vertical ? "vertical" : "horizontal", t, onCpu ? " (CPU path asked)" : "", darkened, off,
+                            brighter);
+                EXPECT_EQ(odd, 0u);
+                EXPECT_EQ(off, 0u) << "t=" << t;
+                EXPECT_EQ(brighter, 0u) << "t=" << t;
+            }
+        }
+    }
+}
+
+}  // namespace
