@@ -1,0 +1,143 @@
+// exactness.mjs - quadroll.wasm under node (its built-in WASI) against the
+// Linux module, frame for frame, byte for byte.
+//
+//   node exactness.mjs QUADROLL_WASM MODULE_FRAMES SPECIAL_PROGRESS_H
+//
+// For each size, both styles, forward and reversed: every special progress
+// pattern (the ends, each phase bound and its neighbours, values outside
+// 0 .. 1, the non-finite ones) and evenly spaced positions, on the whole
+// picture and, for the smaller sizes, on odd rectangles. The output picture
+// starts as random bytes on both sides, so a byte written outside the
+// rectangle or in the row padding differs too. Exit 0 only when no byte of
+// any frame differs; the module must import nothing.
+import { readFile } from 'node:fs/promises';
+import { WASI } from 'node:wasi';
+
+import { differingBytes, floatBits, hostStride, randomBytes, specialProgress, startModuleFrames } from './frame_server.mjs';
+
+const [wasmPath, moduleFrames, progressHeader] = process.argv.slice(2);
+if (!progressHeader) {
+  console.error('usage: node exactness.mjs QUADROLL_WASM MODULE_FRAMES SPECIAL_PROGRESS_H');
+  process.exit(2);
+}
+
+const compiled = await WebAssembly.compile(await readFile(wasmPath));
+const imports = WebAssembly.Module.imports(compiled);
+if (imports.length !== 0) {
+  console.error(`quadroll.wasm imports ${imports.map((i) => `${i.module}.${i.name}`).join(', ')}; it must import nothing`);
+  process.exit(1);
+}
+const wasi = new WASI({ version: 'preview1', args: [], env: {}, returnOnExit: true });
+const instance = await WebAssembly.instantiate(compiled, wasi.getImportObject());
+wasi.initialize(instance);
+const wasm = instance.exports;
+
+const sizes = [
+  { width: 320, rows: 240, positions: 101, rects: true },
+  { width: 321, rows: 241, positions: 101, rects: true },
+  { width: 1279, rows: 719, positions: 33, rects: false },
+  { width: 1920, rows: 1080, positions: 17, rects: false },
+];
+const styles = [0x400, 0x2000];
+const special = await specialProgress(progressHeader);
+
+function progressList(positions) {
+  const list = special.map((s) => s.bits);
+  for (let i = 0; i < positions; i++) list.push(floatBits(Math.fround(i / (positions - 1))));
+  return list;
+}
+
+function rectsOf(width, rows, odd) {
+  const whole = [{ x: 0, y: 0, w: width, h: rows }];
+  if (!odd) return whole;
+  return whole.concat([
+    { x: 17, y: 9, w: width - 40 + (width % 2 === 0 ? 1 : 0), h: rows - 30 + (rows % 2 === 0 ? 1 : 0) },
+    { x: 3, y: 5, w: 1, h: 7 },
+    { x: width - 2, y: 0, w: 2, h: rows },
+  ]);
+}
+
+function alloc(bytes) {
+  const at = wasm.quadroll_alloc(bytes);
+  if (at === 0) throw new Error(`quadroll_alloc(${bytes}) failed`);
+  return at;
+}
+
+const native = startModuleFrames(moduleFrames);
+let frames = 0;
+let comparedBytes = 0;
+let differing = 0;
+let differingFrames = 0;
+
+for (const [index, size] of sizes.entries()) {
+  const { width, rows } = size;
+  const bytes = hostStride(width) * rows;
+  const from = randomBytes(bytes, 11 + index);
+  const to = randomBytes(bytes, 101 + index);
+  const under = randomBytes(bytes, 1001 + index);
+  native.pictures(width, rows, from, to, under);
+
+  const at = { from: alloc(bytes), to: alloc(bytes), out: alloc(bytes), request: alloc(0x48), header: alloc(40) };
+  const view = () => new Uint8Array(wasm.memory.buffer);
+  view().set(from, at.from);
+  view().set(to, at.to);
+  view().fill(0, at.header, at.header + 40);
+  new DataView(wasm.memory.buffer).setInt32(at.header + 4, width, true);
+
+  const cases = [];
+  for (const rect of rectsOf(width, rows, size.rects))
+    for (const flags of styles)
+      for (const options of [0, 1])
+        for (const progressBits of progressList(size.positions))
+          cases.push({ flags, options, progressBits, rectX: rect.x, rectY: rect.y, rectWidth: rect.w, rectRows: rect.h });
+  for (const c of cases) native.frame(c);
+
+  for (const c of cases) {
+    view().set(under, at.out);
+    const q = new DataView(wasm.memory.buffer);
+    for (let i = 0; i < 0x48; i += 4) q.setUint32(at.request + i, 0, true);
+    q.setUint32(at.request + 0x04, at.out, true);
+    q.setUint32(at.request + 0x08, at.header, true);
+    q.setUint32(at.request + 0x0c, at.from, true);
+    q.setUint32(at.request + 0x14, at.to, true);
+    q.setUint32(at.request + 0x1c, c.flags, true);
+    q.setUint8(at.request + 0x20, c.options);
+    q.setUint32(at.request + 0x34, c.progressBits, true);
+    q.setInt32(at.request + 0x38, c.rectX, true);
+    q.setInt32(at.request + 0x3c, c.rectY, true);
+    q.setInt32(at.request + 0x40, c.rectWidth, true);
+    q.setInt32(at.request + 0x44, c.rectRows, true);
+    if (wasm.vxDLLApplyEffect(1, at.request) !== 1) throw new Error('vxDLLApplyEffect did not return 1');
+    const mine = Buffer.from(wasm.memory.buffer, at.out, bytes);
+    const theirs = await native.next();
+    const d = differingBytes(mine, theirs);
+    if (d !== 0 && differingFrames < 5)
+      console.error(
+        `differs: ${width}x${rows} flags ${c.flags.toString(16)} options ${c.options} progress ${c.progressBits.toString(16).padStart(8, '0')} ` +
+          `rect ${c.rectX},${c.rectY} ${c.rectWidth}x${c.rectRows}: ${d} bytes`,
+      );
+    differing += d;
+    differingFrames += d !== 0;
+    comparedBytes += bytes;
+    frames++;
+  }
+  for (const block of Object.values(at)) wasm.quadroll_free(block);
+  console.log(`${width}x${rows}: ${cases.length} frames compared`);
+}
+await native.close();
+
+// The description call, once: the bytes it writes are those of the Linux build.
+const info = alloc(268);
+new Uint8Array(wasm.memory.buffer).fill(0xff, info, info + 268);
+wasm.vxDLLGetEffInfo(info);
+const described = Buffer.from(wasm.memory.buffer, info, 268);
+const words = [196, 200, 204, 208, 212, 216, 220, 248, 264].map((o) => described.readUInt32LE(o));
+const expectedWords = [0, 0x2400, 0x2000, 0x2000, 1, 0, 1, 1, 40];
+const shortName = described.subarray(0, described.indexOf(0)).toString('utf8');
+const describeOk = words.every((w, i) => w === expectedWords[i]) && shortName === '底片' && described[25] === 0xff;
+console.log(`describe: words ${words.join(' ')}, short name ${shortName}: ${describeOk ? 'as the Linux module' : 'WRONG'}`);
+
+console.log(
+  `wasm.exactness: ${frames} frames, ${comparedBytes} bytes compared, ${differing} differing bytes in ${differingFrames} frames`,
+);
+process.exit(differing === 0 && describeOk ? 0 : 1);
