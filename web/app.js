@@ -208,6 +208,7 @@ function useBuiltIn() {
   $('file-from').value = '';
   $('file-to').value = '';
   rebuild();
+  setStatus('The built-in pictures.');
 }
 
 for (const which of ['from', 'to']) {

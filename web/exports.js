@@ -98,7 +98,9 @@ export async function exportGif(frames, name, progress, signal) {
   for (let i = 0; i < frames.count; i++) {
     checkAborted(signal);
     const { data, width, height } = frames.at(i);
-    const palette = quantize(data, 256);
+    // 4-bit bins: the palette in a few milliseconds even for noisy photos;
+    // each pixel still takes its nearest palette colour.
+    const palette = quantize(data, 256, { format: 'rgb444' });
     gif.writeFrame(applyPalette(data, palette), width, height, { palette, delay, repeat: 0 });
     progress((i + 1) / (frames.count + 1));
     await breathe();

@@ -12,7 +12,9 @@
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { differingBytes, floatBits, hostToRgba, randomBytes, rgbaToHost, startModuleFrames } from './frame_server.mjs';
 
@@ -37,13 +39,11 @@ try {
   writeFileSync(join(folder, 'package.json'), JSON.stringify({ name: 'user', private: true, type: 'module' }));
   const npmEnv = { ...process.env, npm_config_cache: join(folder, '.npm'), npm_config_update_notifier: 'false' };
   execFileSync('npm', ['install', '--no-audit', '--no-fund', '--silent', tarball], { cwd: folder, env: npmEnv, stdio: 'inherit' });
-  const resolved = execFileSync(
-    process.execPath,
-    ['--input-type=module', '-e', "const q = await import('quadroll'); console.log(import.meta.resolve('quadroll'), typeof q.renderFrame)"],
-    { cwd: folder, encoding: 'utf8' },
-  ).trim();
-  const [url, kind] = resolved.split(' ');
+  // Imported by name from a module of the user's folder, as a user's code does.
+  writeFileSync(join(folder, 'use.mjs'), "import { renderFrame } from 'quadroll';\nconsole.log(typeof renderFrame);\n");
+  const kind = execFileSync(process.execPath, ['use.mjs'], { cwd: folder, encoding: 'utf8' }).trim();
   if (kind !== 'function') fail(`import 'quadroll' gives renderFrame of type ${kind}`);
+  const url = pathToFileURL(createRequire(join(folder, 'use.mjs')).resolve('quadroll')).href;
   if (!existsSync(join(folder, 'node_modules/quadroll/quadroll.d.ts'))) fail('types are not installed');
   const quadroll = await import(url);
 
