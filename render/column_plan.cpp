@@ -23,10 +23,13 @@ struct Stretch {
 
 void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan) {
     if (s.count == 0) return;
+    const int32_t size = plan->PixelBytes();
     if (s.moved && s.count < kMinBlockPixels) {
-        plan->AddGathers(s.picture, spanBytes, outByte0 + 3 * s.column, 3 * s.sourceColumn, s.count, s.darken);
+        plan->AddGathers(s.picture, spanBytes, outByte0 + size * s.column, size * s.sourceColumn, s.count,
+                         s.darken);
     } else {
-        plan->AddBlock(s.picture + ptrdiff_t{3} * s.sourceColumn, outByte0 + 3 * s.column, s.count, s.darken);
+        plan->AddBlock(s.picture + ptrdiff_t{size} * s.sourceColumn, outByte0 + size * s.column, s.count,
+                       s.darken);
     }
 }
 
@@ -35,7 +38,7 @@ void Close(const Stretch& s, int32_t spanBytes, int32_t outByte0, RowPlan* plan)
 int32_t PlanColumns(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
                     int32_t outByte0, int32_t first, RowPlan* plan) {
     const int32_t n = setup.n;
-    const int32_t spanBytes = 3 * n;
+    const int32_t spanBytes = plan->PixelBytes() * n;
     const LineBand band = BandOf(setup);
     // The band's lines, worked out a few at a time in buffer order.
     BandLines bandLines(setup, reversed);

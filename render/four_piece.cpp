@@ -25,23 +25,6 @@ constexpr double kRowRadius = 0.405;
 // row_runs.h); each measured best for its style.
 constexpr int32_t kRowRollAhead = 2;
 constexpr int32_t kColumnRollAhead = 1;
-// Rows outside the quarter are copied in stretches of this many bytes:
-// well below the size from which the C library's memcpy writes past the
-// caches (a share of the last-level cache); 1 MB stretches measured worse
-// at 1280x720 than a memcpy a row, 128 KB and 256 KB alike.
-constexpr ptrdiff_t kCopyChunk = ptrdiff_t{128} << 10;
-
-// Rows [0, rows) of rowBytes bytes each, `stride` apart, by the set's
-// streaming kernel: rows without padding between them are one stretch.
-void StreamRows(const KernelSet& kernels, uint8_t* out, const uint8_t* picture, ptrdiff_t stride, int32_t rows,
-                ptrdiff_t rowBytes) {
-    if (stride == rowBytes) {
-        kernels.stream(out, picture, rowBytes * rows, 0, nullptr);
-        return;
-    }
-    for (int32_t r = 0; r < rows; ++r) kernels.stream(out + r * stride, picture + r * stride, rowBytes, 0, nullptr);
-}
-
 struct PieceCall {
     int32_t pieceColumn;
     int32_t pieceRow;
@@ -58,6 +41,45 @@ PieceCall PieceFor(bool horizontal, int32_t phase, int32_t halfW, int32_t halfH)
     }
 }
 
+// Rows [first, end) that come whole from one picture at their own place,
+// gathered in drawing order (up or down) into one copy.
+struct WholeRows {
+    const uint8_t* from = nullptr;
+    int32_t first = 0, end = 0;
+
+    // Whether `row` of `picture` continues the rows in drawing order; if so
+    // it joins them.
+    bool Extend(const uint8_t* picture, int32_t row, bool down) {
+        if (picture != from) return false;
+        if (!down && row == end) {
+            end = row + 1;
+            return true;
+        }
+        if (down && row == first - 1) {
+            first = row;
+            return true;
+        }
+        return false;
+    }
+
+    // The same for rows that follow in drawing order; empty ones join
+    // anything.
+    bool Join(const WholeRows& next, bool down) {
+        if (next.end <= next.first) return true;
+        if (end <= first) {
+            *this = next;
+            return true;
+        }
+        if (next.from != from || (down ? next.end != first : next.first != end)) return false;
+        if (down) {
+            first = next.first;
+        } else {
+            end = next.end;
+        }
+        return true;
+    }
+};
+
 // The frame is composed row by row, each output byte written once, with
 // the result of drawing it in steps: the rolled picture everywhere, the
 // finished quarters from the revealed picture over it, the moving quarter
@@ -72,7 +94,8 @@ struct Layout {
     int32_t width, height, halfH;
     int32_t phase;
     int32_t qCol, qRow, qW, qH;  // the moving quarter
-    const KernelSet* kernels;    // taken once for the frame
+    const PixelKernels* kernels; // taken once for the frame
+    int32_t size;                // bytes per pixel
     // A frame large against the cache streams its output
     // (render/row_writer.h) and fetches all of the band's source bytes
     // ahead, not only their first kAheadBytes.
@@ -99,35 +122,34 @@ struct Layout {
 
     ptrdiff_t RowOffset(int32_t row) const { return ptrdiff_t{row} * stride; }
 
-    void CopyRow(const uint8_t* picture, int32_t row) const {
-        const ptrdiff_t o = RowOffset(row);
-        if (stream) {
-            kernels->stream(out + o, picture + o, ptrdiff_t{width} * 3, 0, nullptr);
-        } else {
-            std::memcpy(out + o, picture + o, static_cast<size_t>(width) * 3);
-        }
+    ptrdiff_t Bytes(int32_t pixels) const { return ptrdiff_t{pixels} * size; }
+
+    // Rows are drawn in address order: a frame whose buffer row 0 is its
+    // last row in memory (a negative stride) from its last buffer row down.
+    bool Descending() const { return stride < 0; }
+
+    // The rows beside the quarter that come before it in drawing order, and
+    // those after it, from the picture that shows there.
+    WholeRows RowsBefore() const {
+        return Descending() ? WholeRows{OtherRows(), qRow + qH, height} : WholeRows{OtherRows(), 0, qRow};
+    }
+    WholeRows RowsAfter() const {
+        return Descending() ? WholeRows{OtherRows(), 0, qRow} : WholeRows{OtherRows(), qRow + qH, height};
     }
 
-    // Rows [first, end) whole from one picture. Where no padding lies
-    // between the rows they are one stretch, copied kCopyChunk at a time:
-    // one memcpy per row paid each call's start and the prefetcher's
-    // restart on every row.
+    void CopyRows(const WholeRows& rows) const {
+        if (rows.from != nullptr) CopyRows(rows.from, rows.first, rows.end);
+    }
+
+    // Rows [first, end) whole from one picture; rows without padding
+    // between them as one stretch (render/pixel_rows.h).
     void CopyRows(const uint8_t* picture, int32_t first, int32_t end) const {
         if (end <= first) return;
-        const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
         const ptrdiff_t o = RowOffset(first);
         if (stream) {
-            StreamRows(*kernels, out + o, picture + o, stride, end - first, rowBytes);
-            return;
-        }
-        if (stride != rowBytes) {
-            for (int32_t row = first; row < end; ++row) CopyRow(picture, row);
-            return;
-        }
-        const ptrdiff_t bytes = RowOffset(end) - o;
-        for (ptrdiff_t i = 0; i < bytes; i += kCopyChunk) {
-            const ptrdiff_t n = bytes - i < kCopyChunk ? bytes - i : kCopyChunk;
-            std::memcpy(out + o + i, picture + o + i, static_cast<size_t>(n));
+            StreamRows(*kernels, out + o, picture + o, stride, end - first, Bytes(width));
+        } else {
+            quadroll::CopyRows(*kernels, out + o, picture + o, stride, end - first, Bytes(width));
         }
     }
 };
@@ -137,64 +159,61 @@ void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
 }
 
 void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
-    plan->AddBlock(f.RightOf() + f.RowOffset(row) + ptrdiff_t{3} * f.RightCol(), 3 * f.RightCol(),
+    plan->AddBlock(f.RightOf() + f.RowOffset(row) + f.Bytes(f.RightCol()), f.size * f.RightCol(),
                    f.width - f.RightCol(), 0);
 }
 
 // Rows of the quarter are rows of the pieces: each row line comes whole
 // from one source row, joined to the side parts where they continue it.
 void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
-    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
     const uint8_t* rolledQ = f.rolled + qOrigin;
     const uint8_t* revealedQ = f.revealed + qOrigin;
-    const int32_t stride = static_cast<int32_t>(f.stride);
+    // The quarter's rows in drawing order: line i is buffer row RowAt(i).
+    const bool down = f.Descending();
+    auto rowAt = [&](int32_t i) { return down ? f.qRow + f.qH - 1 - i : f.qRow + i; };
     // Each line is decided once, kRowRollAhead lines before it is drawn, so
     // that its pieces can be fetched meanwhile.
-    RowSources sources(setup, reversed, rolledQ, revealedQ, stride);
+    RowSources sources(setup, reversed, rolledQ, revealedQ, f.stride, down);
     RowSource ahead[kRowRollAhead + 1];
-    for (int32_t line = 0; line < kRowRollAhead && line < f.qH; ++line) ahead[line] = sources.Of(line);
-    const ptrdiff_t rightByte = ptrdiff_t{3} * f.RightCol();
-    const ptrdiff_t leftBytes = ptrdiff_t{3} * f.qCol, quarterBytes = ptrdiff_t{3} * f.qW;
-    const ptrdiff_t rightBytes = ptrdiff_t{3} * f.width - rightByte;
+    for (int32_t i = 0; i < kRowRollAhead && i < f.qH; ++i) ahead[i] = sources.Of(rowAt(i) - f.qRow);
+    const ptrdiff_t rightByte = f.Bytes(f.RightCol());
+    const ptrdiff_t leftBytes = f.Bytes(f.qCol), quarterBytes = f.Bytes(f.qW);
+    const ptrdiff_t rightBytes = f.Bytes(f.width) - rightByte;
     // Rows that come whole from one picture at their own place, the quarter
     // row's three pieces included, are put together and copied as one
     // stretch of rows (Layout::CopyRows) once a row breaks it. Not in a
     // streaming frame: there the quarter's rows measured 0.01-0.02 better
     // streamed piece by piece with their fetching ahead.
-    const uint8_t* wholeFrom = f.OtherRows();
-    int32_t wholeFirst = 0, wholeEnd = f.qRow;
-    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
-        const int32_t line = row - f.qRow;
-        const int32_t next = line + kRowRollAhead;
+    WholeRows whole = f.RowsBefore();
+    for (int32_t i = 0; i < f.qH; ++i) {
+        const int32_t row = rowAt(i);
+        const int32_t next = i + kRowRollAhead;
         // The bytes the row kRowRollAhead on reads at the same places, to
         // be fetched while this one is copied.
         const uint8_t *leftAhead = nullptr, *quarterAhead = nullptr, *rightAhead = nullptr;
         if (next < f.qH) {
-            const RowSource src = sources.Of(next);
+            const int32_t later = rowAt(next);
+            const RowSource src = sources.Of(later - f.qRow);
             ahead[next % (kRowRollAhead + 1)] = src;
-            const ptrdiff_t o = f.RowOffset(row + kRowRollAhead);
-            leftAhead = f.LeftOf(row + kRowRollAhead) + o;
+            const ptrdiff_t o = f.RowOffset(later);
+            leftAhead = f.LeftOf(later) + o;
             quarterAhead = src.source;
             rightAhead = f.RightOf() + o + rightByte;
         }
-        const RowSource src = ahead[line % (kRowRollAhead + 1)];
+        const RowSource src = ahead[i % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
-        const uint8_t* whole = nullptr;
+        const uint8_t* wholeFrom = nullptr;
         for (const uint8_t* picture : {f.rolled, f.revealed}) {
-            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes && (leftBytes == 0 || f.LeftOf(row) == picture) &&
-                (rightBytes == 0 || f.RightOf() == picture)) {
-                whole = picture;
+            if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes &&
+                (leftBytes == 0 || f.LeftOf(row) == picture) && (rightBytes == 0 || f.RightOf() == picture)) {
+                wholeFrom = picture;
             }
         }
-        if (whole != nullptr && whole == wholeFrom && wholeEnd == row) {
-            wholeEnd = row + 1;
-            continue;
-        }
-        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
-        wholeFrom = whole;
-        wholeFirst = row;
-        wholeEnd = whole != nullptr ? row + 1 : row;
-        if (whole != nullptr) continue;
+        if (wholeFrom != nullptr && whole.Extend(wholeFrom, row, down)) continue;
+        f.CopyRows(whole);
+        whole = wholeFrom != nullptr ? WholeRows{wholeFrom, row, row + 1} : WholeRows{};
+        if (wholeFrom != nullptr) continue;
         if (f.stream) {
             // Two pieces a row: sharing one line between them through a
             // writer's buffer measured slower than two partial stores.
@@ -209,55 +228,58 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
-    if (wholeFrom != f.OtherRows() || wholeEnd != f.qRow + f.qH) {
-        f.CopyRows(wholeFrom, wholeFirst, wholeEnd);
-        wholeFrom = f.OtherRows();
-        wholeFirst = f.qRow + f.qH;
+    const WholeRows after = f.RowsAfter();
+    if (!whole.Join(after, down)) {
+        f.CopyRows(whole);
+        whole = after;
     }
-    f.CopyRows(wholeFrom, wholeFirst, f.height);
+    f.CopyRows(whole);
 }
 
 // Columns of the quarter: one plan of the quarter's columns serves all of
 // its rows, so the frame is still written row after row in address order.
 void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, float percent, int32_t rollType) {
-    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + ptrdiff_t{f.qCol} * 3;
+    const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
     // The side part left of the quarter changes on the middle row in phase
     // 3, so there it stays out of the shared plan.
     const bool leftInPlan = f.phase != 3;
     RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
-        PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, 3 * f.qCol, 0, &plan);
+        PlanColumns(setup, reversed, f.rolled + qOrigin, f.revealed + qOrigin, f.size * f.qCol, 0, &plan);
     if (planned < f.qW) {
         // A quarter too wide for one plan: the sides by copies, the quarter
         // in strips of columns.
         for (int32_t row = 0; row < f.height; ++row) {
             if (!f.InQuarter(row)) {
-                f.CopyRow(f.OtherRows(), row);
+                f.CopyRows(f.OtherRows(), row, row + 1);
                 continue;
             }
             const ptrdiff_t o = f.RowOffset(row);
-            if (f.qCol > 0) std::memcpy(f.out + o, f.LeftOf(row) + o, static_cast<size_t>(f.qCol) * 3);
-            const ptrdiff_t r = o + ptrdiff_t{3} * f.RightCol();
-            if (f.RightCol() < f.width) {
-                std::memcpy(f.out + r, f.RightOf() + r, static_cast<size_t>(f.width - f.RightCol()) * 3);
-            }
+            DarkenBytes(*f.kernels, f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0);
+            const ptrdiff_t r = o + f.Bytes(f.RightCol());
+            DarkenBytes(*f.kernels, f.out + r, f.RightOf() + r, f.Bytes(f.width - f.RightCol()), 0);
         }
-        RollPieceWith(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, 3, 1, percent,
-                      rollType, kColumnRadius, static_cast<int32_t>(f.stride));
+        DrawRollingPiece(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, percent, rollType,
+                         kColumnRadius, f.stride);
         return;
     }
     AddRight(f, f.qRow, &plan);
     plan.FindShuffles();
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
-    f.CopyRows(f.OtherRows(), 0, f.qRow);
+    f.CopyRows(f.RowsBefore());
     // A frame that does not stream, with the whole row in the plan, needs
     // no writer.
     const bool direct = !f.stream && leftInPlan;
-    for (int32_t row = f.qRow; row < f.qRow + f.qH; ++row) {
-        const bool ahead = f.InQuarter(row + kColumnRollAhead);
-        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(kColumnRollAhead) : 0;
+    // The quarter's rows in drawing order, kColumnRollAhead rows ahead
+    // fetched meanwhile.
+    const int32_t step = f.Descending() ? -1 : 1;
+    const int32_t first = f.Descending() ? f.qRow + f.qH - 1 : f.qRow;
+    for (int32_t i = 0, row = first; i < f.qH; ++i, row += step) {
+        const int32_t later = row + step * kColumnRollAhead;
+        const bool ahead = f.InQuarter(later);
+        const ptrdiff_t aheadOffset = ahead ? f.RowOffset(step * kColumnRollAhead) : 0;
         if (direct) {
             DrawRuns(plan, planRow, f.RowOffset(row - f.qRow), aheadOffset);
             continue;
@@ -265,14 +287,13 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
         const ptrdiff_t o = f.RowOffset(row);
         RowWriter writer(*f.kernels, f.stream);
         if (!leftInPlan && f.qCol > 0) {
-            const int32_t later = row + kColumnRollAhead;
-            writer.Copy(f.out + o, f.LeftOf(row) + o, ptrdiff_t{3} * f.qCol, 0,
+            writer.Copy(f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0,
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset);
         writer.Finish();
     }
-    f.CopyRows(f.OtherRows(), f.qRow + f.qH, f.height);
+    f.CopyRows(f.RowsAfter());
 }
 
 }  // namespace
@@ -284,15 +305,20 @@ void RenderFrame(const Frame& frame, float progress) {
     if (width <= 0 || height <= 0) return;
 
     const ptrdiff_t stride = frame.stride;
-    const ptrdiff_t rowBytes = ptrdiff_t{width} * 3;
+    const int32_t size = frame.pixelBytes;
+    const ptrdiff_t rowBytes = ptrdiff_t{width} * size;
     uint8_t* out = frame.outOrigin;
 
-    const KernelSet& kernels = ActiveKernelSet();
-    const bool stream = kernels.stream != nullptr && StreamingPays(int64_t{rowBytes} * height);
+    const PixelKernels kernels = KernelsFor(ActiveKernelSet(), size);
+    // A 4-byte frame streams only where its pixels start on 4-byte
+    // boundaries: a streaming row is cut at line boundaries
+    // (render/row_writer.h), which then fall between pixels.
+    const bool aligned = size == 3 || ((reinterpret_cast<uintptr_t>(out) | static_cast<uintptr_t>(stride)) & 3) == 0;
+    const bool stream = kernels.stream != nullptr && aligned && StreamingPays(int64_t{rowBytes} * height);
     // A frame that is one picture whole.
     auto copyAll = [&](const uint8_t* picture) {
         if (!stream) {
-            CopyRows(out, picture, stride, height, rowBytes);
+            CopyRows(kernels, out, picture, stride, height, rowBytes);
             return;
         }
         StreamRows(kernels, out, picture, stride, height, rowBytes);
@@ -334,7 +360,7 @@ void RenderFrame(const Frame& frame, float progress) {
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
                         piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
-                        stream};
+                        size, stream};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);

@@ -5,8 +5,12 @@
 // (host/picture_layout.h); the renderer reads nothing of the request but
 // this, and trusts it: the rectangle lies inside all three pictures.
 // Buffer rows and columns throughout; all three pictures share one stride.
+// Pixels are of either form (render/pixel_form.h): the editor's 3-byte
+// ones, or 4-byte ones in rows of either order, a frame whose buffer row 0
+// is its last row in memory having a negative stride.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quadroll {
@@ -22,11 +26,12 @@ struct Frame {
     uint8_t* outOrigin;
     const uint8_t* fromOrigin;  // the picture the transition starts from
     const uint8_t* toOrigin;    // the picture it ends on
-    int32_t stride;             // bytes from one row to the next, > 0
+    ptrdiff_t stride;           // bytes from buffer row r to row r + 1, != 0
     int32_t rectWidth;          // pixels, >= 0
     int32_t rectHeight;         // rows; zero or less draws nothing
     RollStyle style;
     bool reverse;               // played backwards, the two pictures' roles exchanged
+    int32_t pixelBytes = 3;     // 3 or 4
 };
 
 }  // namespace quadroll

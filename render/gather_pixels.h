@@ -13,6 +13,12 @@
 // The pixel is moved as a 32-bit word in memory order and its three bytes
 // are darkened lane by lane with the same amount in every lane, so the bytes
 // come out the same on either byte order.
+//
+// The 4-byte form's kernels (_4) take 4-byte pixels: pixel i is read as
+// the 4 bytes from span + s (s + 4 <= spanBytes always, so `wide` is
+// ignored), its three colour bytes darkened by the first three bytes of
+// amount4 (in memory order; the fourth is 0), and written as the 4 bytes
+// from dst + 4i with the fourth byte 0xFF.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +35,13 @@ using GatherKernel = void (*)(uint8_t* dst, const uint8_t* span, int32_t spanByt
 
 void GatherPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                     int32_t count, bool wide);
+void GatherPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                     int32_t count, bool wide);
 #if defined(QUADROLL_X86_KERNELS)
 void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                        int32_t count, bool wide);
+void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                        int32_t count, bool wide);
 #endif
 
 // The four bytes of a word each minus its own byte of amount4, floored at 0.

@@ -11,6 +11,9 @@
 // no call mixes two sets, and a plan holds shuffle runs only where its set
 // has a shuffle kernel.
 //
+// Each set has kernels for both pixel forms (render/pixel_form.h); the
+// tests run every set in both.
+//
 // Adding a set: its kernels in a file of their own built with the
 // instruction set's flag (render/CMakeLists.txt), its feature bit in
 // cpu_features.h, and one line in the table of kernel_set.cpp. The tests
@@ -41,6 +44,14 @@ struct KernelSet {
     WideShuffleKernel wideShuffle;
     StreamKernel stream;    // output past the caches; null: frames never stream
     FenceKernel streamFence;
+    // The 4-byte form's kernels (render/pixel_form.h): blocks at any
+    // darkening, copies included, since each sets the fourth byte;
+    // scattered pixels; the back side; output past the caches (null
+    // exactly where `stream` is).
+    DarkenKernel darken4;
+    GatherKernel gather4;
+    MirrorKernel mirror4;
+    StreamKernel stream4;
 };
 
 std::span<const KernelSet> KernelSets();

@@ -18,6 +18,13 @@ void SubtractSaturating_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uin
     for (ptrdiff_t i = 0; i < bytes; ++i) dst[i] = Darken(src[i], amount);
 }
 
+void DarkenPixels4_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    for (ptrdiff_t i = 0; i + 4 <= bytes; i += 4) {
+        for (int b = 0; b < 3; ++b) dst[i + b] = Darken(src[i + b], amount);
+        dst[i + 3] = 0xFF;
+    }
+}
+
 void GatherPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                     int32_t count, bool) {
     for (int32_t i = 0; i < count; ++i) {
@@ -45,6 +52,25 @@ void MirrorPixels_C(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int
     for (int32_t i = 0; i < pixels; ++i) {
         const uint8_t* s = span + top - 3 * i;
         for (int b = 0; b < 3; ++b) dst[3 * i + b] = Darken(s[b], amounts[3 * i + b]);
+    }
+}
+
+void GatherPixels4_C(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count, bool) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* s = span + pixels[i].sourceByte;
+        uint8_t amount[4];
+        std::memcpy(amount, &pixels[i].amount4, 4);
+        for (int b = 0; b < 3; ++b) dst[4 * i + b] = Darken(s[b], amount[b]);
+        dst[4 * i + 3] = 0xFF;
+    }
+}
+
+void MirrorPixels4_C(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
+                     const uint8_t* amounts) {
+    for (int32_t i = 0; i < pixels; ++i) {
+        const uint8_t* s = span + top - 4 * i;
+        for (int b = 0; b < 3; ++b) dst[4 * i + b] = Darken(s[b], amounts[4 * i + b]);
+        dst[4 * i + 3] = 0xFF;
     }
 }
 

@@ -43,6 +43,70 @@ void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, 
     }
 }
 
+namespace {
+
+// The 4-byte form: x86 is little-endian, so the fourth byte of a pixel in
+// memory is the top byte of its 32-bit lane.
+inline __m128i AlphaBytes() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+inline __m128i ColourAmount(uint8_t amount) { return _mm_set1_epi32(static_cast<int>(amount * 0x010101u)); }
+
+}  // namespace
+
+void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const __m128i d = ColourAmount(amount), alpha = AlphaBytes();
+    auto step = [&](ptrdiff_t i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_subs_epu8(v, d), alpha));
+    };
+    ptrdiff_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        step(i);
+        step(i + 16);
+        step(i + 32);
+        step(i + 48);
+    }
+    for (; i + 16 <= bytes; i += 16) step(i);
+    if (i == bytes) return;
+    if (bytes >= 16) {
+        // The last four pixels again, as in SubtractSaturating_SSE2.
+        step(bytes - 16);
+        return;
+    }
+    for (; i + 4 <= bytes; i += 4) {
+        const __m128i v = _mm_loadu_si32(src + i);
+        _mm_storeu_si32(dst + i, _mm_or_si128(_mm_subs_epu8(v, d), alpha));
+    }
+}
+
+void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
+                        bool) {
+    const __m128i alpha = AlphaBytes();
+    for (int32_t i = 0; i < count; ++i) {
+        const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
+        const __m128i o = _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4));
+        _mm_storeu_si32(dst + 4 * i, _mm_or_si128(o, alpha));
+    }
+}
+
+void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
+                        const uint8_t* amounts) {
+    const __m128i alpha = AlphaBytes();
+    int32_t i = 0;
+    // Pixels i .. i+3 are the 16 bytes from pixel i+3's source on, lanes
+    // reversed.
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span + top - 4 * (i + 3)));
+        const __m128i r = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128i o = _mm_subs_epu8(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + 4 * i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_or_si128(o, alpha));
+    }
+    for (; i < pixels; ++i) {
+        const __m128i v = _mm_loadu_si32(span + top - 4 * i);
+        const __m128i o = _mm_subs_epu8(v, _mm_loadu_si32(amounts + 4 * i));
+        _mm_storeu_si32(dst + 4 * i, _mm_or_si128(o, alpha));
+    }
+}
+
 void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                        int32_t count, bool wide) {
     int32_t i = 0;
@@ -146,8 +210,24 @@ void Ordinary(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken)
     }
 }
 
-template <typename Op>
-void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch, Op op) {
+// A partial line of 4-byte pixels, `phase` bytes into its first pixel:
+// whole pixels by the block kernel.
+void Ordinary4(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, ptrdiff_t phase) {
+    if (bytes <= 0) return;
+    if (phase == 0 && bytes % 4 == 0) {
+        DarkenPixels4_SSE2(dst, src, bytes, darken);
+        return;
+    }
+    for (ptrdiff_t i = 0; i < bytes; ++i) {
+        const uint8_t v = src[i];
+        dst[i] = (phase + i) % 4 == 3 ? 0xFF : static_cast<uint8_t>(v > darken ? v - darken : 0);
+    }
+}
+
+// The whole lines between the partial ones at either end; `partial` moves
+// `bytes` from dst on by ordinary stores, `offset` bytes after dst.
+template <typename Op, typename Partial>
+void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, const uint8_t* fetch, Op op, Partial partial) {
     const auto address = reinterpret_cast<uintptr_t>(dst);
     ptrdiff_t head = static_cast<ptrdiff_t>((64 - address % 64) % 64);
     if (head > bytes) head = bytes;
@@ -156,25 +236,49 @@ void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, c
         Fetch(fetch);
         Fetch(fetch + bytes - 1);
     }
-    Ordinary(dst, src, head, darken);
+    partial(dst, src, head, 0);
     if (fetch != nullptr) {
         StreamLines<true>(dst + head, src + head, lines, fetch + head, op);
     } else {
         StreamLines<false>(dst + head, src + head, lines, fetch, op);
     }
     const ptrdiff_t done = head + 64 * lines;
-    Ordinary(dst + done, src + done, bytes - done, darken);
+    partial(dst + done, src + done, bytes - done, done);
 }
+
+// Colour bytes darkened, the fourth byte of each pixel set: `alpha` holds
+// 0xFF at the bytes that are fourth bytes, `amount` the darkening at the
+// others.
+struct Alpha16 {
+    __m128i amount, alpha;
+    __m128i operator()(__m128i v) const { return _mm_or_si128(_mm_subs_epu8(v, amount), alpha); }
+};
 
 }  // namespace
 
 void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
     if (bytes <= 0) return;
+    auto partial = [darken](uint8_t* d, const uint8_t* s, ptrdiff_t n, ptrdiff_t) { Ordinary(d, s, n, darken); };
     if (darken == 0) {
-        Stream(dst, src, bytes, darken, fetch, Keep{});
+        Stream(dst, src, bytes, fetch, Keep{}, partial);
     } else {
-        Stream(dst, src, bytes, darken, fetch, Darken16{_mm_set1_epi8(static_cast<char>(darken))});
+        Stream(dst, src, bytes, fetch, Darken16{_mm_set1_epi8(static_cast<char>(darken))}, partial);
     }
+}
+
+void StreamPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
+    if (bytes <= 0) return;
+    // The whole lines start `head` bytes after dst, which need not be a
+    // whole number of pixels: the lanes' fourth bytes turn with it.
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    const auto head = static_cast<uint32_t>((64 - address % 64) % 64);
+    const uint32_t fourth = 0xFFu << (8 * ((3 - head % 4) % 4));
+    const uint32_t amount = (darken * 0x01010101u) & ~fourth;
+    auto partial = [darken](uint8_t* d, const uint8_t* s, ptrdiff_t n, ptrdiff_t offset) {
+        Ordinary4(d, s, n, darken, offset % 4);
+    };
+    Stream(dst, src, bytes, fetch,
+           Alpha16{_mm_set1_epi32(static_cast<int>(amount)), _mm_set1_epi32(static_cast<int>(fourth))}, partial);
 }
 
 void StreamFence_SSE2() { _mm_sfence(); }

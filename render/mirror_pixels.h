@@ -14,6 +14,12 @@
 // vector put in reverse by byte shifts (_SSE2); and five pixels per vector
 // put in reverse by one byte shuffle (_SSSE3). Which one runs is the kernel
 // set's choice (kernel_set.h).
+//
+// The 4-byte form's kernels (_4) do the same on 4-byte pixels: sources at
+// span + top - 4i, amounts[4i + b] for the three colour bytes b, the fourth
+// byte of every output pixel 0xFF; top + 4 <= spanBytes, and amounts is
+// readable to 4 x pixels + 16. Reversing 4-byte pixels is one 32-bit lane
+// shuffle, SSE2 already has it (_SSE2_4).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,11 @@ using MirrorKernel = void (*)(uint8_t* dst, const uint8_t* span, int32_t spanByt
 
 void MirrorPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                     const uint8_t* amounts);
+void MirrorPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                     const uint8_t* amounts);
 #if defined(QUADROLL_X86_KERNELS)
+void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                        const uint8_t* amounts);
 void MirrorPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                        const uint8_t* amounts);
 void MirrorPixels_SSSE3(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,

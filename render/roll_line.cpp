@@ -95,7 +95,8 @@ void DecideBandLines(const RollSetup& setup, int32_t first, int32_t end, LineDec
     }
 }
 
-BandLines::BandLines(const RollSetup& setup, bool reversed) : setup_(setup), reversed_(reversed) {
+BandLines::BandLines(const RollSetup& setup, bool reversed, bool descending)
+    : setup_(setup), reversed_(reversed), descending_(descending) {
     const LineBand band = BandOf(setup);
     first_ = reversed ? setup.n - band.high : band.low;
     end_ = reversed ? setup.n - band.low : band.high;
@@ -104,10 +105,15 @@ BandLines::BandLines(const RollSetup& setup, bool reversed) : setup_(setup), rev
 const LineDecision& BandLines::At(int32_t c) {
     const int32_t n = setup_.n;
     if (c < ready_ || c >= readyEnd_) {
-        // Up to kKnown band lines from c on; reversed, their logical lines
-        // run down from n - 1 - c.
-        ready_ = c;
-        readyEnd_ = end_ - c < kKnown ? end_ : c + kKnown;
+        // Up to kKnown band lines from c on (up to c when asked downward);
+        // reversed, their logical lines run down from n - 1 - c.
+        if (descending_) {
+            readyEnd_ = c + 1;
+            ready_ = readyEnd_ - first_ < kKnown ? first_ : readyEnd_ - kKnown;
+        } else {
+            ready_ = c;
+            readyEnd_ = end_ - c < kKnown ? end_ : c + kKnown;
+        }
         if (reversed_) {
             DecideBandLines(setup_, n - readyEnd_, n - ready_, known_);
         } else {

@@ -62,13 +62,15 @@ LineBand BandOf(const RollSetup& setup);
 // overlap in the processor.
 void DecideBandLines(const RollSetup& setup, int32_t first, int32_t end, LineDecision* out);
 
-// The band's decisions for buffer lines asked in increasing order, worked
-// out by DecideBandLines kKnown at a time. Buffer line c is logical line
-// c, or n - 1 - c when `reversed`; the band's buffer lines are
-// [First(), End()). At(c) for c in them is DecideLine of c's logical line.
+// The band's decisions for buffer lines asked in increasing order (in
+// decreasing order when `descending`), worked out by DecideBandLines kKnown
+// at a time. Buffer line c is logical line c, or n - 1 - c when
+// `reversed`; the band's buffer lines are [First(), End()). At(c) for c in
+// them is DecideLine of c's logical line, whatever the order of asking;
+// only the work depends on it.
 class BandLines {
   public:
-    BandLines(const RollSetup& setup, bool reversed);
+    BandLines(const RollSetup& setup, bool reversed, bool descending = false);
 
     int32_t First() const { return first_; }
     int32_t End() const { return end_; }
@@ -79,6 +81,7 @@ class BandLines {
 
     RollSetup setup_;
     bool reversed_;
+    bool descending_;
     int32_t first_, end_;
     int32_t ready_ = 0, readyEnd_ = 0;  // the buffer lines in known_
     LineDecision known_[kKnown];

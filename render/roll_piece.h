@@ -40,7 +40,10 @@
 
 #include <cstdint>
 
+#include <cstddef>
+
 #include "render/kernel_set.h"
+#include "render/pixel_form.h"
 
 namespace quadroll {
 
@@ -54,5 +57,12 @@ int32_t RollPieceWith(const KernelSet& kernels, const uint8_t* rolledPicture, co
                       uint8_t* outPicture, int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn,
                       int32_t pieceRow, int32_t bytesPerPixel, int32_t pictureOnBack, float percent,
                       int32_t rollType, double radiusFactor, int32_t stride);
+
+// The drawing of both, for pixels of either form (render/pixel_form.h):
+// offsets in pixels, rows rowStep bytes apart (either sign). rollType and
+// the piece as above; nothing else is checked.
+void DrawRollingPiece(const PixelKernels& kernels, const uint8_t* rolledPicture, const uint8_t* revealedPicture,
+                      uint8_t* outPicture, int32_t pieceWidth, int32_t pieceHeight, int32_t pieceColumn,
+                      int32_t pieceRow, float percent, int32_t rollType, double radiusFactor, ptrdiff_t rowStep);
 
 }  // namespace quadroll

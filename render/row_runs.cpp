@@ -11,16 +11,17 @@ bool RowPlan::AddBlock(const uint8_t* source, int32_t outByte, int32_t pixels, u
     if (pixels <= 0) return true;
     if (runCount > 0) {
         RowRun& last = runs[runCount - 1];
-        const int32_t bytes = 3 * last.pixels;
+        const int32_t bytes = PixelBytes() * last.pixels;
         if (last.kind == RunKind::kBlock && last.darken == darken && last.outByte + bytes == outByte &&
             last.source + bytes == source) {
             last.pixels += pixels;
-            last.fetchEnd = 3 * last.pixels;
+            last.fetchEnd = PixelBytes() * last.pixels;
             return true;
         }
     }
     if (runCount == kMaxRuns) return false;
-    runs[runCount++] = RowRun{source, outByte, pixels, -1, 0, 0, 0, 3 * pixels, darken, RunKind::kBlock, false};
+    runs[runCount++] =
+        RowRun{source, outByte, pixels, -1, 0, 0, 0, PixelBytes() * pixels, darken, RunKind::kBlock, false};
     return true;
 }
 
@@ -33,10 +34,12 @@ bool RowPlan::AddGathers(const uint8_t* spanSource, int32_t spanBytes, int32_t o
                          int32_t pixels, uint8_t darken) {
     if (pixels <= 0) return true;
     if (pixels > kMaxGather - gatherCount) return false;
+    const int32_t size = PixelBytes();
     bool joined = false;
     if (runCount > 0) {
         RowRun& last = runs[runCount - 1];
-        joined = last.kind == RunKind::kGather && last.source == spanSource && last.outByte + 3 * last.pixels == outByte;
+        joined =
+            last.kind == RunKind::kGather && last.source == spanSource && last.outByte + size * last.pixels == outByte;
         if (joined) last.pixels += pixels;
     }
     if (!joined) {
@@ -45,31 +48,35 @@ bool RowPlan::AddGathers(const uint8_t* spanSource, int32_t spanBytes, int32_t o
                                   0, RunKind::kGather, false};
     }
     RowRun& run = runs[runCount - 1];
-    const int32_t lastByte = sourceByte + 3 * (pixels - 1);
+    const int32_t lastByte = sourceByte + size * (pixels - 1);
     if (lastByte + 4 > spanBytes) run.narrow = true;
     if (sourceByte < run.fetchFrom) run.fetchFrom = sourceByte;
-    if (lastByte + 3 > run.fetchEnd) run.fetchEnd = lastByte + 3;
-    const uint32_t amount4 = uint32_t{darken} * 0x01010101u;
-    std::memset(amounts + 3 * gatherCount, darken, static_cast<size_t>(3 * pixels));
-    for (int32_t i = 0; i < pixels; ++i) gather[gatherCount + i] = GatherPixel{sourceByte + 3 * i, amount4};
+    if (lastByte + size > run.fetchEnd) run.fetchEnd = lastByte + size;
+    const uint32_t amount4 = GatherAmount(size, darken);
+    uint8_t* amount = amounts + size * gatherCount;
+    for (int32_t i = 0; i < pixels; ++i, amount += size) {
+        gather[gatherCount + i] = GatherPixel{sourceByte + size * i, amount4};
+        std::memcpy(amount, &amount4, static_cast<size_t>(size));
+    }
     gatherCount += pixels;
     return true;
 }
 
 void RowPlan::SetFetch(RowRun& run) const {
-    int32_t from = 0, end = 3 * run.pixels;
+    const int32_t size = PixelBytes();
+    int32_t from = 0, end = size * run.pixels;
     if (run.kind == RunKind::kGather || run.kind == RunKind::kMirror) {
         from = run.sourceBytes;
         end = 0;
         for (int32_t i = 0; i < run.pixels; ++i) {
             const int32_t s = gather[run.first + i].sourceByte;
             if (s < from) from = s;
-            if (s + 3 > end) end = s + 3;
+            if (s + size > end) end = s + size;
         }
     } else if (run.kind == RunKind::kShuffle) {
         from = run.sourceBytes;
         end = 0;
-        const bool wide = kernels->wideShuffle != nullptr;
+        const bool wide = kernels.wideShuffle != nullptr;
         const int32_t window = wide ? 64 : 16;
         for (int32_t g = 0; g < run.groups; ++g) {
             const int32_t load = wide ? wideGroups[run.first + g].Load() : groups[run.first + g].Load();
@@ -82,8 +89,9 @@ void RowPlan::SetFetch(RowRun& run) const {
 }
 
 void RowPlan::FindMirrors() {
+    const int32_t size = PixelBytes();
     // The vectors read up to 16 bytes from a pixel's amounts.
-    std::memset(amounts + 3 * gatherCount, 0, 16);
+    std::memset(amounts + size * gatherCount, 0, 16);
     RowRun split[kMaxRuns];
     int32_t count = 0;
     // Appends pixels [i, j) of gather run `run` as one run of `kind`, joined
@@ -92,14 +100,14 @@ void RowPlan::FindMirrors() {
         if (kind == RunKind::kGather && count > 0) {
             RowRun& last = split[count - 1];
             if (last.kind == RunKind::kGather && last.source == run.source && last.first + last.pixels == run.first + i &&
-                last.outByte + 3 * last.pixels == run.outByte + 3 * i) {
+                last.outByte + size * last.pixels == run.outByte + size * i) {
                 last.pixels += j - i;
                 SetFetch(last);
                 return;
             }
         }
         RowRun part = run;
-        part.outByte = run.outByte + 3 * i;
+        part.outByte = run.outByte + size * i;
         part.first = run.first + i;
         part.pixels = j - i;
         part.kind = kind;
@@ -122,7 +130,7 @@ void RowPlan::FindMirrors() {
             }
             int32_t j = i + 1;
             while (j < run.pixels &&
-                   gather[run.first + j].sourceByte == gather[run.first + j - 1].sourceByte - 3) {
+                   gather[run.first + j].sourceByte == gather[run.first + j - 1].sourceByte - size) {
                 ++j;
             }
             if (j - i >= kMinMirror) {
@@ -139,10 +147,12 @@ void RowPlan::FindMirrors() {
 }
 
 void RowPlan::FindShuffles() {
-    if (runCount == 0) return;
-    if (kernels->wideShuffle != nullptr) {
+    // Shuffle kernels exist for 3-byte pixels only (pixel_form.h), so the
+    // groups below are cut in 3-byte pixels.
+    if (runCount == 0 || PixelBytes() != 3) return;
+    if (kernels.wideShuffle != nullptr) {
         CutShuffles<WideShuffleGroup, 64, kWideGroupPixels, 0>(wideGroups, kMaxWideGroups);
-    } else if (kernels->shuffle != nullptr) {
+    } else if (kernels.shuffle != nullptr) {
         CutShuffles<ShuffleGroup, 16, kGroupPixels, 15>(groups, kMaxGroups);
     }
 }
@@ -230,14 +240,14 @@ namespace {
 
 // A gather, mirror or shuffle run whole, straight into the output.
 void DrawBand(const RowPlan& plan, const RowRun& run, uint8_t* dst, const uint8_t* span) {
-    const KernelSet& kernels = *plan.kernels;
+    const PixelKernels& kernels = plan.kernels;
     switch (run.kind) {
         case RunKind::kGather:
             kernels.gather(dst, span, run.sourceBytes, plan.gather + run.first, run.pixels, !run.narrow);
             break;
         case RunKind::kMirror:
             kernels.mirror(dst, span, run.sourceBytes, plan.gather[run.first].sourceByte, run.pixels,
-                           plan.amounts + 3 * run.first);
+                           plan.amounts + plan.PixelBytes() * run.first);
             break;
         case RunKind::kShuffle:
             // Made only for a set with a shuffle kernel.
@@ -274,7 +284,8 @@ void StreamGroups(const Group* groups, int32_t groupCount, Kernel kernel, RowWri
 }
 
 void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8_t* dst, const uint8_t* span) {
-    const KernelSet& kernels = *plan.kernels;
+    const PixelKernels& kernels = plan.kernels;
+    const int32_t size = plan.PixelBytes();
     if (run.kind == RunKind::kShuffle) {
         if (kernels.wideShuffle != nullptr) {
             StreamGroups(plan.wideGroups + run.first, run.groups, kernels.wideShuffle, writer, dst, span);
@@ -286,16 +297,16 @@ void StreamBand(const RowPlan& plan, const RowRun& run, RowWriter& writer, uint8
     int32_t i = 0;
     while (i < run.pixels) {
         uint8_t* space = writer.Space(dst);
-        int32_t n = writer.Room() / 3;
+        int32_t n = writer.Room() / size;
         if (n > run.pixels - i) n = run.pixels - i;
         if (run.kind == RunKind::kGather) {
             kernels.gather(space, span, run.sourceBytes, plan.gather + run.first + i, n, !run.narrow);
         } else {
             kernels.mirror(space, span, run.sourceBytes, plan.gather[run.first + i].sourceByte, n,
-                           plan.amounts + 3 * (run.first + i));
+                           plan.amounts + size * (run.first + i));
         }
-        writer.Drawn(3 * n);
-        dst += 3 * n;
+        writer.Drawn(size * n);
+        dst += size * n;
         i += n;
     }
 }
@@ -314,10 +325,8 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
         }
         if (run.kind != RunKind::kBlock) {
             DrawBand(plan, run, dst, span);
-        } else if (run.darken == 0) {
-            std::memcpy(dst, span, static_cast<size_t>(run.pixels) * 3);
         } else {
-            plan.kernels->darken(dst, span, ptrdiff_t{run.pixels} * 3, run.darken);
+            DarkenBytes(plan.kernels, dst, span, ptrdiff_t{run.pixels} * plan.PixelBytes(), run.darken);
         }
     }
 }
@@ -337,7 +346,7 @@ void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t ro
         uint8_t* dst = row + run.outByte;
         if (run.kind == RunKind::kBlock) {
             // Fetched along the copy.
-            writer.Copy(dst, span, ptrdiff_t{run.pixels} * 3, run.darken,
+            writer.Copy(dst, span, ptrdiff_t{run.pixels} * plan.PixelBytes(), run.darken,
                         aheadOffset != 0 ? span + aheadOffset : nullptr);
             continue;
         }

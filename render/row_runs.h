@@ -3,10 +3,11 @@
 // A plan is made once for a row and then drawn on every row that has the
 // same layout: DrawRuns shifts every pointer of the plan by the same byte
 // offset (a whole number of strides). Each run fills `pixels` consecutive
-// 3-byte pixels of the output row from byte `outByte` on, in one of four
-// ways, each drawn by a kernel of the plan's kernel set (kernel_set.h):
-//   block   the 3 x pixels bytes from `source` on, darkened by `darken`
-//           (0 copies them): a memcpy or the darken kernel;
+// pixels (of the plan's pixel form, render/pixel_form.h: P = 3 or 4 bytes)
+// of the output row from byte `outByte` on, in one of four ways, each drawn
+// by a kernel of the plan's kernel set (kernel_set.h):
+//   block   the P x pixels bytes from `source` on, darkened by `darken`
+//           (0 copies them): a copy or the darken kernel;
 //   gather  pixel i from source + gather[first + i].sourceByte, darkened by
 //           its own amount: scattered pixels, one at a time
 //           (render/gather_pixels.h);
@@ -18,8 +19,9 @@
 //           runs of the same plan write again, so only gathers that end 16
 //           bytes or more before the plan's last byte are cut. For a set
 //           with a wide shuffle kernel the groups span 64 bytes instead and
-//           their stores end with them.
-// Gathered pixels read 4 bytes where the fourth still lies in
+//           their stores end with them. 3-byte form only: a 4-byte
+//           pixel is one load and store for the gather already.
+// Gathered 3-byte pixels read 4 bytes where the fourth still lies in
 // source[0 .. sourceBytes), else exactly 3, and a mirror's vector loads stay
 // inside that span too, so nothing outside the span a run names is read.
 //
@@ -40,6 +42,7 @@
 
 #include "render/gather_pixels.h"
 #include "render/kernel_set.h"
+#include "render/pixel_form.h"
 #include "render/shuffle_pixels.h"
 
 namespace quadroll {
@@ -72,18 +75,22 @@ struct RowPlan {
     static constexpr int32_t kMaxWideGroups =
         static_cast<int32_t>(kMaxGroups * sizeof(ShuffleGroup) / sizeof(WideShuffleGroup));
 
-    // The plan is made for one kernel set and drawn with it.
-    explicit RowPlan(const KernelSet& kernelSet) : kernels(&kernelSet) {}
+    // The plan is made for one kernel set and pixel form and drawn with
+    // them.
+    explicit RowPlan(const KernelSet& kernelSet, int32_t pixelBytes = 3)
+        : kernels(KernelsFor(kernelSet, pixelBytes)) {}
+    explicit RowPlan(const PixelKernels& pixelKernels) : kernels(pixelKernels) {}
 
-    const KernelSet* kernels;
+    PixelKernels kernels;
+    int32_t PixelBytes() const { return kernels.pixelBytes; }
     int32_t runCount = 0;
     int32_t gatherCount = 0;
     int32_t groupCount = 0;
     RowRun runs[kMaxRuns];
     GatherPixel gather[kMaxGather];
-    // Each gather pixel's darkening once per byte, for the mirror's vectors;
-    // 16 bytes of slack for the last vector.
-    uint8_t amounts[3 * kMaxGather + 16];
+    // Each gather pixel's darkening once per byte (0 for a fourth byte),
+    // for the mirror's vectors; 16 bytes of slack for the last vector.
+    uint8_t amounts[4 * kMaxGather + 16];
     union {
         ShuffleGroup groups[kMaxGroups];              // a set without a wide shuffle kernel
         WideShuffleGroup wideGroups[kMaxWideGroups];  // a set with one

@@ -7,6 +7,7 @@
 // row, darkened or not.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "render/roll_line.h"
@@ -21,14 +22,16 @@ struct RowSource {
     uint8_t darken;
 };
 RowSource RowSourceOf(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed,
-                      int32_t stride, int32_t row);
+                      ptrdiff_t stride, int32_t row);
 
-// The same for the rows of a whole piece, asked for in increasing order:
+// The same for the rows of a whole piece, asked for in increasing order
+// (decreasing when `descending`):
 // the band's lines are decided a chunk at a time (BandLines, roll_line.h),
 // whose arc cosines overlap, the others without any arithmetic. Of(row) equals RowSourceOf(..., row).
 class RowSources {
   public:
-    RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, int32_t stride);
+    RowSources(const RollSetup& setup, bool reversed, const uint8_t* rolled, const uint8_t* revealed, ptrdiff_t stride,
+               bool descending = false);
 
     RowSource Of(int32_t row);
 
@@ -37,7 +40,7 @@ class RowSources {
     bool reversed_;
     const uint8_t* rolled_;
     const uint8_t* revealed_;
-    int32_t stride_;
+    ptrdiff_t stride_;
     BandLines band_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "render/pixel_rows.h"
+#include "render/pixel_form.h"
 #include "render/row_runs.h"
 
 namespace quadroll {

@@ -13,6 +13,8 @@
 // contiguous pieces is written by non-temporal stores: a block's whole
 // lines straight from its picture, drawn pieces from the buffer.
 //
+// Pieces are whole pixels of the kernels' form (render/pixel_form.h).
+//
 // Usage: RowWriter row(kernels, stream); then, in output order, row.Copy(...) for a
 // block, or, in a streaming writer only, drawing at row.Space(at) (at most
 // Room() bytes, plus kSlack that may be overwritten) and row.Drawn(bytes);
@@ -27,7 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/kernel_set.h"
+#include "render/pixel_form.h"
 
 namespace quadroll {
 
@@ -38,7 +40,7 @@ class RowWriter {
     // Room() after Space() is at least this much.
     static constexpr int32_t kMinRoom = kBytes - 256;
 
-    RowWriter(const KernelSet& kernels, bool stream) : kernels_(kernels), stream_(stream) {}
+    RowWriter(const PixelKernels& kernels, bool stream) : kernels_(kernels), stream_(stream) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
@@ -64,7 +66,7 @@ class RowWriter {
     // Writes the buffer up to its last whole line, or all of it.
     void Flush(bool all);
 
-    const KernelSet& kernels_;
+    const PixelKernels& kernels_;
     const bool stream_;
     uint8_t* next_ = nullptr;  // the output address of buffer_[0]
     int32_t fill_ = 0;         // bytes in the buffer

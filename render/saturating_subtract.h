@@ -5,6 +5,11 @@
 // overlap. Two kernels compute the same bytes: a plain loop (_C) and one of
 // 16 bytes per instruction (_SSE2). Which one runs is the kernel set's
 // choice (kernel_set.h).
+//
+// The 4-byte form (R, G, B, A in memory; render/pixel_form.h) has kernels
+// of its own, over whole pixels from dst on (bytes a multiple of 4): each
+// pixel's three colour bytes darkened as above, its fourth byte set to
+// 0xFF; amount 0 copies the colour bytes and sets the fourth.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +20,10 @@ namespace quadroll {
 using DarkenKernel = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 
 void SubtractSaturating_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #if defined(QUADROLL_X86_KERNELS)
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #endif
 
 }  // namespace quadroll

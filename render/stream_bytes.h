@@ -19,6 +19,10 @@
 // Non-temporal stores are weakly ordered: a frame that used them calls its
 // set's FenceKernel once before it returns. A kernel set without a
 // StreamKernel never streams (kernel_set.h).
+//
+// The 4-byte form's kernel (_4) takes whole 4-byte pixels from dst on
+// (bytes a multiple of 4): the three colour bytes of each as above, the
+// fourth set to 0xFF.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,7 @@ using FenceKernel = void (*)();
 
 #if defined(QUADROLL_X86_KERNELS)
 void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch);
+void StreamPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch);
 void StreamFence_SSE2();
 #endif
 

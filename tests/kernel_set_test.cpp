@@ -1,7 +1,9 @@
 // Every kernel set against the literal renderer, each forced in turn: frames
 // at real widths (1280, 1920, 3840 and odd ones) over a few rows, and real
 // heights over a few columns, in every phase, both styles, both directions;
-// then random frames and random pieces. On a processor with SSSE3 the back
+// then random frames and random pieces. Every set draws 4-byte frames too,
+// at the same widths and heights, in both row orders, against the literal
+// renderer on the converted pictures. On a processor with SSSE3 the back
 // side becomes shuffles before it can become mirror runs, so only forcing
 // the plainer sets runs their mirror and gather kernels at real widths.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "tests/support/kernel_sets.h"
 #include "tests/support/literal_compare.h"
 #include "tests/support/random_placement.h"
+#include "tests/support/rgba_compare.h"
 
 namespace {
 
@@ -85,6 +88,65 @@ TEST_P(KernelSetFrames, RandomFramesMatchLiteralRenderer) {
 
 TEST_P(KernelSetFrames, RandomPiecesMatchLiteralRenderer) {
     EXPECT_TRUE(testing_support::RandomPiecesSameAsLiteral(23, 1500));
+}
+
+// 4-byte frames: the widths hosts render at and odd ones beside them over a
+// few rows (some padded, some rectangles inside larger frames), real heights
+// over a few columns, and whole 1280x720 frames; top-down and bottom-up,
+// both styles and directions, every phase and bound.
+TEST_P(KernelSetFrames, RgbaFramesInEveryPhaseMatchLiteralRenderer) {
+    struct Shape {
+        int32_t width, rows, x, y, w, h, pad;
+    };
+    const Shape shapes[] = {
+        {1280, 3, 0, 0, 1280, 3, 0}, {1279, 3, 0, 0, 1279, 3, 1}, {1920, 2, 0, 0, 1920, 2, 0},
+        {1921, 3, 0, 0, 1921, 3, 0}, {3840, 2, 0, 0, 3840, 2, 0}, {3841, 4, 1, 1, 3839, 3, 2},
+        {723, 4, 2, 1, 721, 3, 0},   {12002, 2, 1, 0, 12001, 2, 0},  // a quarter wider than one column plan
+        {6, 721, 0, 0, 6, 721, 0},   {4, 1080, 0, 0, 4, 1080, 1},    {5, 2162, 1, 1, 3, 2160, 0},
+    };
+    const std::vector<float> progress = ProgressThroughEveryPhase();
+    int frames = 0;
+    size_t differing = 0;
+    auto run = [&](testing_support::RgbaCase c) {
+        size_t wrong = 0;
+        EXPECT_TRUE(testing_support::RgbaSameAsLiteral(c, static_cast<uint32_t>(frames), &wrong));
+        differing += wrong;
+        ++frames;
+    };
+    for (const Shape& s : shapes) {
+        for (const bool topDown : {true, false}) {
+            for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
+                for (const bool reverse : {false, true}) {
+                    for (const float p : progress) {
+                        testing_support::RgbaCase c{s.width, s.rows, s.x, s.y, s.w, s.h, style, reverse, p};
+                        c.topDown = topDown;
+                        c.padPixels = s.pad;
+                        c.shift = static_cast<size_t>(4 * (frames % 16));
+                        run(c);
+                    }
+                }
+            }
+        }
+    }
+    for (const bool topDown : {true, false}) {
+        for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
+            for (const bool reverse : {false, true}) {
+                // One phase each, all four phases in each row order.
+                const float p = 0.15f + 0.25f * static_cast<float>(frames % 4);
+                testing_support::RgbaCase c{1280, 720, 0, 0, 1280, 720, style, reverse, p};
+                c.topDown = topDown;
+                run(c);
+            }
+        }
+    }
+    RecordProperty("frames", frames);
+    RecordProperty("differing_bytes", static_cast<int>(differing));
+    std::printf("%s kernels: %d 4-byte frames, %zu differing bytes\n", Set().name, frames, differing);
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_P(KernelSetFrames, RandomRgbaFramesMatchLiteralRenderer) {
+    EXPECT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(29, 1500));
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSets, KernelSetFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),

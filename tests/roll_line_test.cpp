@@ -4,7 +4,8 @@
 // Setups with edges on whole numbers, a hair either side of them, zero,
 // negative and non-finite radii, and the renderer's own setups. The row
 // rolls' RowSources, which takes the same shortcut a chunk at a time, must
-// give every row the source RowSourceOf gives it, in either direction.
+// give every row the source RowSourceOf gives it, in either direction,
+// asked for upward or downward.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,13 +42,18 @@ void ExpectBandAgrees(const RollSetup& setup, const char* what) {
     // Row pointers into two pictures of n rows, 4 bytes apart.
     static const uint8_t rolled[4 * 1024] = {}, revealed[4 * 1024] = {};
     ASSERT_LE(setup.n, 1024);
+    // Asked upward, and downward as a frame drawn from its last row is.
     for (const bool reversed : {false, true}) {
-        quadroll::RowSources sources(setup, reversed, rolled, revealed, 4);
-        for (int32_t row = 0; row < setup.n; ++row) {
-            const quadroll::RowSource want = quadroll::RowSourceOf(setup, reversed, rolled, revealed, 4, row);
-            const quadroll::RowSource got = sources.Of(row);
-            ASSERT_EQ(got.source, want.source) << what << (reversed ? ", reversed" : "") << ", row " << row;
-            ASSERT_EQ(got.darken, want.darken) << what << (reversed ? ", reversed" : "") << ", row " << row;
+        for (const bool descending : {false, true}) {
+            quadroll::RowSources sources(setup, reversed, rolled, revealed, 4, descending);
+            for (int32_t i = 0; i < setup.n; ++i) {
+                const int32_t row = descending ? setup.n - 1 - i : i;
+                const quadroll::RowSource want = quadroll::RowSourceOf(setup, reversed, rolled, revealed, 4, row);
+                const quadroll::RowSource got = sources.Of(row);
+                const char* order = descending ? ", downward" : "";
+                ASSERT_EQ(got.source, want.source) << what << (reversed ? ", reversed" : "") << order << ", row " << row;
+                ASSERT_EQ(got.darken, want.darken) << what << (reversed ? ", reversed" : "") << order << ", row " << row;
+            }
         }
     }
 }

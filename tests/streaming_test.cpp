@@ -22,6 +22,7 @@
 #include "tests/support/frame_request.h"
 #include "tests/support/kernel_sets.h"
 #include "tests/support/random_placement.h"
+#include "tests/support/rgba_compare.h"
 
 namespace {
 
@@ -107,8 +108,16 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
     std::vector<uint8_t> source(kMaxLength + 16);
     for (auto& v : source) v = static_cast<uint8_t>(rng());
     int kernels = 0;
+    // Both forms' kernels: a 4-byte one takes whole pixels, and the fourth
+    // byte of each comes out 0xFF.
+    struct Form {
+        int32_t size;
+        quadroll::StreamKernel quadroll::KernelSet::*kernel;
+    };
+    for (const auto& [size, job] : {Form{3, &quadroll::KernelSet::stream}, Form{4, &quadroll::KernelSet::stream4}})
     for (const quadroll::KernelSet& set : quadroll::KernelSets()) {
-        if (set.stream == nullptr || !testing_support::ProcessorRuns(set)) continue;
+        const quadroll::StreamKernel stream = set.*job;
+        if (stream == nullptr || !testing_support::ProcessorRuns(set)) continue;
         ++kernels;
         std::vector<uint8_t> buffer(kSide + 64 + kMaxLength + kSide + 64);
         const auto base = reinterpret_cast<uintptr_t>(buffer.data()) + kSide;
@@ -116,18 +125,22 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
         for (const int darken : {0, 1, 200}) {
             for (const bool fetch : {false, true}) {
                 for (int offset = 0; offset < 64; ++offset) {
-                    for (int length = 0; length <= kMaxLength; ++length) {
+                    for (int length = 0; length <= kMaxLength; length += size == 4 ? 4 : 1) {
                         std::fill(buffer.begin(), buffer.end(), uint8_t{0xA5});
                         uint8_t* d = lineStart + offset;
                         const uint8_t* s = source.data() + (offset * 5 + length) % 16;
-                        set.stream(d, s, length, static_cast<uint8_t>(darken), fetch ? s : nullptr);
+                        stream(d, s, length, static_cast<uint8_t>(darken), fetch ? s : nullptr);
                         set.streamFence();
                         for (size_t i = 0; i < buffer.size(); ++i) {
                             const uint8_t* p = buffer.data() + i;
                             const bool inside = p >= d && p < d + length;
+                            const bool fourth = size == 4 && (p - d) % 4 == 3;
                             const uint8_t want =
-                                inside ? static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0) : 0xA5;
-                            ASSERT_EQ(buffer[i], want) << set.name << ": length " << length << ", line offset "
+                                !inside ? uint8_t{0xA5}
+                                : fourth ? uint8_t{0xFF}
+                                         : static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0);
+                            ASSERT_EQ(buffer[i], want) << set.name << " " << size << "-byte: length " << length
+                                                       << ", line offset "
                                                        << offset << ", darken " << darken << ", byte " << i;
                         }
                     }
@@ -220,6 +233,33 @@ TEST_P(StreamingFrames, RectangleEndingAtThePicturesLastByte) {
         ++compared;
     }
     RecordProperty("requests", compared);
+}
+
+// 4-byte frames streamed and not: random ones in both row orders at every
+// byte alignment (a frame whose pixels do not start on 4-byte boundaries
+// does not stream), and the widths hosts render at, top-down as frei0r
+// hands them over, aligned.
+TEST_P(StreamingFrames, RgbaFramesMatchLiteralRenderer) {
+    int compared = 0;
+    for (const int64_t threshold : {kAlways, kNever}) {
+        const Threshold forced(threshold);
+        ASSERT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(53, 600)) << "threshold " << threshold;
+        compared += 600;
+    }
+    const Threshold forced(kAlways);
+    for (const int32_t width : {1280, 1279, 1920, 1921, 3840, 3839, 721}) {
+        for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
+            for (const bool reverse : {false, true}) {
+                for (const float progress : {0.1f, 0.37f, 0.6f, 0.88f, 0.0f, 1.0f}) {
+                    testing_support::RgbaCase c{width, 9, 0, 0, width, 9, style, reverse, progress};
+                    c.shift = static_cast<size_t>(4 * (compared % 16));
+                    ASSERT_TRUE(testing_support::RgbaSameAsLiteral(c, static_cast<uint32_t>(compared)));
+                    ++compared;
+                }
+            }
+        }
+    }
+    RecordProperty("frames", compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSets, StreamingFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),

@@ -1,5 +1,5 @@
-// mixer.h - one frei0r mixer instance: its three parameters, a frame size
-// and the three pictures the module renders in.
+// mixer.h - one frei0r mixer instance: its three parameters and a frame
+// size; it draws straight into the host's frames.
 //
 // Parameters:
 // Index  name      frei0r type  meaning
@@ -12,9 +12,16 @@
 // Values are read and written through the untyped pointers of the frei0r
 // calls, which point at a double for all three parameters.
 //
-// Instances: Create allocates every buffer the instance will use; Render
-// allocates nothing and keeps nothing from one frame to the next, so a host
-// may ask for frames in any order and repeat them. The settings are what the
+// Frames: the renderer's 4-byte form (render/rgba_frame.h) draws the roll
+// in the host's output frame from the host's input frames, converting
+// nothing: a top-down frame is drawn as the bottom-up picture the editor
+// would hand the module, so the quarters sit where the editor shows them
+// and every frame equals the module's on the converted pictures.
+//
+// Instances: Create allocates the one buffer the instance may use, a frame
+// for an input that is also the output (an in-place host), which is copied
+// there first; Render allocates nothing and keeps nothing from one frame to
+// the next, so a host may ask for frames in any order and repeat them. The settings are what the
 // host last set. An instance serves one thread at a time (the frei0r rule);
 // a host that renders in parallel builds one instance per thread.
 //
@@ -26,8 +33,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "host/quadroll_plugin.h"
 
 namespace quadroll_frei0r {
 
@@ -51,9 +56,7 @@ struct MixerSettings {
     bool vertical = false;
     bool reverse = false;
 
-    float Progress() const;        // position as the request's 32-bit progress
-    uint32_t EffectFlags() const;  // EFFECT_FLAG_HORIZONTAL or _VERTICAL
-    uint8_t Options() const;       // 0 or EFFECT_OPTION_REVERSE
+    float Progress() const;        // position as the module's 32-bit progress
 
     // Unknown indices and null pointers are ignored.
     void Set(int index, const double* value);
@@ -70,9 +73,11 @@ public:
 
     // One frame: from (first input) and to (second input) are width x height
     // RGBA frames, top line first; out receives the rendered frame with
-    // alpha 0xFF. Any of the three may be the same buffer. With a null
-    // pointer among them nothing is read or written. Frames of another size
-    // than the instance's cannot be detected (frei0r passes no size).
+    // alpha 0xFF. Any of the three may be the same buffer. An output that
+    // overlaps two different inputs (frames overlapping in part, which no
+    // host hands over) is left as it is. With a null pointer among them
+    // nothing is read or written. Frames of another size than
+    // the instance's cannot be detected (frei0r passes no size).
     void Render(const uint32_t* from, const uint32_t* to, uint32_t* out);
 
 private:
@@ -81,8 +86,7 @@ private:
     uint32_t width_;
     uint32_t height_;
     MixerSettings settings_;
-    uint8_t header_[PICTURE_HEADER_SIZE] = {};  // a BITMAPINFOHEADER; the module reads its width
-    std::vector<uint8_t> from_, to_, out_;
+    std::vector<uint32_t> inPlace_;  // an input that is also the output
 };
 
 }  // namespace quadroll_frei0r

@@ -1,0 +1,171 @@
+// frei0r_bench.cpp - frei0r mixers measured the way a host runs them:
+// f0r_update2 frames of a transition back to back, against as many
+// memcpys of one RGBA frame back to back, in one process.
+//
+//   Frei0r/WxH/PLUGIN/STYLE   STYLE horizontal or vertical for quadroll0r,
+//                             "-" for the peers, which have no style
+//
+// PLUGIN is quadroll0r (this build's), xfade0r and cairoblend (Debian's
+// frei0r-plugins, from /usr/lib/frei0r-1, a plain crossfade and the
+// compositing mixer Kdenlive's tracks use), and quadroll0r-other where
+// QUADROLL_F0R_COMPARE names another build's quadroll0r.so. A peer that is
+// not installed is left out. Every plug-in gets the same two noise frames,
+// opaque, and its first parameter, a double, is the transition's position.
+//
+// One iteration is one batch: the kFrames frames of a transition (position
+// (i + 0.5) / kFrames), each timed, then kFrames memcpys of one frame.
+// Counters:
+//   ratio       median over the batches of frames' time / copies' time
+//   frame_ms    median over the batches of one frame's mean time
+//   memcpy_ms   median over the batches of one copy's mean time
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <frei0r.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 50;
+constexpr int kBatches = 11;
+
+using Clock = std::chrono::steady_clock;
+
+struct Plugin {
+    std::string name;
+    void* handle = nullptr;
+    int (*init)() = nullptr;
+    f0r_instance_t (*construct)(unsigned, unsigned) = nullptr;
+    void (*destruct)(f0r_instance_t) = nullptr;
+    void (*setParam)(f0r_instance_t, f0r_param_t, int) = nullptr;
+    void (*update2)(f0r_instance_t, double, const uint32_t*, const uint32_t*, const uint32_t*, uint32_t*) = nullptr;
+};
+
+bool Load(const std::string& name, const std::string& path, Plugin* p) {
+    p->name = name;
+    // RTLD_LOCAL: two builds of quadroll0r.so keep their own symbols.
+    p->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (p->handle == nullptr) return false;
+    p->init = reinterpret_cast<int (*)()>(dlsym(p->handle, "f0r_init"));
+    p->construct = reinterpret_cast<f0r_instance_t (*)(unsigned, unsigned)>(dlsym(p->handle, "f0r_construct"));
+    p->destruct = reinterpret_cast<void (*)(f0r_instance_t)>(dlsym(p->handle, "f0r_destruct"));
+    p->setParam = reinterpret_cast<void (*)(f0r_instance_t, f0r_param_t, int)>(dlsym(p->handle, "f0r_set_param_value"));
+    p->update2 = reinterpret_cast<decltype(p->update2)>(dlsym(p->handle, "f0r_update2"));
+    if (!p->init || !p->construct || !p->destruct || !p->setParam || !p->update2) return false;
+    p->init();
+    return true;
+}
+
+std::vector<Plugin>& Plugins() {
+    static std::vector<Plugin> plugins = [] {
+        std::vector<Plugin> list;
+        const std::pair<std::string, std::string> wanted[] = {
+            {"quadroll0r", QUADROLL_F0R_PATH},
+            {"quadroll0r-other", std::getenv("QUADROLL_F0R_COMPARE") ? std::getenv("QUADROLL_F0R_COMPARE") : ""},
+            {"xfade0r", "/usr/lib/frei0r-1/xfade0r.so"},
+            {"cairoblend", "/usr/lib/frei0r-1/cairoblend.so"},
+        };
+        for (const auto& [name, path] : wanted) {
+            if (path.empty()) continue;
+            Plugin p;
+            if (Load(name, path, &p)) list.push_back(p);
+        }
+        return list;
+    }();
+    return plugins;
+}
+
+std::vector<uint32_t> Noise(size_t pixels, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> v(pixels);
+    for (auto& p : v) p = rng() | 0xFF000000u;  // opaque on a little-endian host: A is the top byte
+    return v;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void Mix(benchmark::State& state, const Plugin* plugin, unsigned width, unsigned height, int vertical) {
+    const size_t pixels = size_t{width} * height;
+    const std::vector<uint32_t> a = Noise(pixels, 1), b = Noise(pixels, 2);
+    std::vector<uint32_t> out(pixels, 0), copy(pixels, 0);
+    f0r_instance_t instance = plugin->construct(width, height);
+    if (instance == nullptr) {
+        state.SkipWithError("no instance");
+        return;
+    }
+    if (vertical >= 0) {
+        double v = vertical;
+        plugin->setParam(instance, &v, 1);
+    }
+    auto batch = [&](std::vector<double>* ratios, std::vector<double>* frames, std::vector<double>* copies) {
+        double framesTime = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            double position = (i + 0.5) / kFrames;
+            plugin->setParam(instance, &position, 0);
+            const auto t0 = Clock::now();
+            plugin->update2(instance, i / 25.0, a.data(), b.data(), nullptr, out.data());
+            benchmark::ClobberMemory();
+            framesTime += Seconds(t0, Clock::now());
+        }
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            std::memcpy(copy.data(), a.data(), pixels * 4);
+            benchmark::ClobberMemory();
+        }
+        const double copiesTime = Seconds(t0, Clock::now());
+        if (ratios != nullptr) {
+            ratios->push_back(framesTime / copiesTime);
+            frames->push_back(framesTime / kFrames);
+            copies->push_back(copiesTime / kFrames);
+        }
+        return framesTime;
+    };
+    batch(nullptr, nullptr, nullptr);  // caches and clock settle
+    std::vector<double> ratios, frames, copies;
+    for (auto _ : state) state.SetIterationTime(batch(&ratios, &frames, &copies));
+    plugin->destruct(instance);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["frame_ms"] = Median(frames) * 1e3;
+    state.counters["memcpy_ms"] = Median(copies) * 1e3;
+}
+
+void Register() {
+    const std::pair<unsigned, unsigned> sizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    for (const auto& [w, h] : sizes) {
+        for (const Plugin& p : Plugins()) {
+            const bool ours = p.name.rfind("quadroll0r", 0) == 0;
+            for (const int vertical : ours ? std::vector<int>{0, 1} : std::vector<int>{-1}) {
+                const std::string style = vertical < 0 ? "-" : vertical ? "vertical" : "horizontal";
+                const std::string name =
+                    "Frei0r/" + std::to_string(w) + "x" + std::to_string(h) + "/" + p.name + "/" + style;
+                benchmark::RegisterBenchmark(name.c_str(), Mix, &p, w, h, vertical)
+                    ->UseManualTime()
+                    ->Iterations(kBatches)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

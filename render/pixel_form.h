@@ -1,0 +1,45 @@
+// pixel_form.h - the two pixel forms the renderer draws, and one kernel
+// set's kernels for one of them.
+//
+// 3-byte pixels: the editor's pictures, the three bytes treated alike.
+// 4-byte pixels: R, G, B, A in memory, as frei0r, OBS and the browser hold
+// them. The colour bytes come out exactly as the 3-byte form draws them;
+// every output pixel's fourth byte is 0xFF, whatever the sources hold
+// there, and no darkening touches it.
+//
+// The geometry, the phases and the plans are one copy for both: they work
+// in pixels and lines, and turn a pixel into bytes only through
+// pixelBytes. What differs is left to the kernels a PixelKernels names: a
+// 3-byte copy is a memcpy, a 4-byte one sets the fourth bytes as it goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/kernel_set.h"
+
+namespace quadroll {
+
+struct PixelKernels {
+    int32_t pixelBytes;      // 3 or 4
+    DarkenKernel darken;     // 3: nonzero amounts; 4: any amount, 0 copies
+    GatherKernel gather;
+    MirrorKernel mirror;
+    ShuffleKernel shuffle;   // null for the 4-byte form: a gather moves a
+    WideShuffleKernel wideShuffle;  // 4-byte pixel in one load and store
+    StreamKernel stream;     // null: frames never stream
+    FenceKernel streamFence;
+};
+
+// `set`'s kernels for pixels of pixelBytes (3 or 4) bytes.
+PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes);
+
+// dst[0 .. bytes) from src, whole pixels: each byte minus amount, floored
+// at 0 (amount 0 copies), and in the 4-byte form every fourth byte 0xFF.
+void DarkenBytes(const PixelKernels& kernels, uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+
+// GatherPixel::amount4 for a darkening: in every byte of a 3-byte pixel,
+// in the three colour bytes (memory order) of a 4-byte one.
+uint32_t GatherAmount(int32_t pixelBytes, uint8_t darken);
+
+}  // namespace quadroll

@@ -1,0 +1,147 @@
+// rgba_compare.h - one 4-byte frame drawn by RenderRgbaFrame and by the
+// literal renderer, compared byte for byte (header only).
+//
+// The literal side converts: each of the three frames becomes a 3-byte
+// picture of the editor's layout whose buffer row r holds buffer row r of
+// the frame (the colour bytes, the fourth dropped), is drawn literally, and
+// the rectangle is converted back with every fourth byte 0xFF. The frames
+// under test sit in buffers with noise canaries before and after them and
+// optional padding after every row, at any byte alignment; inside the
+// rectangle every byte must come out as converted back, outside it no byte
+// may change, and the sources stay as they were.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "host/quadroll_plugin.h"
+#include "render/rgba_frame.h"
+#include "tests/reference/literal_renderer.h"
+#include "tests/support/frame_request.h"
+#include "tests/support/picture_set.h"
+#include "tests/support/random_placement.h"
+
+namespace testing_support {
+
+struct RgbaCase {
+    int32_t width, rows;      // the frames, pixels and buffer rows
+    int32_t x, y, w, h;       // the rectangle, buffer columns and rows
+    quadroll::RollStyle style;
+    bool reverse;
+    float progress;
+    bool topDown = true;      // buffer row 0 is the last row in memory
+    int32_t padPixels = 0;    // after every row
+    size_t shift = 0;         // bytes the frames start past a 64-byte boundary
+};
+
+// One of the three frames in its buffer, canaries included.
+struct RgbaBuffer {
+    std::vector<uint8_t> bytes;
+    size_t start;  // the frame's lowest byte
+};
+
+inline uint32_t FlagsOf(quadroll::RollStyle style) {
+    switch (style) {
+        case quadroll::RollStyle::kHorizontal: return EFFECT_FLAG_HORIZONTAL;
+        case quadroll::RollStyle::kVertical: return EFFECT_FLAG_VERTICAL;
+        default: return 0;
+    }
+}
+
+inline testing::AssertionResult RgbaSameAsLiteral(const RgbaCase& c, uint32_t seed, size_t* differing = nullptr) {
+    const ptrdiff_t rowBytes = ptrdiff_t{4} * (c.width + c.padPixels);
+    const size_t frameBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(c.rows);
+    // Row 0 of a top-down frame is the last in memory.
+    const ptrdiff_t step = c.topDown ? -rowBytes : rowBytes;
+    const ptrdiff_t row0 = c.topDown ? rowBytes * (c.rows - 1) : 0;
+    auto make = [&](uint32_t noise) {
+        RgbaBuffer b{std::vector<uint8_t>(frameBytes + 2 * kGuard + 128), 0};
+        FillNoise(b.bytes, noise);
+        const auto base = reinterpret_cast<uintptr_t>(b.bytes.data()) + kGuard;
+        b.start = kGuard + (64 - base % 64) % 64 + c.shift % 64;
+        return b;
+    };
+    RgbaBuffer from = make(seed * 3 + 1), to = make(seed * 3 + 2), out = make(seed * 3 + 3);
+    const RgbaBuffer fromBefore = from, toBefore = to;
+    RgbaBuffer expected = out;
+
+    // The editor's pictures converted from the frames.
+    const int32_t stride = PICTURE_STRIDE(c.width);
+    const size_t pictureBytes = static_cast<size_t>(stride) * static_cast<size_t>(c.rows);
+    auto pixelAt = [&](const RgbaBuffer& b, int32_t x, int32_t r) {
+        return b.start + static_cast<size_t>(row0 + r * step + ptrdiff_t{4} * x);
+    };
+    auto toPicture = [&](const RgbaBuffer& b) {
+        std::vector<uint8_t> picture(pictureBytes + 1);
+        for (int32_t r = 0; r < c.rows; ++r) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                for (int k = 0; k < 3; ++k) picture[size_t(r) * stride + 3 * size_t(x) + k] = b.bytes[pixelAt(b, x, r) + k];
+            }
+        }
+        return picture;
+    };
+    const std::vector<uint8_t> fromPicture = toPicture(from), toPicture2 = toPicture(to);
+    std::vector<uint8_t> outPicture = toPicture(out);
+    uint8_t header[PICTURE_HEADER_SIZE] = {};
+    SetHeaderWidth(header, c.width);
+    const EffRequest request =
+        FrameRequest(outPicture.data(), fromPicture.data(), toPicture2.data(), header, c.progress, FlagsOf(c.style),
+                     c.reverse ? uint8_t{1} : uint8_t{0}, {c.x, c.y, c.w, c.h});
+    literal::ApplyEffect(1, &request);
+    for (int32_t r = c.y; r < c.y + c.h; ++r) {
+        for (int32_t x = c.x; x < c.x + c.w; ++x) {
+            const size_t p = pixelAt(expected, x, r);
+            for (int k = 0; k < 3; ++k) expected.bytes[p + k] = outPicture[size_t(r) * stride + 3 * size_t(x) + k];
+            expected.bytes[p + 3] = 0xFF;
+        }
+    }
+
+    const quadroll::RgbaFrame frame{out.bytes.data() + out.start + row0, from.bytes.data() + from.start + row0,
+                                    to.bytes.data() + to.start + row0, step, c.x, c.y, c.w, c.h, c.style,
+                                    c.reverse};
+    quadroll::RenderRgbaFrame(frame, c.progress);
+
+    size_t wrong = 0;
+    for (size_t i = 0; i < out.bytes.size(); ++i) wrong += out.bytes[i] != expected.bytes[i];
+    if (differing != nullptr) *differing = wrong;
+    const bool intact = from.bytes == fromBefore.bytes && to.bytes == toBefore.bytes;
+    if (wrong == 0 && intact) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " bytes differ, sources " << (intact ? "intact" : "CHANGED")
+                                       << "; frame " << c.width << "x" << c.rows << (c.topDown ? " top-down" : " bottom-up")
+                                       << " pad " << c.padPixels << " shift " << c.shift << ", rect " << c.x << ","
+                                       << c.y << " " << c.w << "x" << c.h << ", style " << int(c.style)
+                                       << (c.reverse ? " reverse" : "") << ", progress bits "
+                                       << std::bit_cast<uint32_t>(c.progress);
+}
+
+// Random 4-byte frame number i: as RandomFrameSameAsLiteral draws them
+// (literal_compare.h), in either row order, with some rows padded and any
+// alignment.
+inline testing::AssertionResult RandomRgbaFrameSameAsLiteral(std::mt19937& rng, int i) {
+    const int32_t limit = i % 10 == 0 ? 400 : 60;
+    const Placement p = RandomPlacement(rng, limit, i % 3 == 0);
+    RgbaCase c{p.width, p.rows, p.x, p.y, p.w, p.h,
+               i % 2 ? quadroll::RollStyle::kHorizontal : quadroll::RollStyle::kVertical, (rng() & 1) != 0,
+               i % 8 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(rng()))
+                          : static_cast<float>(rng() % 100001) / 100000.0f};
+    c.topDown = (i / 2) % 2 == 0;
+    c.padPixels = i % 5 == 0 ? Below(rng, 3) : 0;
+    c.shift = static_cast<size_t>(Below(rng, 64));
+    return RgbaSameAsLiteral(c, static_cast<uint32_t>(i));
+}
+
+inline testing::AssertionResult RandomRgbaFramesSameAsLiteral(uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        testing::AssertionResult same = RandomRgbaFrameSameAsLiteral(rng, i);
+        if (!same) return same << " (frame " << i << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace testing_support
