@@ -91,6 +91,14 @@ function fitted(source, which, width, height) {
   return c.getImageData(0, 0, width, height);
 }
 
+// Videos and GIFs have no alpha, and a canvas keeps it only approximately:
+// pictures are made opaque once, when they arrive, so that every frame is.
+function opaque(picture) {
+  const data = new Uint8ClampedArray(picture.data);
+  for (let i = 3; i < data.length; i += 4) data[i] = 255;
+  return new ImageData(data, picture.width, picture.height);
+}
+
 function imageDataCanvas(data) {
   const canvas = new OffscreenCanvas(data.width, data.height);
   canvas.getContext('2d').putImageData(data, 0, 0);
@@ -103,8 +111,8 @@ function rebuild() {
     setStatus(`The first picture is ${width} × ${height}: at most ${MAX_SIDE} a side and 64 Mpixels. Choose a size.`);
     return;
   }
-  const from = fitted(state.sources.from, 'from', width, height);
-  const to = fitted(state.sources.to, 'to', width, height);
+  const from = opaque(fitted(state.sources.from, 'from', width, height));
+  const to = opaque(fitted(state.sources.to, 'to', width, height));
   state.transition?.dispose();
   state.width = width;
   state.height = height;

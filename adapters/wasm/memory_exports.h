@@ -1,17 +1,12 @@
 // memory_exports.h - what a page or node needs beside the module's two
-// exports to use the WebAssembly build: memory it can fill, and the
-// pictures in the form a canvas holds them.
+// exports to use the WebAssembly build: memory it can fill, frames drawn
+// straight on the canvas's own pixel form, and the demo's pictures.
 //
-// The caller owns everything it allocates here and frees it; nothing is
-// kept between calls. Pictures cross in two forms:
-//  - host pictures, the module's own layout (3 bytes a pixel, rows padded
-//    to PICTURE_STRIDE(width), buffer row 0 the picture's bottom line), as
-//    quadroll render hands them to the module;
-//  - RGBA pictures, as ImageData holds them (4 bytes a pixel, rows of
-//    4 * width bytes, the top line first).
-// The conversions keep each pixel's three colour bytes and write alpha 255.
-// Sizes are at least 1 a side and small enough for 32-bit offsets; the
-// caller checks them.
+// RGBA pictures are laid out as ImageData holds them: 4 bytes a pixel,
+// R, G, B, A, rows of 4 * width bytes, the top line first. Their colour
+// bytes come out exactly as the module draws the same frame on its own
+// 3-byte, bottom-up pictures (render/rgba_frame.h). The caller owns every
+// block it allocates here and frees it; nothing is kept between calls.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +17,17 @@ extern "C" {
 uint8_t* quadroll_alloc(uint32_t bytes);
 void quadroll_free(uint8_t* block);
 
-// RGBA (top line first) into a host picture of the same size, and back.
-void quadroll_rgba_to_host(const uint8_t* rgba, int32_t width, int32_t height, uint8_t* host);
-void quadroll_host_to_rgba(const uint8_t* host, int32_t width, int32_t height, uint8_t* rgba);
+// The frame at `progress` of the roll from `from` to `to` into `out`, three
+// RGBA pictures of width x height that do not overlap. `effectFlags` and
+// `options` are the request's (EFFECT_FLAG_*, EFFECT_OPTION_REVERSE). The
+// rectangle is counted from the top-left corner, as people see it: inside
+// it every pixel is drawn, alpha 255; outside it `out` is not touched.
+// Returns 1, or 0 without drawing when the sizes or the rectangle do not
+// fit (an empty picture, a side above 16384, more than 64 Mpixels, a
+// rectangle that is empty or reaches outside).
+int32_t quadroll_render_rgba(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,
+                             uint32_t effectFlags, uint32_t options, float progress, int32_t rectX, int32_t rectY,
+                             int32_t rectWidth, int32_t rectHeight);
 
 // One of the two built-in pictures of quadroll demo (0: the one that rolls
 // away, 1: the one uncovered) drawn at width x height (at least 16 x 16)

@@ -7,7 +7,7 @@ export interface Picture {
   readonly data: Uint8ClampedArray | Uint8Array;
 }
 
-/** A frame: ImageData where the platform has it (browsers), else this. */
+/** A frame: ImageData where the platform has it (browsers), else this. Alpha is 255 inside the rectangle; outside it the frame is `from`. */
 export interface Frame {
   width: number;
   height: number;
@@ -34,9 +34,6 @@ export interface RollOptions {
 /** The largest side, and the most pixels, a picture may have. */
 export const MAX_SIDE: number;
 export const MAX_PIXELS: number;
-
-/** Bytes from one row to the next in the module's own picture layout. */
-export function hostStride(width: number): number;
 
 /**
  * The frame at `progress` (0: `from`, 1: `to`; taken as a 32-bit float) of

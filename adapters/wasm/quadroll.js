@@ -2,8 +2,10 @@
 // drawn by quadroll.wasm (the plug-in module's own sources for WebAssembly).
 //
 // Pictures are ImageData-like: { width, height, data } with data holding
-// 4 * width * height RGBA bytes, the top line first. The module takes each
-// pixel's three colour bytes alike; frames come back with alpha 255.
+// 4 * width * height RGBA bytes, the top line first. The module draws on
+// them in place (no conversion) and takes the three colour bytes alike;
+// the frame's alpha is 255 inside the rectangle, and outside it the frame
+// is the first picture, alpha included.
 // Progress runs from 0 (the first picture) to 1 (the second) and reaches
 // the module as a 32-bit float, as the editor hands it. A rectangle is
 // { x, y, width, height } counted from the top-left corner in pixels, as
@@ -31,21 +33,14 @@ const wasm = instance.exports;
 // A WASI reactor: this sets up the C runtime before the first call.
 wasm._initialize?.();
 
+// The request's bits (host/quadroll_plugin.h).
 const EFFECT_FLAG_HORIZONTAL = 0x400;
 const EFFECT_FLAG_VERTICAL = 0x2000;
 const EFFECT_OPTION_REVERSE = 0x01;
-// EffRequest with 4-byte pointers (host/quadroll_plugin.h).
-const REQUEST_SIZE = 0x48;
-const PICTURE_HEADER_SIZE = 40;
 
 /** The largest pictures taken, as quadroll render takes them. */
 export const MAX_SIDE = 16384;
 export const MAX_PIXELS = 64 * 1024 * 1024;
-
-/** The module's row stride for a picture `width` pixels wide. */
-export function hostStride(width) {
-  return Math.trunc((3 * width + 3) / 4) * 4;
-}
 
 function checkSize(width, height, what) {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1)
@@ -93,7 +88,7 @@ const bytesAt = (at, length) => new Uint8Array(wasm.memory.buffer, at, length);
 
 /**
  * A transition between two pictures of one size, kept in the module's
- * memory so that frames cost one module call and one conversion each.
+ * memory so that a frame costs one module call, drawn straight on RGBA.
  * frame() returns a view that the next frame() or dispose() overwrites.
  */
 export class Transition {
@@ -104,26 +99,17 @@ export class Transition {
       throw new RangeError(`quadroll: from is ${from.width}x${from.height} but to is ${to.width}x${to.height}`);
     this.width = from.width;
     this.height = from.height;
-    const hostBytes = hostStride(this.width) * this.height;
-    this.rgbaBytes = 4 * this.width * this.height;
+    this.bytes = 4 * this.width * this.height;
     this.blocks = [];
-    const block = (bytes) => {
-      const at = alloc(bytes);
-      this.blocks.push(at);
-      return at;
-    };
     try {
-      this.request = block(REQUEST_SIZE + PICTURE_HEADER_SIZE);
-      this.header = this.request + REQUEST_SIZE;
-      this.from = block(hostBytes);
-      this.to = block(hostBytes);
-      this.out = block(hostBytes);
-      this.rgba = block(this.rgbaBytes);
+      for (const name of ['from', 'to', 'out']) {
+        this[name] = alloc(this.bytes);
+        this.blocks.push(this[name]);
+      }
     } catch (error) {
       this.dispose();
       throw error;
     }
-    this.hostBytes = hostBytes;
     this.setPicture('from', from);
     this.setPicture('to', to);
     this.setOptions(options);
@@ -134,31 +120,15 @@ export class Transition {
     checkPicture(picture, which);
     if (picture.width !== this.width || picture.height !== this.height)
       throw new RangeError(`quadroll: ${which} must be ${this.width}x${this.height}`);
-    const at = which === 'from' ? this.from : this.to;
-    bytesAt(this.rgba, this.rgbaBytes).set(picture.data.subarray(0, this.rgbaBytes));
-    wasm.quadroll_rgba_to_host(this.rgba, this.width, this.height, at);
+    bytesAt(which === 'from' ? this.from : this.to, this.bytes).set(picture.data.subarray(0, this.bytes));
     if (which === 'from') this.underneath = false;
   }
 
   /** style 'horizontal' | 'vertical', reverse, rect (see the file's head). */
   setOptions({ style, reverse = false, rect } = {}) {
-    const flags = flagsOf(style);
-    const r = rectangleOf(rect, this.width, this.height);
-    const view = new DataView(wasm.memory.buffer);
-    const q = this.request;
-    for (let i = 0; i < REQUEST_SIZE + PICTURE_HEADER_SIZE; i += 4) view.setUint32(q + i, 0, true);
-    view.setUint32(q + 0x04, this.out, true);
-    view.setUint32(q + 0x08, this.header, true);
-    view.setUint32(q + 0x0c, this.from, true);
-    view.setUint32(q + 0x14, this.to, true);
-    view.setUint32(q + 0x1c, flags, true);
-    view.setUint8(q + 0x20, reverse ? EFFECT_OPTION_REVERSE : 0);
-    view.setInt32(q + 0x38, r.x, true);
-    // Buffer rows count from the bottom line, as quadroll render counts them.
-    view.setInt32(q + 0x3c, this.height - (r.y + r.height), true);
-    view.setInt32(q + 0x40, r.width, true);
-    view.setInt32(q + 0x44, r.height, true);
-    view.setInt32(this.header + 4, this.width, true);
+    this.flags = flagsOf(style);
+    this.options = reverse ? EFFECT_OPTION_REVERSE : 0;
+    this.rect = rectangleOf(rect, this.width, this.height);
     this.underneath = false;
   }
 
@@ -169,16 +139,16 @@ export class Transition {
     // Outside the rectangle the output shows the first picture, as the
     // editor's buffer does; inside it the module writes every pixel.
     if (!this.underneath) {
-      bytesAt(this.out, this.hostBytes).set(bytesAt(this.from, this.hostBytes));
+      bytesAt(this.out, this.bytes).set(bytesAt(this.from, this.bytes));
       this.underneath = true;
     }
-    new DataView(wasm.memory.buffer).setFloat32(this.request + 0x34, progress, true);
-    wasm.vxDLLApplyEffect(1, this.request);
-    wasm.quadroll_host_to_rgba(this.out, this.width, this.height, this.rgba);
+    const r = this.rect;
+    wasm.quadroll_render_rgba(this.out, this.from, this.to, this.width, this.height, this.flags, this.options,
+      progress, r.x, r.y, r.width, r.height);
     return {
       width: this.width,
       height: this.height,
-      data: new Uint8ClampedArray(wasm.memory.buffer, this.rgba, this.rgbaBytes),
+      data: new Uint8ClampedArray(wasm.memory.buffer, this.out, this.bytes),
     };
   }
 

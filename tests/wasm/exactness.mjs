@@ -8,12 +8,25 @@
 // 0 .. 1, the non-finite ones) and evenly spaced positions, on the whole
 // picture and, for the smaller sizes, on odd rectangles. The output picture
 // starts as random bytes on both sides, so a byte written outside the
-// rectangle or in the row padding differs too. Exit 0 only when no byte of
-// any frame differs; the module must import nothing.
+// rectangle or in the row padding differs too. Then the same frames once
+// more through quadroll_render_rgba, on RGBA pictures (the canvas's form)
+// whose colour bytes are the Linux module's pictures: colour bytes as the
+// Linux module draws them, alpha 255 inside the rectangle, nothing touched
+// outside. Exit 0 only when no byte of any frame differs; the module must
+// import nothing.
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
-import { differingBytes, floatBits, hostStride, randomBytes, specialProgress, startModuleFrames } from './frame_server.mjs';
+import {
+  differingBytes,
+  floatBits,
+  hostStride,
+  randomBytes,
+  rgbaFrame,
+  rgbaToHost,
+  specialProgress,
+  startModuleFrames,
+} from './frame_server.mjs';
 
 const [wasmPath, moduleFrames, progressHeader] = process.argv.slice(2);
 if (!progressHeader) {
@@ -122,7 +135,40 @@ for (const [index, size] of sizes.entries()) {
     frames++;
   }
   for (const block of Object.values(at)) wasm.quadroll_free(block);
-  console.log(`${width}x${rows}: ${cases.length} frames compared`);
+
+  // The RGBA entry: the same cases on RGBA pictures, drawn in place. Its
+  // progress is a JavaScript number, which carries no NaN's sign or
+  // payload: the NaN patterns stay with the raw requests above.
+  const isNaNBits = (bits) => (bits & 0x7f800000) === 0x7f800000 && (bits & 0x7fffff) !== 0;
+  const rgbaCases = cases.filter((c) => !isNaNBits(c.progressBits));
+  const rgbaBytes = 4 * width * rows;
+  const rgba = { from: randomBytes(rgbaBytes, 21 + index), to: randomBytes(rgbaBytes, 201 + index), under: randomBytes(rgbaBytes, 2001 + index) };
+  native.pictures(width, rows, rgbaToHost(rgba.from, width, rows), rgbaToHost(rgba.to, width, rows), rgbaToHost(rgba.under, width, rows));
+  for (const c of rgbaCases) native.frame(c);
+  const on = { from: alloc(rgbaBytes), to: alloc(rgbaBytes), out: alloc(rgbaBytes) };
+  view().set(rgba.from, on.from);
+  view().set(rgba.to, on.to);
+  let rgbaDiffering = 0;
+  for (const c of rgbaCases) {
+    view().set(rgba.under, on.out);
+    // The rectangle from the top-left corner, as the page gives it.
+    const rect = { x: c.rectX, y: rows - (c.rectY + c.rectRows), width: c.rectWidth, height: c.rectRows };
+    const progress = new Float32Array(new Uint32Array([c.progressBits]).buffer)[0];
+    const drawn = wasm.quadroll_render_rgba(on.out, on.from, on.to, width, rows, c.flags, c.options, progress,
+      rect.x, rect.y, rect.width, rect.height);
+    if (drawn !== 1) throw new Error('quadroll_render_rgba refused a valid frame');
+    const expected = rgbaFrame(await native.next(), rgba.under, width, rows, rect);
+    const d = differingBytes(Buffer.from(wasm.memory.buffer, on.out, rgbaBytes), expected);
+    if (d !== 0 && differingFrames < 5)
+      console.error(`RGBA differs: ${width}x${rows} flags ${c.flags.toString(16)} options ${c.options} progress ${c.progressBits.toString(16)}: ${d} bytes`);
+    rgbaDiffering += d;
+    differingFrames += d !== 0;
+    comparedBytes += rgbaBytes;
+    frames++;
+  }
+  differing += rgbaDiffering;
+  for (const block of Object.values(on)) wasm.quadroll_free(block);
+  console.log(`${width}x${rows}: ${cases.length} frames of 3-byte requests, ${rgbaCases.length} RGBA frames`);
 }
 await native.close();
 

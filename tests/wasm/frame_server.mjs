@@ -148,3 +148,20 @@ export function differingBytes(a, b) {
   for (let i = 0; i < a.length; i++) n += a[i] !== b[i];
   return n;
 }
+
+// The RGBA frame a caller must get when the module draws into `under` (an
+// RGBA picture) on rectangle `rect` (top-left origin): the module's colour
+// bytes (its host-layout frame `host`) with alpha 255 inside, `under`
+// untouched outside.
+export function rgbaFrame(host, under, width, rows, rect) {
+  const frame = hostToRgba(host, width, rows);
+  for (let y = 0; y < rows; y++) {
+    const inside = y >= rect.y && y < rect.y + rect.height;
+    for (let x = 0; x < width; x++) {
+      if (inside && x >= rect.x && x < rect.x + rect.width) continue;
+      const i = 4 * (y * width + x);
+      frame[i + 3] = under[i + 3];
+    }
+  }
+  return frame;
+}

@@ -6,7 +6,8 @@
 //
 // Checks the tarball's file list, that `import 'quadroll'` resolves to the
 // ES module and its types, renderFrame on RGBA pictures (both styles,
-// reverse, rectangles, odd sizes, alpha ignored) against the Linux module
+// reverse, rectangles, odd sizes, alpha 255 inside the rectangle and the
+// first picture's outside) against the Linux module
 // frame for frame, a Transition's frames against renderFrame's, and the
 // errors bad arguments raise.
 import { execFileSync } from 'node:child_process';
@@ -16,7 +17,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { differingBytes, floatBits, hostToRgba, randomBytes, rgbaToHost, startModuleFrames } from './frame_server.mjs';
+import { differingBytes, floatBits, randomBytes, rgbaFrame, rgbaToHost, startModuleFrames } from './frame_server.mjs';
 
 const [tarball, moduleFrames] = process.argv.slice(2);
 if (!moduleFrames) {
@@ -77,7 +78,8 @@ try {
   for (const c of cases) {
     const picture = (data) => ({ width: c.width, height: c.height, data: new Uint8ClampedArray(data) });
     const frame = quadroll.renderFrame(picture(c.from), picture(c.to), c.progress, c.options);
-    const expected = hostToRgba(await native.next(), c.width, c.height);
+    const rect = c.options.rect ?? { x: 0, y: 0, width: c.width, height: c.height };
+    const expected = rgbaFrame(await native.next(), c.from, c.width, c.height, rect);
     if (frame.width !== c.width || frame.height !== c.height) fail(`frame is ${frame.width}x${frame.height}`);
     differing += differingBytes(Buffer.from(frame.data.buffer, frame.data.byteOffset, frame.data.length), expected);
     if (transition === null || transition.width !== c.width) {
