@@ -4,6 +4,6 @@
 # (served on 127.0.0.1 by the test), its frames and exports read back.
 set -euo pipefail
 [ -x build/release/tests/wasm/module_frames ] || { echo "the release stage has not built module_frames" >&2; exit 1; }
-command -v npm >/dev/null || scripts/ensure-packages.sh <(echo npm)
+command -v npm >/dev/null || scripts/ensure-packages.sh <(echo npm)   # see scripts/packages/web.txt
 scripts/build-web.sh
 ctest --preset wasm
