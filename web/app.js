@@ -258,13 +258,13 @@ $('position').addEventListener('input', () => {
 $('play').addEventListener('click', () => setPlaying(!state.playing));
 
 document.addEventListener('keydown', (event) => {
-  const target = event.target;
-  const typing = target instanceof HTMLInputElement && target.type !== 'range' && target.type !== 'checkbox';
-  if (typing || target instanceof HTMLSelectElement || event.altKey || event.ctrlKey || event.metaKey) return;
-  if (event.key === ' ' && !(target instanceof HTMLButtonElement)) {
+  // Form controls keep their own keys (Space ticks a box, arrows move a slider).
+  if (event.target.closest?.('input, select, textarea, button') || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (state.exporting) return;
+  if (event.key === ' ') {
     event.preventDefault();
     setPlaying(!state.playing);
-  } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && target.type !== 'range') {
+  } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
     event.preventDefault();
     setPlaying(false);
     state.frame = Math.min(Math.max(state.frame + (event.key === 'ArrowLeft' ? -1 : 1), 0), frameCount() - 1);
@@ -317,8 +317,10 @@ async function runExport(what, work) {
   setPlaying(false);
   const controller = new AbortController();
   state.exporting = controller;
-  const buttons = [...document.querySelectorAll('.export button')];
-  for (const b of buttons) b.disabled = b.id !== 'export-cancel';
+  // While saving, the frames must not change under the export.
+  const controls = [...document.querySelectorAll('main input, main select, main button')];
+  const wasDisabled = new Map(controls.map((c) => [c, c.disabled]));
+  for (const c of controls) c.disabled = c.id !== 'export-cancel';
   const bar = $('export-progress');
   bar.value = 0;
   setStatus(`Saving ${what}…`);
@@ -333,7 +335,7 @@ async function runExport(what, work) {
     setStatus(controller.signal.aborted ? `Saving ${what} cancelled.` : `Saving ${what} failed: ${error.message}`);
   } finally {
     state.exporting = null;
-    for (const b of buttons) b.disabled = b.id === 'export-cancel';
+    for (const c of controls) c.disabled = c.id === 'export-cancel' || wasDisabled.get(c);
     updateVideoButtons(formats);
     draw();
   }

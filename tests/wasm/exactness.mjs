@@ -12,8 +12,10 @@
 // more through quadroll_render_rgba, on RGBA pictures (the canvas's form)
 // whose colour bytes are the Linux module's pictures: colour bytes as the
 // Linux module draws them, alpha 255 inside the rectangle, nothing touched
-// outside. Exit 0 only when no byte of any frame differs; the module must
-// import nothing.
+// outside. Every frame is drawn a third time by the literal renderer built
+// for WebAssembly (literal_renderer.wasm), the check of the module's fast
+// paths there. Exit 0 only when no byte of any frame differs; the module
+// must import nothing.
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
@@ -28,22 +30,70 @@ import {
   startModuleFrames,
 } from './frame_server.mjs';
 
-const [wasmPath, moduleFrames, progressHeader] = process.argv.slice(2);
-if (!progressHeader) {
-  console.error('usage: node exactness.mjs QUADROLL_WASM MODULE_FRAMES SPECIAL_PROGRESS_H');
+const [wasmPath, moduleFrames, progressHeader, literalPath] = process.argv.slice(2);
+if (!literalPath) {
+  console.error('usage: node exactness.mjs QUADROLL_WASM MODULE_FRAMES SPECIAL_PROGRESS_H LITERAL_WASM');
   process.exit(2);
 }
 
-const compiled = await WebAssembly.compile(await readFile(wasmPath));
-const imports = WebAssembly.Module.imports(compiled);
-if (imports.length !== 0) {
-  console.error(`quadroll.wasm imports ${imports.map((i) => `${i.module}.${i.name}`).join(', ')}; it must import nothing`);
-  process.exit(1);
+async function load(path, mustImportNothing) {
+  const compiled = await WebAssembly.compile(await readFile(path));
+  const imports = WebAssembly.Module.imports(compiled);
+  if (mustImportNothing && imports.length !== 0) {
+    console.error(`${path} imports ${imports.map((i) => `${i.module}.${i.name}`).join(', ')}; it must import nothing`);
+    process.exit(1);
+  }
+  const wasi = new WASI({ version: 'preview1', args: [], env: {}, returnOnExit: true });
+  const instance = await WebAssembly.instantiate(compiled, wasi.getImportObject());
+  wasi.initialize(instance);
+  return instance.exports;
 }
-const wasi = new WASI({ version: 'preview1', args: [], env: {}, returnOnExit: true });
-const instance = await WebAssembly.instantiate(compiled, wasi.getImportObject());
-wasi.initialize(instance);
-const wasm = instance.exports;
+const wasm = await load(wasmPath, true);
+const literalWasm = await load(literalPath, false);
+
+// Host pictures and requests inside one WebAssembly instance: `apply`
+// draws one case into a copy of `under` and returns the output picture.
+function requestRunner(exports, alloc, free, apply, width, rows, from, to) {
+  const bytes = hostStride(width) * rows;
+  const grab = (n) => {
+    const at = alloc(n);
+    if (at === 0) throw new Error(`cannot allocate ${n} bytes`);
+    return at;
+  };
+  const at = { from: grab(bytes), to: grab(bytes), out: grab(bytes), request: grab(0x48), header: grab(40) };
+  const view = () => new Uint8Array(exports.memory.buffer);
+  view().set(from, at.from);
+  view().set(to, at.to);
+  view().fill(0, at.header, at.header + 40);
+  new DataView(exports.memory.buffer).setInt32(at.header + 4, width, true);
+  return {
+    draw(c, under) {
+      view().set(under, at.out);
+      const q = new DataView(exports.memory.buffer);
+      for (let i = 0; i < 0x48; i += 4) q.setUint32(at.request + i, 0, true);
+      q.setUint32(at.request + 0x04, at.out, true);
+      q.setUint32(at.request + 0x08, at.header, true);
+      q.setUint32(at.request + 0x0c, at.from, true);
+      q.setUint32(at.request + 0x14, at.to, true);
+      q.setUint32(at.request + 0x1c, c.flags, true);
+      q.setUint8(at.request + 0x20, c.options);
+      q.setUint32(at.request + 0x34, c.progressBits, true);
+      q.setInt32(at.request + 0x38, c.rectX, true);
+      q.setInt32(at.request + 0x3c, c.rectY, true);
+      q.setInt32(at.request + 0x40, c.rectWidth, true);
+      q.setInt32(at.request + 0x44, c.rectRows, true);
+      if (apply(1, at.request) !== 1) throw new Error('the frame call did not return 1');
+      return Buffer.from(exports.memory.buffer, at.out, bytes);
+    },
+    free() {
+      for (const block of Object.values(at)) free(block);
+    },
+  };
+}
+const moduleRunner = (width, rows, from, to) =>
+  requestRunner(wasm, wasm.quadroll_alloc, wasm.quadroll_free, wasm.vxDLLApplyEffect, width, rows, from, to);
+const literalRunner = (width, rows, from, to) =>
+  requestRunner(literalWasm, literalWasm.literal_alloc, literalWasm.literal_free, literalWasm.literal_apply_effect, width, rows, from, to);
 
 const sizes = [
   { width: 320, rows: 240, positions: 101, rects: true },
@@ -81,6 +131,8 @@ let frames = 0;
 let comparedBytes = 0;
 let differing = 0;
 let differingFrames = 0;
+let literalFrames = 0;
+let literalDiffering = 0;
 
 for (const [index, size] of sizes.entries()) {
   const { width, rows } = size;
@@ -90,12 +142,9 @@ for (const [index, size] of sizes.entries()) {
   const under = randomBytes(bytes, 1001 + index);
   native.pictures(width, rows, from, to, under);
 
-  const at = { from: alloc(bytes), to: alloc(bytes), out: alloc(bytes), request: alloc(0x48), header: alloc(40) };
+  const mod = moduleRunner(width, rows, from, to);
+  const lit = literalRunner(width, rows, from, to);
   const view = () => new Uint8Array(wasm.memory.buffer);
-  view().set(from, at.from);
-  view().set(to, at.to);
-  view().fill(0, at.header, at.header + 40);
-  new DataView(wasm.memory.buffer).setInt32(at.header + 4, width, true);
 
   const cases = [];
   for (const rect of rectsOf(width, rows, size.rects))
@@ -106,22 +155,7 @@ for (const [index, size] of sizes.entries()) {
   for (const c of cases) native.frame(c);
 
   for (const c of cases) {
-    view().set(under, at.out);
-    const q = new DataView(wasm.memory.buffer);
-    for (let i = 0; i < 0x48; i += 4) q.setUint32(at.request + i, 0, true);
-    q.setUint32(at.request + 0x04, at.out, true);
-    q.setUint32(at.request + 0x08, at.header, true);
-    q.setUint32(at.request + 0x0c, at.from, true);
-    q.setUint32(at.request + 0x14, at.to, true);
-    q.setUint32(at.request + 0x1c, c.flags, true);
-    q.setUint8(at.request + 0x20, c.options);
-    q.setUint32(at.request + 0x34, c.progressBits, true);
-    q.setInt32(at.request + 0x38, c.rectX, true);
-    q.setInt32(at.request + 0x3c, c.rectY, true);
-    q.setInt32(at.request + 0x40, c.rectWidth, true);
-    q.setInt32(at.request + 0x44, c.rectRows, true);
-    if (wasm.vxDLLApplyEffect(1, at.request) !== 1) throw new Error('vxDLLApplyEffect did not return 1');
-    const mine = Buffer.from(wasm.memory.buffer, at.out, bytes);
+    const mine = mod.draw(c, under);
     const theirs = await native.next();
     const d = differingBytes(mine, theirs);
     if (d !== 0 && differingFrames < 5)
@@ -131,10 +165,14 @@ for (const [index, size] of sizes.entries()) {
       );
     differing += d;
     differingFrames += d !== 0;
+    // The literal renderer, built for WebAssembly as the module is.
+    literalDiffering += differingBytes(mine, lit.draw(c, under));
+    literalFrames++;
     comparedBytes += bytes;
     frames++;
   }
-  for (const block of Object.values(at)) wasm.quadroll_free(block);
+  mod.free();
+  lit.free();
 
   // The RGBA entry: the same cases on RGBA pictures, drawn in place. Its
   // progress is a JavaScript number, which carries no NaN's sign or
@@ -143,7 +181,9 @@ for (const [index, size] of sizes.entries()) {
   const rgbaCases = cases.filter((c) => !isNaNBits(c.progressBits));
   const rgbaBytes = 4 * width * rows;
   const rgba = { from: randomBytes(rgbaBytes, 21 + index), to: randomBytes(rgbaBytes, 201 + index), under: randomBytes(rgbaBytes, 2001 + index) };
-  native.pictures(width, rows, rgbaToHost(rgba.from, width, rows), rgbaToHost(rgba.to, width, rows), rgbaToHost(rgba.under, width, rows));
+  const host = { from: rgbaToHost(rgba.from, width, rows), to: rgbaToHost(rgba.to, width, rows), under: rgbaToHost(rgba.under, width, rows) };
+  native.pictures(width, rows, host.from, host.to, host.under);
+  const litRgba = literalRunner(width, rows, host.from, host.to);
   for (const c of rgbaCases) native.frame(c);
   const on = { from: alloc(rgbaBytes), to: alloc(rgbaBytes), out: alloc(rgbaBytes) };
   view().set(rgba.from, on.from);
@@ -157,7 +197,10 @@ for (const [index, size] of sizes.entries()) {
     const drawn = wasm.quadroll_render_rgba(on.out, on.from, on.to, width, rows, c.flags, c.options, progress,
       rect.x, rect.y, rect.width, rect.height);
     if (drawn !== 1) throw new Error('quadroll_render_rgba refused a valid frame');
-    const expected = rgbaFrame(await native.next(), rgba.under, width, rows, rect);
+    const nativeHost = await native.next();
+    literalDiffering += differingBytes(nativeHost, litRgba.draw(c, host.under));
+    literalFrames++;
+    const expected = rgbaFrame(nativeHost, rgba.under, width, rows, rect);
     const d = differingBytes(Buffer.from(wasm.memory.buffer, on.out, rgbaBytes), expected);
     if (d !== 0 && differingFrames < 5)
       console.error(`RGBA differs: ${width}x${rows} flags ${c.flags.toString(16)} options ${c.options} progress ${c.progressBits.toString(16)}: ${d} bytes`);
@@ -168,6 +211,7 @@ for (const [index, size] of sizes.entries()) {
   }
   differing += rgbaDiffering;
   for (const block of Object.values(on)) wasm.quadroll_free(block);
+  litRgba.free();
   console.log(`${width}x${rows}: ${cases.length} frames of 3-byte requests, ${rgbaCases.length} RGBA frames`);
 }
 await native.close();
@@ -186,4 +230,5 @@ console.log(`describe: words ${words.join(' ')}, short name ${shortName}: ${desc
 console.log(
   `wasm.exactness: ${frames} frames, ${comparedBytes} bytes compared, ${differing} differing bytes in ${differingFrames} frames`,
 );
-process.exit(differing === 0 && describeOk ? 0 : 1);
+console.log(`literal renderer (WebAssembly): ${literalFrames} frames, ${literalDiffering} bytes differ from the Linux module's (and so from this module's frames above)`);
+process.exit(differing === 0 && literalDiffering === 0 && describeOk ? 0 : 1);

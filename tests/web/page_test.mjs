@@ -278,6 +278,11 @@ try {
   const spaced = await page.evaluate(() => window.quadrollPage.playing);
   await page.keyboard.press('Space');
   check('Space plays and pauses', spaced && !(await page.evaluate(() => window.quadrollPage.playing)));
+  await page.focus('#reverse');
+  await page.keyboard.press('Space');
+  const ticked = await page.evaluate(() => [document.getElementById('reverse').checked, window.quadrollPage.playing]);
+  await page.keyboard.press('Space');
+  check('Space on a check box ticks it and does not play', ticked[0] && !ticked[1]);
 
   // Exports of the 320x240 raw pictures, 21 frames, vertical, reversed.
   const exportSettings = { style: 'vertical', reverse: true, rect: null };
