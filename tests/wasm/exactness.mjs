@@ -166,7 +166,7 @@ for (const [index, size] of sizes.entries()) {
     differing += d;
     differingFrames += d !== 0;
     // The literal renderer, built for WebAssembly as the module is.
-    literalDiffering += differingBytes(mine, lit.draw(c, under));
+    literalDiffering += differingBytes(theirs, lit.draw(c, under));
     literalFrames++;
     comparedBytes += bytes;
     frames++;
@@ -230,5 +230,5 @@ console.log(`describe: words ${words.join(' ')}, short name ${shortName}: ${desc
 console.log(
   `wasm.exactness: ${frames} frames, ${comparedBytes} bytes compared, ${differing} differing bytes in ${differingFrames} frames`,
 );
-console.log(`literal renderer (WebAssembly): ${literalFrames} frames, ${literalDiffering} bytes differ from the Linux module's (and so from this module's frames above)`);
+console.log(`literal renderer (WebAssembly): ${literalFrames} frames, ${literalDiffering} bytes differ from the Linux module's`);
 process.exit(differing === 0 && literalDiffering === 0 && describeOk ? 0 : 1);
