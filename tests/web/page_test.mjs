@@ -413,8 +413,10 @@ try {
   const moving = await openPage({ reduced: false });
   await new Promise((r) => setTimeout(r, 500));
   check('autoplay without a reduced-motion preference', await moving.evaluate(() => window.quadrollPage.playing || window.quadrollPage.frame > 0));
-  await moving.evaluate(() => window.quadrollPage.showFrame(30));
+  // A phone's viewport reloads the page: caught mid-roll after that.
   await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await moving.waitForFunction(() => window.quadrollPage !== undefined);
+  await moving.evaluate(() => window.quadrollPage.showFrame(30));
   await moving.screenshot({ path: join(shots, '4-phone.png'), fullPage: true });
   const overflow = await moving.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   check('phone-sized window: nothing wider than the screen', overflow <= 0, `${overflow} px too wide`);
