@@ -18,6 +18,13 @@
 //   ratio       median over the batches of frames' time / copies' time
 //   frame_ms    median over the batches of one frame's mean time
 //   memcpy_ms   median over the batches of one copy's mean time
+//
+// With QUADROLL_F0R_COMPARE set, Frei0rCompare/WxH/STYLE also runs this
+// build's and the other build's batches taking turns, each first every
+// other time, so that both see the same moments of a shared machine:
+//   ratio, other_ratio   each build's median ratio
+//   gain                 median over the batch pairs of other's ratio
+//                        minus this build's
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <frei0r.h>
@@ -97,54 +104,124 @@ double Median(std::vector<double> v) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-void Mix(benchmark::State& state, const Plugin* plugin, unsigned width, unsigned height, int vertical) {
-    const size_t pixels = size_t{width} * height;
-    const std::vector<uint32_t> a = Noise(pixels, 1), b = Noise(pixels, 2);
-    std::vector<uint32_t> out(pixels, 0), copy(pixels, 0);
-    f0r_instance_t instance = plugin->construct(width, height);
-    if (instance == nullptr) {
-        state.SkipWithError("no instance");
-        return;
+// The two input frames, the output and the copy's destination.
+struct Frames {
+    size_t pixels;
+    std::vector<uint32_t> a, b, out, copy;
+
+    Frames(unsigned width, unsigned height)
+        : pixels(size_t{width} * height), a(Noise(pixels, 1)), b(Noise(pixels, 2)), out(pixels, 0), copy(pixels, 0) {}
+};
+
+// One plug-in instance on the frames, run batch by batch. Two builds
+// compared share the frames, so that neither adds to the other's share of
+// the caches.
+struct Batches {
+    const Plugin* plugin;
+    Frames& f;
+    f0r_instance_t instance;
+    std::vector<double> ratios, frames, copies;
+
+    Batches(const Plugin* p, Frames& shared, unsigned width, unsigned height, int vertical)
+        : plugin(p), f(shared), instance(p->construct(width, height)) {
+        if (instance != nullptr && vertical >= 0) {
+            double v = vertical;
+            plugin->setParam(instance, &v, 1);
+        }
     }
-    if (vertical >= 0) {
-        double v = vertical;
-        plugin->setParam(instance, &v, 1);
+    ~Batches() {
+        if (instance != nullptr) plugin->destruct(instance);
     }
-    auto batch = [&](std::vector<double>* ratios, std::vector<double>* frames, std::vector<double>* copies) {
+    Batches(const Batches&) = delete;
+    Batches& operator=(const Batches&) = delete;
+
+    // One batch; returns the frames' time.
+    double Run(bool record) {
         double framesTime = 0;
         for (int i = 0; i < kFrames; ++i) {
             double position = (i + 0.5) / kFrames;
             plugin->setParam(instance, &position, 0);
             const auto t0 = Clock::now();
-            plugin->update2(instance, i / 25.0, a.data(), b.data(), nullptr, out.data());
+            plugin->update2(instance, i / 25.0, f.a.data(), f.b.data(), nullptr, f.out.data());
             benchmark::ClobberMemory();
             framesTime += Seconds(t0, Clock::now());
         }
         const auto t0 = Clock::now();
         for (int i = 0; i < kFrames; ++i) {
-            std::memcpy(copy.data(), a.data(), pixels * 4);
+            std::memcpy(f.copy.data(), f.a.data(), f.pixels * 4);
             benchmark::ClobberMemory();
         }
         const double copiesTime = Seconds(t0, Clock::now());
-        if (ratios != nullptr) {
-            ratios->push_back(framesTime / copiesTime);
-            frames->push_back(framesTime / kFrames);
-            copies->push_back(copiesTime / kFrames);
+        if (record) {
+            ratios.push_back(framesTime / copiesTime);
+            frames.push_back(framesTime / kFrames);
+            copies.push_back(copiesTime / kFrames);
         }
         return framesTime;
-    };
-    batch(nullptr, nullptr, nullptr);  // caches and clock settle
-    std::vector<double> ratios, frames, copies;
-    for (auto _ : state) state.SetIterationTime(batch(&ratios, &frames, &copies));
-    plugin->destruct(instance);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["frame_ms"] = Median(frames) * 1e3;
-    state.counters["memcpy_ms"] = Median(copies) * 1e3;
+    }
+
+    void Report(benchmark::State& state) const {
+        state.counters["ratio"] = Median(ratios);
+        state.counters["frame_ms"] = Median(frames) * 1e3;
+        state.counters["memcpy_ms"] = Median(copies) * 1e3;
+    }
+};
+
+void Mix(benchmark::State& state, const Plugin* plugin, unsigned width, unsigned height, int vertical) {
+    Frames frames(width, height);
+    Batches batches(plugin, frames, width, height, vertical);
+    if (batches.instance == nullptr) {
+        state.SkipWithError("no instance");
+        return;
+    }
+    batches.Run(false);  // caches and clock settle
+    for (auto _ : state) state.SetIterationTime(batches.Run(true));
+    batches.Report(state);
+}
+
+void Compare(benchmark::State& state, const Plugin* mine, const Plugin* theirs, unsigned width, unsigned height,
+             int vertical) {
+    Frames frames(width, height);
+    Batches a(mine, frames, width, height, vertical), b(theirs, frames, width, height, vertical);
+    if (a.instance == nullptr || b.instance == nullptr) {
+        state.SkipWithError("no instance");
+        return;
+    }
+    a.Run(false);
+    b.Run(false);
+    std::vector<double> gains;
+    bool otherFirst = false;
+    for (auto _ : state) {
+        if (otherFirst) b.Run(true);
+        const double frames = a.Run(true);
+        if (!otherFirst) b.Run(true);
+        otherFirst = !otherFirst;
+        gains.push_back(b.ratios.back() - a.ratios.back());
+        state.SetIterationTime(frames);
+    }
+    a.Report(state);
+    state.counters["other_ratio"] = Median(b.ratios);
+    state.counters["gain"] = Median(gains);
 }
 
 void Register() {
     const std::pair<unsigned, unsigned> sizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    const Plugin* mine = nullptr;
+    const Plugin* other = nullptr;
+    for (const Plugin& p : Plugins()) {
+        if (p.name == "quadroll0r") mine = &p;
+        if (p.name == "quadroll0r-other") other = &p;
+    }
     for (const auto& [w, h] : sizes) {
+        for (const int vertical : {0, 1}) {
+            if (mine == nullptr || other == nullptr) break;
+            const std::string name = "Frei0rCompare/" + std::to_string(w) + "x" + std::to_string(h) + "/" +
+                                     (vertical ? "vertical" : "horizontal");
+            benchmark::RegisterBenchmark(name.c_str(), Compare, mine, other, w, h, vertical)
+                ->UseManualTime()
+                ->Iterations(kBatches)
+                ->Unit(benchmark::kMillisecond);
+        }
         for (const Plugin& p : Plugins()) {
             const bool ours = p.name.rfind("quadroll0r", 0) == 0;
             for (const int vertical : ours ? std::vector<int>{0, 1} : std::vector<int>{-1}) {

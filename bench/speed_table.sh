@@ -15,45 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; }
-die() { echo "speed_table.sh: $*" >&2; exit 2; }
-
+name=speed_table.sh
 runs=5
-cpu=$(($(nproc --all) - 1))
-module=
-keep=
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --runs) [ $# -ge 2 ] || die "--runs needs a number"; runs=$2; shift 2 ;;
-        --cpu) [ $# -ge 2 ] || die "--cpu needs a core number"; cpu=$2; shift 2 ;;
-        --module) [ $# -ge 2 ] || die "--module needs a path"; module=$2; shift 2 ;;
-        --keep) [ $# -ge 2 ] || die "--keep needs a folder"; keep=$2; shift 2 ;;
-        -h|--help) usage; exit 0 ;;
-        *) usage >&2; die "unknown argument: $1" ;;
-    esac
-done
-[[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 3 ] || die "--runs must be a number of at least 3"
-[[ "$cpu" =~ ^[0-9]+$ ]] || die "--cpu must be a core number"
-command -v jq >/dev/null || die "needs jq (apt-get install jq)"
-command -v taskset >/dev/null || die "needs taskset (util-linux)"
-[ -z "$module" ] || [ -f "$module" ] || die "no such module: $module"
-
-scripts/build-release.sh
-bench=build/release/bin/quadroll_bench
-[ -x "$bench" ] || die "$bench was not built (is libbenchmark-dev installed?)"
-
-if [ -n "$keep" ]; then
-    mkdir -p "$keep"
-    out=$keep
-else
-    out=$(mktemp -d)
-    trap 'rm -rf "$out"' EXIT
-fi
-
-for ((i = 1; i <= runs; ++i)); do
-    echo "run $i of $runs on core $cpu..." >&2
-    QUADROLL_MODULE=$module taskset -c "$cpu" "$bench" --benchmark_filter='^(BackToBack|Rotating)/' \
-        --benchmark_format=json --benchmark_out_format=json --benchmark_out="$out/run$i.json" >/dev/null
-done
+path_option=--module
+path_env=QUADROLL_MODULE
+source bench/table_runs.sh
+table_options "$@"
+table_runs quadroll_bench --benchmark_filter='^(BackToBack|Rotating)/'
 
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -1)

@@ -21,6 +21,9 @@ uint32_t Detected() {
     features |= kCpuSse2;
     if (__builtin_cpu_supports("ssse3")) features |= kCpuSsse3;
 #endif
+#if defined(QUADROLL_AVX2_KERNELS)
+    if (__builtin_cpu_supports("avx2")) features |= kCpuAvx2;
+#endif
 #if defined(QUADROLL_WASM_SIMD128_KERNELS)
     features |= kCpuWasmSimd128;
 #endif

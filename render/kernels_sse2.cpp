@@ -11,11 +11,17 @@
 
 namespace quadroll {
 
-void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
-    const __m128i d = _mm_set1_epi8(static_cast<char>(amount));
+namespace {
+
+// dst[i] = op(src[i]) 16 bytes at a time for i < bytes, where bytes >= 16:
+// a count that is no multiple of 16 ends with the last 16 bytes again,
+// whose bytes already written get the same values, as the source is not
+// the destination. Shorter counts are the caller's.
+template <typename Op>
+void BySixteen(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, Op op) {
     auto step = [&](ptrdiff_t i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(v, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), op(v));
     };
     ptrdiff_t i = 0;
     for (; i + 64 <= bytes; i += 64) {
@@ -25,25 +31,8 @@ void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, 
         step(i + 48);
     }
     for (; i + 16 <= bytes; i += 16) step(i);
-    if (i == bytes) return;
-    if (bytes >= 16) {
-        // The last 16 bytes again: those already written get the same values,
-        // as the source is not the destination.
-        step(bytes - 16);
-        return;
-    }
-    if (i + 8 <= bytes) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(v, d));
-        i += 8;
-    }
-    for (; i < bytes; ++i) {
-        const uint8_t v = src[i];
-        dst[i] = static_cast<uint8_t>(v > amount ? v - amount : 0);
-    }
+    if (i < bytes) step(bytes - 16);
 }
-
-namespace {
 
 // The 4-byte form: x86 is little-endian, so the fourth byte of a pixel in
 // memory is the top byte of its 32-bit lane.
@@ -52,30 +41,33 @@ inline __m128i ColourAmount(uint8_t amount) { return _mm_set1_epi32(static_cast<
 
 }  // namespace
 
-void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
-    const __m128i d = ColourAmount(amount), alpha = AlphaBytes();
-    auto step = [&](ptrdiff_t i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_subs_epu8(v, d), alpha));
-    };
-    ptrdiff_t i = 0;
-    for (; i + 64 <= bytes; i += 64) {
-        step(i);
-        step(i + 16);
-        step(i + 32);
-        step(i + 48);
-    }
-    for (; i + 16 <= bytes; i += 16) step(i);
-    if (i == bytes) return;
+void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const __m128i d = _mm_set1_epi8(static_cast<char>(amount));
+    auto op = [d](__m128i v) { return _mm_subs_epu8(v, d); };
     if (bytes >= 16) {
-        // The last four pixels again, as in SubtractSaturating_SSE2.
-        step(bytes - 16);
+        BySixteen(dst, src, bytes, op);
         return;
     }
-    for (; i + 4 <= bytes; i += 4) {
-        const __m128i v = _mm_loadu_si32(src + i);
-        _mm_storeu_si32(dst + i, _mm_or_si128(_mm_subs_epu8(v, d), alpha));
+    ptrdiff_t i = 0;
+    if (i + 8 <= bytes) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), op(v));
+        i += 8;
     }
+    for (; i < bytes; ++i) {
+        const uint8_t v = src[i];
+        dst[i] = static_cast<uint8_t>(v > amount ? v - amount : 0);
+    }
+}
+
+void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const __m128i d = ColourAmount(amount), alpha = AlphaBytes();
+    auto op = [d, alpha](__m128i v) { return _mm_or_si128(_mm_subs_epu8(v, d), alpha); };
+    if (bytes >= 16) {
+        BySixteen(dst, src, bytes, op);
+        return;
+    }
+    for (ptrdiff_t i = 0; i + 4 <= bytes; i += 4) _mm_storeu_si32(dst + i, op(_mm_loadu_si32(src + i)));
 }
 
 void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,

@@ -9,7 +9,11 @@
 // The 4-byte form (R, G, B, A in memory; render/pixel_form.h) has kernels
 // of its own, over whole pixels from dst on (bytes a multiple of 4): each
 // pixel's three colour bytes darkened as above, its fourth byte set to
-// 0xFF; amount 0 copies the colour bytes and sets the fourth.
+// 0xFF; amount 0 copies the colour bytes and sets the fourth. Three
+// compute them: _C, _SSE2 and _AVX2 (32 bytes per instruction: the one
+// kernel a 4-byte frame spends most of its time in, and at 1920x1080 on
+// the machine of docs/performance.md 0.2-0.3 of a memcpy faster than
+// _SSE2).
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,9 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
 #if defined(QUADROLL_X86_KERNELS)
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+#endif
+#if defined(QUADROLL_AVX2_KERNELS)
+void DarkenPixels4_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #endif
 
 }  // namespace quadroll

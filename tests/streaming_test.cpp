@@ -110,14 +110,18 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
     int kernels = 0;
     // Both forms' kernels: a 4-byte one takes whole pixels, and the fourth
     // byte of each comes out 0xFF.
-    struct Form {
+    struct Streamer {
+        const quadroll::KernelSet* set;
         int32_t size;
-        quadroll::StreamKernel quadroll::KernelSet::*kernel;
+        quadroll::StreamKernel kernel;
     };
-    for (const auto& [size, job] : {Form{3, &quadroll::KernelSet::stream}, Form{4, &quadroll::KernelSet::stream4}})
+    std::vector<Streamer> streamers;
     for (const quadroll::KernelSet& set : quadroll::KernelSets()) {
-        const quadroll::StreamKernel stream = set.*job;
-        if (stream == nullptr || !testing_support::ProcessorRuns(set)) continue;
+        if (!testing_support::ProcessorRuns(set)) continue;
+        if (set.stream != nullptr) streamers.push_back({&set, 3, set.stream});
+        if (set.stream4 != nullptr) streamers.push_back({&set, 4, set.stream4});
+    }
+    for (const auto& [set, size, stream] : streamers) {
         ++kernels;
         std::vector<uint8_t> buffer(kSide + 64 + kMaxLength + kSide + 64);
         const auto base = reinterpret_cast<uintptr_t>(buffer.data()) + kSide;
@@ -130,7 +134,7 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
                         uint8_t* d = lineStart + offset;
                         const uint8_t* s = source.data() + (offset * 5 + length) % 16;
                         stream(d, s, length, static_cast<uint8_t>(darken), fetch ? s : nullptr);
-                        set.streamFence();
+                        set->streamFence();
                         for (size_t i = 0; i < buffer.size(); ++i) {
                             const uint8_t* p = buffer.data() + i;
                             const bool inside = p >= d && p < d + length;
@@ -139,9 +143,9 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
                                 !inside ? uint8_t{0xA5}
                                 : fourth ? uint8_t{0xFF}
                                          : static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0);
-                            ASSERT_EQ(buffer[i], want) << set.name << " " << size << "-byte: length " << length
-                                                       << ", line offset "
-                                                       << offset << ", darken " << darken << ", byte " << i;
+                            ASSERT_EQ(buffer[i], want) << set->name << " " << size << "-byte: length " << length
+                                                       << ", line offset " << offset << ", darken " << darken
+                                                       << ", byte " << i;
                         }
                     }
                 }

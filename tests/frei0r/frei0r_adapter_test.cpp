@@ -262,7 +262,27 @@ TEST(Frei0rFrames, KeepNoStateAndAllowTheOutputToBeAnInput) {
                          inPlaceTo.pixels.data());
         EXPECT_EQ(inPlaceFrom.pixels, want.pixels);
         EXPECT_EQ(inPlaceTo.pixels, want.pixels);
+
+        // One buffer for all three: the transition of a picture into itself.
+        RgbaImage all = a;
+        Plugin().update2(first.handle, 0.0, all.pixels.data(), all.pixels.data(), nullptr, all.pixels.data());
+        EXPECT_EQ(all.pixels, RenderThroughModule(a, a, static_cast<float>(position), EFFECT_FLAG_VERTICAL, 0).pixels);
     }
+}
+
+// Frames that overlap in part are no frames a host hands over; an output
+// overlapping both of two different inputs is left as it is rather than
+// drawn from pixels it is overwriting.
+TEST(Frei0rCareless, OutputOverlappingBothInputsIsLeftAlone) {
+    const uint32_t w = 8, h = 6;
+    const RgbaImage a = MakePicture(0, w, h * 2);
+    RgbaImage buffer = a;
+    const RgbaImage before = buffer;
+    Instance instance(w, h);
+    instance.Set(kPosition, 0.4);
+    uint32_t* base = buffer.pixels.data();
+    Plugin().update2(instance.handle, 0.0, base, base + w * h, nullptr, base + w * h / 2);
+    EXPECT_EQ(buffer.pixels, before.pixels);
 }
 
 TEST(Frei0rFrames, OutputIsOpaqueWhateverTheInputAlpha) {
