@@ -5,6 +5,8 @@
 #   ./build.sh release-zip   build the Windows DLLs, then build/quadroll-<version>-windows.zip
 #   ./build.sh build         just configure and build the release preset
 #   ./build.sh package       build, then the Debian package build/release/quadroll_<version>_<arch>.deb
+#   ./build.sh web           the page as a static folder, build/web/ (quadroll.wasm and what it needs)
+#   ./build.sh npm           the npm package build/npm/quadroll-<version>.tgz
 # Missing Debian packages are installed first (apt-get, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,7 +15,7 @@ cd "$(dirname "$0")"
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
 
 job=${1:-}
 [ $# -gt 0 ] && shift
@@ -40,6 +42,17 @@ case "$job" in
         scripts/build-release.sh
         cd build/release
         exec cpack -G DEB
+        ;;
+    web|npm)
+        scripts/ensure-packages.sh scripts/packages/web.txt
+        # Debian's npm only where no npm came with the installed nodejs.
+        command -v npm >/dev/null || scripts/ensure-packages.sh <(echo npm)
+        if [ "$job" = web ]; then
+            exec scripts/build-web.sh
+        fi
+        cmake --preset wasm >/dev/null
+        cmake --build --preset wasm --target npm_package
+        ls build/npm/quadroll-*.tgz
         ;;
     -h|--help|help)
         usage

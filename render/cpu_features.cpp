@@ -24,6 +24,9 @@ uint32_t Detected() {
 #if defined(QUADROLL_AVX2_KERNELS)
     if (__builtin_cpu_supports("avx2")) features |= kCpuAvx2;
 #endif
+#if defined(QUADROLL_WASM_SIMD128_KERNELS)
+    features |= kCpuWasmSimd128;
+#endif
 #if defined(QUADROLL_AVX512_KERNELS)
     // The compiler's runtime reports AVX-512 only where the OS saves its
     // registers (XCR0).

@@ -29,6 +29,8 @@ constexpr uint32_t kCpuAvx512Vbmi = 1u << 2;
 // x86-64 builds other than Windows: AVX2, the OS saving the vector state,
 // found at run time.
 constexpr uint32_t kCpuAvx2 = 1u << 3;
+// WebAssembly built with SIMD128: a module with it does not load without it.
+constexpr uint32_t kCpuWasmSimd128 = 1u << 4;
 constexpr uint32_t kCpuAll = ~0u;
 
 uint32_t CpuFeatures();

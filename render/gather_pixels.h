@@ -37,6 +37,10 @@ void GatherPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const 
                     int32_t count, bool wide);
 void GatherPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                      int32_t count, bool wide);
+#if defined(QUADROLL_WASM_SIMD128_KERNELS)
+void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                           int32_t count, bool wide);
+#endif
 #if defined(QUADROLL_X86_KERNELS)
 void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                        int32_t count, bool wide);

@@ -20,6 +20,10 @@ constexpr KernelSet kSets[] = {
      ShufflePixels_SSSE3, nullptr, StreamBytes_SSE2, StreamFence_SSE2, DarkenPixels4_AVX2, GatherPixels4_SSE2,
      MirrorPixels4_SSE2, StreamPixels4_SSE2},
 #endif
+#if defined(QUADROLL_WASM_SIMD128_KERNELS)
+    {"wasm-simd128", kCpuWasmSimd128, SubtractSaturating_SIMD128, GatherPixels_C, MirrorPixels_C, nullptr, nullptr,
+     nullptr, nullptr, DarkenPixels4_SIMD128, GatherPixels4_SIMD128, MirrorPixels4_SIMD128, nullptr},
+#endif
 #if defined(QUADROLL_AVX512_KERNELS)
     {"avx512vbmi", kCpuSse2 | kCpuSsse3 | kCpuAvx2 | kCpuAvx512Vbmi, SubtractSaturating_SSE2, GatherPixels_SSE2,
      MirrorPixels_SSSE3, ShufflePixels_SSSE3, ShufflePixels_AVX512VBMI, StreamBytes_SSE2, StreamFence_SSE2,

@@ -33,6 +33,10 @@ void MirrorPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_
                     const uint8_t* amounts);
 void MirrorPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                      const uint8_t* amounts);
+#if defined(QUADROLL_WASM_SIMD128_KERNELS)
+void MirrorPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                           const uint8_t* amounts);
+#endif
 #if defined(QUADROLL_X86_KERNELS)
 void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                         const uint8_t* amounts);

@@ -25,6 +25,10 @@ using DarkenKernel = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes,
 
 void SubtractSaturating_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+#if defined(QUADROLL_WASM_SIMD128_KERNELS)
+void SubtractSaturating_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+#endif
 #if defined(QUADROLL_X86_KERNELS)
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);

@@ -1,0 +1,61 @@
+#include "adapters/wasm/memory_exports.h"
+
+#include <cstdlib>
+
+#include "host/picture_layout.h"
+#include "host/quadroll_plugin.h"
+#include "render/rgba_frame.h"
+#include "tools/quadroll/demo_pictures.h"
+
+namespace {
+
+// The sizes quadroll render takes (tools/quadroll/picture_limits.h).
+constexpr int32_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+bool SizeFits(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           int64_t{width} * height <= kMaxPixels;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t* quadroll_alloc(uint32_t bytes) { return static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes)); }
+
+void quadroll_free(uint8_t* block) { std::free(block); }
+
+int32_t quadroll_render_rgba(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,
+                             uint32_t effectFlags, uint32_t options, float progress, int32_t rectX, int32_t rectY,
+                             int32_t rectWidth, int32_t rectHeight) {
+    if (out == nullptr || from == nullptr || to == nullptr || !SizeFits(width, height)) return 0;
+    if (rectWidth < 1 || rectHeight < 1 || rectX < 0 || rectY < 0 || rectX > width - rectWidth ||
+        rectY > height - rectHeight)
+        return 0;
+    quadroll::RgbaFrame frame = quadroll::TopDownRgbaFrame(out, from, to, width, height, quadroll::StyleOf(effectFlags),
+                                                           (options & EFFECT_OPTION_REVERSE) != 0);
+    // Buffer rows count from the bottom line, as quadroll render counts them.
+    frame.rectX = rectX;
+    frame.rectY = height - (rectY + rectHeight);
+    frame.rectWidth = rectWidth;
+    frame.rectHeight = rectHeight;
+    quadroll::RenderRgbaFrame(frame, progress);
+    return 1;
+}
+
+int32_t quadroll_demo_picture(int32_t which, int32_t width, int32_t height, uint8_t* rgba) {
+    if (!SizeFits(width, height) || width < 16 || height < 16 || (which != 0 && which != 1)) return 0;
+    const quadroll_cli::Image image =
+        which == 0 ? quadroll_cli::DemoFrom(width, height) : quadroll_cli::DemoTo(width, height);
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < pixels; ++i) {
+        rgba[4 * i + 0] = image.rgb[3 * i + 0];
+        rgba[4 * i + 1] = image.rgb[3 * i + 1];
+        rgba[4 * i + 2] = image.rgb[3 * i + 2];
+        rgba[4 * i + 3] = 255;
+    }
+    return 1;
+}
+
+}  // extern "C"

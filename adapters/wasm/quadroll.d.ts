@@ -1,0 +1,60 @@
+// Types of quadroll.js: the four-piece roll for browsers and node.
+
+/** RGBA pixels, the top line first, 4 * width * height bytes: ImageData or anything shaped like it. */
+export interface Picture {
+  readonly width: number;
+  readonly height: number;
+  readonly data: Uint8ClampedArray | Uint8Array;
+}
+
+/** A frame: ImageData where the platform has it (browsers), else this. Alpha is 255 inside the rectangle; outside it the frame is `from`. */
+export interface Frame {
+  width: number;
+  height: number;
+  data: Uint8ClampedArray;
+}
+
+/** The part of the picture that rolls, from the top-left corner, in pixels. */
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface RollOptions {
+  /** 'horizontal' (default): the quarters roll sideways; 'vertical': across their rows. */
+  style?: 'horizontal' | 'vertical';
+  /** Plays the transition backwards with the pictures' roles exchanged. */
+  reverse?: boolean;
+  /** Only this part rolls; outside it the frame shows `from`. Default: the whole picture. */
+  rect?: Rect;
+}
+
+/** The largest side, and the most pixels, a picture may have. */
+export const MAX_SIDE: number;
+export const MAX_PIXELS: number;
+
+/**
+ * The frame at `progress` (0: `from`, 1: `to`; taken as a 32-bit float) of
+ * the roll from `from` to `to`, which must have the same size.
+ * Throws TypeError or RangeError for a bad argument.
+ */
+export function renderFrame(from: Picture, to: Picture, progress: number, options?: RollOptions): Frame;
+
+/** Many frames of one transition: the pictures stay in the module's memory. */
+export class Transition {
+  constructor(from: Picture, to: Picture, options?: RollOptions);
+  readonly width: number;
+  readonly height: number;
+  /** Replaces one picture by another of the same size. */
+  setPicture(which: 'from' | 'to', picture: Picture): void;
+  setOptions(options?: RollOptions): void;
+  /** The frame at `progress`; its data is a view that the next call overwrites. */
+  frame(progress: number): Frame;
+  /** Frees the module's memory; the transition cannot be used after. */
+  dispose(): void;
+}
+
+/** One of the two built-in pictures of `quadroll demo`, at least 16x16. */
+export function demoPicture(which: 'from' | 'to', width: number, height: number): Frame;

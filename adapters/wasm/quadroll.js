@@ -1,0 +1,192 @@
+// quadroll.js - the four-piece roll as an ES module for browsers and node,
+// drawn by quadroll.wasm (the plug-in module's own sources for WebAssembly).
+//
+// Pictures are ImageData-like: { width, height, data } with data holding
+// 4 * width * height RGBA bytes, the top line first. The module draws on
+// them in place (no conversion) and takes the three colour bytes alike;
+// the frame's alpha is 255 inside the rectangle, and outside it the frame
+// is the first picture, alpha included.
+// Progress runs from 0 (the first picture) to 1 (the second) and reaches
+// the module as a 32-bit float, as the editor hands it. A rectangle is
+// { x, y, width, height } counted from the top-left corner in pixels, as
+// quadroll render --rect takes it; outside it a frame shows the first
+// picture. Bad arguments throw TypeError or RangeError; the module itself
+// never fails.
+//
+// The module is loaded once, when this file is imported (top-level await):
+// from the file beside it in node, by fetch in a browser.
+
+const wasmUrl = new URL('./quadroll.wasm', import.meta.url);
+
+async function wasmBytes() {
+  if (wasmUrl.protocol === 'file:' && typeof process !== 'undefined' && process.versions?.node) {
+    const { readFile } = await import('node:fs/promises');
+    return readFile(wasmUrl);
+  }
+  const response = await fetch(wasmUrl);
+  if (!response.ok) throw new Error(`quadroll: cannot load ${wasmUrl}: ${response.status}`);
+  return response.arrayBuffer();
+}
+
+const { instance } = await WebAssembly.instantiate(await wasmBytes(), {});
+const wasm = instance.exports;
+// A WASI reactor: this sets up the C runtime before the first call.
+wasm._initialize?.();
+
+// The request's bits (host/quadroll_plugin.h).
+const EFFECT_FLAG_HORIZONTAL = 0x400;
+const EFFECT_FLAG_VERTICAL = 0x2000;
+const EFFECT_OPTION_REVERSE = 0x01;
+
+/** The largest pictures taken, as quadroll render takes them. */
+export const MAX_SIDE = 16384;
+export const MAX_PIXELS = 64 * 1024 * 1024;
+
+function checkSize(width, height, what) {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1)
+    throw new RangeError(`quadroll: ${what} is ${width}x${height}; sides must be whole numbers of at least 1`);
+  if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_PIXELS)
+    throw new RangeError(`quadroll: ${what} is ${width}x${height}; at most ${MAX_SIDE} a side and 64 Mpixels`);
+}
+
+function checkPicture(picture, what) {
+  if (picture === null || typeof picture !== 'object' || !('data' in picture))
+    throw new TypeError(`quadroll: ${what} must be ImageData-like: { width, height, data }`);
+  checkSize(picture.width, picture.height, what);
+  const { data } = picture;
+  if (!ArrayBuffer.isView(data) || data.BYTES_PER_ELEMENT !== 1 || data.length < 4 * picture.width * picture.height)
+    throw new TypeError(`quadroll: ${what}.data must hold 4 * width * height RGBA bytes`);
+}
+
+/** The part of the picture that rolls: the whole picture, or a checked `rect`. */
+function rectangleOf(rect, width, height) {
+  if (rect === undefined || rect === null) return { x: 0, y: 0, width, height };
+  const { x, y } = rect;
+  const w = rect.width, h = rect.height;
+  if (![x, y, w, h].every(Number.isInteger))
+    throw new TypeError('quadroll: rect needs whole numbers x, y, width, height');
+  if (w < 1 || h < 1) throw new RangeError(`quadroll: rect ${x},${y},${w},${h} is empty`);
+  if (x < 0 || y < 0 || x + w > width || y + h > height)
+    throw new RangeError(`quadroll: rect ${x},${y},${w},${h} reaches outside the ${width}x${height} picture`);
+  return { x, y, width: w, height: h };
+}
+
+function flagsOf(style) {
+  if (style === undefined || style === 'horizontal') return EFFECT_FLAG_HORIZONTAL;
+  if (style === 'vertical') return EFFECT_FLAG_VERTICAL;
+  throw new RangeError(`quadroll: style ${JSON.stringify(style)} is neither "horizontal" nor "vertical"`);
+}
+
+function alloc(bytes) {
+  const at = wasm.quadroll_alloc(bytes);
+  if (at === 0) throw new RangeError(`quadroll: cannot allocate ${bytes} bytes of WebAssembly memory`);
+  return at;
+}
+
+// Views are made afresh for each use: memory growth replaces the buffer.
+const bytesAt = (at, length) => new Uint8Array(wasm.memory.buffer, at, length);
+
+/**
+ * A transition between two pictures of one size, kept in the module's
+ * memory so that a frame costs one module call, drawn straight on RGBA.
+ * frame() returns a view that the next frame() or dispose() overwrites.
+ */
+export class Transition {
+  constructor(from, to, options = {}) {
+    checkPicture(from, 'from');
+    checkPicture(to, 'to');
+    if (from.width !== to.width || from.height !== to.height)
+      throw new RangeError(`quadroll: from is ${from.width}x${from.height} but to is ${to.width}x${to.height}`);
+    this.width = from.width;
+    this.height = from.height;
+    this.bytes = 4 * this.width * this.height;
+    this.blocks = [];
+    try {
+      for (const name of ['from', 'to', 'out']) {
+        this[name] = alloc(this.bytes);
+        this.blocks.push(this[name]);
+      }
+    } catch (error) {
+      this.dispose();
+      throw error;
+    }
+    this.setPicture('from', from);
+    this.setPicture('to', to);
+    this.setOptions(options);
+  }
+
+  /** Replaces one of the two pictures ('from' or 'to') with another of the same size. */
+  setPicture(which, picture) {
+    checkPicture(picture, which);
+    if (picture.width !== this.width || picture.height !== this.height)
+      throw new RangeError(`quadroll: ${which} must be ${this.width}x${this.height}`);
+    bytesAt(which === 'from' ? this.from : this.to, this.bytes).set(picture.data.subarray(0, this.bytes));
+    if (which === 'from') this.underneath = false;
+  }
+
+  /** style 'horizontal' | 'vertical', reverse, rect (see the file's head). */
+  setOptions({ style, reverse = false, rect } = {}) {
+    this.flags = flagsOf(style);
+    this.options = reverse ? EFFECT_OPTION_REVERSE : 0;
+    this.rect = rectangleOf(rect, this.width, this.height);
+    this.underneath = false;
+  }
+
+  /** The frame at `progress`, RGBA, as a view valid until the next call. */
+  frame(progress) {
+    if (typeof progress !== 'number' || Number.isNaN(progress))
+      throw new TypeError('quadroll: progress must be a number from 0 to 1');
+    // Outside the rectangle the output shows the first picture, as the
+    // editor's buffer does; inside it the module writes every pixel.
+    if (!this.underneath) {
+      bytesAt(this.out, this.bytes).set(bytesAt(this.from, this.bytes));
+      this.underneath = true;
+    }
+    const r = this.rect;
+    wasm.quadroll_render_rgba(this.out, this.from, this.to, this.width, this.height, this.flags, this.options,
+      progress, r.x, r.y, r.width, r.height);
+    return {
+      width: this.width,
+      height: this.height,
+      data: new Uint8ClampedArray(wasm.memory.buffer, this.out, this.bytes),
+    };
+  }
+
+  /** Gives the module's memory back; the transition cannot be used after. */
+  dispose() {
+    for (const at of this.blocks) wasm.quadroll_free(at);
+    this.blocks = [];
+  }
+}
+
+function imageData(data, width, height) {
+  return typeof ImageData === 'function' ? new ImageData(data, width, height) : { width, height, data };
+}
+
+/**
+ * One frame of the roll from `from` to `to` (same size) at `progress`:
+ * a new ImageData where the platform has it, else { width, height, data }.
+ */
+export function renderFrame(from, to, progress, options = {}) {
+  const transition = new Transition(from, to, options);
+  try {
+    const frame = transition.frame(progress);
+    return imageData(new Uint8ClampedArray(frame.data), frame.width, frame.height);
+  } finally {
+    transition.dispose();
+  }
+}
+
+/** One of quadroll demo's two built-in pictures ('from' or 'to'), at least 16x16. */
+export function demoPicture(which, width, height) {
+  checkSize(width, height, 'a demo picture');
+  if (width < 16 || height < 16) throw new RangeError('quadroll: demo pictures are at least 16x16');
+  const bytes = 4 * width * height;
+  const at = alloc(bytes);
+  try {
+    wasm.quadroll_demo_picture(which === 'to' ? 1 : 0, width, height, at);
+    return imageData(new Uint8ClampedArray(bytesAt(at, bytes)), width, height);
+  } finally {
+    wasm.quadroll_free(at);
+  }
+}

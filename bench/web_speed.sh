@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The page's speed table (docs/web.md): ms per frame at 1280x720, 1920x1080
+# and 3840x2160 in headless chromium, the module's call plus putImageData,
+# against one putImageData.
+#
+#   bench/web_speed.sh [--runs N] [--cpu C]
+#
+#   --runs N   runs inside the one browser process (default 5, at least 3)
+#   --cpu C    the core node and chromium are pinned to (default: the last one)
+#
+# Builds the page first (scripts/build-web.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=5
+cpu=$(($(nproc --all) - 1))
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --runs) runs=$2; shift 2 ;;
+        --cpu) cpu=$2; shift 2 ;;
+        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "web_speed.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+scripts/build-web.sh >/dev/null
+exec taskset -c "$cpu" node bench/web_speed.mjs build/web build/web-deps/node_modules "$runs"

@@ -1,0 +1,72 @@
+// The WebAssembly SIMD128 kernels. Built only for wasm32 with -msimd128
+// (render/CMakeLists.txt), where a module that holds them cannot load
+// without SIMD, so the set is chosen whenever the build has it. The same
+// bytes as the portable kernels (kernels_c.cpp): little-endian lanes, the
+// fourth byte of a 4-byte pixel the top byte of its 32-bit lane.
+#include <wasm_simd128.h>
+
+#include <cstring>
+
+#include "render/gather_pixels.h"
+#include "render/mirror_pixels.h"
+#include "render/saturating_subtract.h"
+
+namespace quadroll {
+
+namespace {
+
+uint8_t Darken(uint8_t v, uint8_t amount) { return static_cast<uint8_t>(v > amount ? v - amount : 0); }
+
+// Colour bytes darkened lane by lane; the fourth byte of each pixel is set
+// after, whatever its amount was.
+v128_t DarkenPixel(v128_t v, v128_t amount4, v128_t alpha) { return wasm_v128_or(wasm_u8x16_sub_sat(v, amount4), alpha); }
+
+}  // namespace
+
+void SubtractSaturating_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const v128_t a = wasm_u8x16_splat(amount);
+    ptrdiff_t i = 0;
+    for (; i + 16 <= bytes; i += 16) wasm_v128_store(dst + i, wasm_u8x16_sub_sat(wasm_v128_load(src + i), a));
+    for (; i < bytes; ++i) dst[i] = Darken(src[i], amount);
+}
+
+void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const v128_t a = wasm_i32x4_splat(static_cast<int32_t>(amount * 0x010101u));
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    ptrdiff_t i = 0;
+    for (; i + 16 <= bytes; i += 16) wasm_v128_store(dst + i, DarkenPixel(wasm_v128_load(src + i), a, alpha));
+    for (; i + 4 <= bytes; i += 4) {
+        for (int b = 0; b < 3; ++b) dst[i + b] = Darken(src[i + b], amount);
+        dst[i + 3] = 0xFF;
+    }
+}
+
+void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
+                           bool) {
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (int32_t i = 0; i < count; ++i) {
+        const v128_t v = wasm_v128_load32_zero(span + pixels[i].sourceByte);
+        const v128_t amount = wasm_i32x4_splat(static_cast<int32_t>(pixels[i].amount4));
+        wasm_v128_store32_lane(dst + 4 * i, DarkenPixel(v, amount, alpha), 0);
+    }
+}
+
+void MirrorPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
+                           const uint8_t* amounts) {
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    int32_t i = 0;
+    // Four pixels a vector: sources top - 4i .. top - 4i - 12, put in reverse.
+    for (; i + 4 <= pixels; i += 4) {
+        const v128_t v = wasm_v128_load(span + top - 4 * i - 12);
+        const v128_t reversed = wasm_i32x4_shuffle(v, v, 3, 2, 1, 0);
+        const v128_t a = wasm_v128_load(amounts + 4 * i);
+        wasm_v128_store(dst + 4 * i, DarkenPixel(reversed, a, alpha));
+    }
+    for (; i < pixels; ++i) {
+        const uint8_t* s = span + top - 4 * i;
+        for (int b = 0; b < 3; ++b) dst[4 * i + b] = Darken(s[b], amounts[4 * i + b]);
+        dst[4 * i + 3] = 0xFF;
+    }
+}
+
+}  // namespace quadroll

@@ -1,0 +1,440 @@
+// page_test.mjs - the page in Debian's chromium (headless, puppeteer-core),
+// served from build/web on 127.0.0.1 by this test and stopped by it.
+//
+//   node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER
+// NODE_MODULES holds puppeteer-core and fflate (build/web-deps/node_modules).
+//
+// Frames are read back from the page's canvas and compared with the Linux
+// module's (module_frames) for the same pixels: raw RGBA bytes handed to
+// the page (no picture decoding), and PNG files chosen through the file
+// inputs. Then scrubbing, playing, the reduced-motion preference, and every
+// export, read back with ffprobe/ffmpeg and fflate. Prints one line per
+// check and a closing "N passed, F failed".
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { deflateSync } from 'node:zlib';
+
+import { floatBits, hostToRgba, randomBytes, rgbaToHost, startModuleFrames } from '../wasm/frame_server.mjs';
+import { startBrowser } from './browser.mjs';
+import { serveFolder } from './static_server.mjs';
+
+const [pageFolder, moduleFrames, modules, shots] = process.argv.slice(2);
+if (!shots) {
+  console.error('usage: node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER');
+  process.exit(2);
+}
+const fromModules = (file) => import(pathToFileURL(join(modules, file)).href);
+const { default: puppeteer } = await fromModules('puppeteer-core/lib/esm/puppeteer/puppeteer-core.js');
+const { unzipSync } = await fromModules('fflate/esm/index.mjs');
+mkdirSync(shots, { recursive: true });
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
+}
+
+const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const frameProgress = (i, n) => (i <= 0 ? 0 : i >= n - 1 ? 1 : Math.fround(i / (n - 1)));
+
+// ---- the Linux module's frames -------------------------------------------
+
+const native = startModuleFrames(moduleFrames);
+// Frames of pictures `from`, `to` (RGBA), as the page must show them: the
+// module draws into a copy of `from`, buffer rows counted from the bottom.
+async function expectedFrames(width, height, from, to, cases) {
+  const fromHost = rgbaToHost(from, width, height);
+  native.pictures(width, height, fromHost, rgbaToHost(to, width, height), fromHost);
+  for (const c of cases) {
+    const r = c.rect ?? { x: 0, y: 0, width, height };
+    native.frame({
+      flags: c.style === 'vertical' ? 0x2000 : 0x400,
+      options: c.reverse ? 1 : 0,
+      progressBits: floatBits(c.progress),
+      rectX: r.x,
+      rectY: height - (r.y + r.height),
+      rectWidth: r.width,
+      rectRows: r.height,
+    });
+  }
+  const frames = [];
+  for (let i = 0; i < cases.length; i++) frames.push(hostToRgba(await native.next(), width, height));
+  return frames;
+}
+
+// ---- a PNG of known pixels (RGB, no colour chunks) -------------------------
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
+  return Buffer.concat([head, data, crc]);
+}
+function encodePng(rgba, width, height) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((3 * width + 1) * height);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++)
+      for (let c = 0; c < 3; c++) rows[y * (3 * width + 1) + 1 + 3 * x + c] = rgba[4 * (y * width + x) + c];
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+const opaque = (rgba) => {
+  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  return rgba;
+};
+
+// ---- files read back with FFmpeg ---------------------------------------------
+
+function probe(file) {
+  const out = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-select_streams', 'v:0', '-show_entries',
+    'stream=codec_name,width,height,nb_read_frames', '-of', 'json', file], { encoding: 'utf8' });
+  const s = JSON.parse(out).streams[0];
+  return { codec: s.codec_name, width: s.width, height: s.height, frames: Number(s.nb_read_frames) };
+}
+const decodePng = (file) => execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-'], { maxBuffer: 1 << 28 });
+
+// ---- the page ---------------------------------------------------------------
+
+const server = await serveFolder(pageFolder);
+const chromium = await startBrowser(puppeteer);
+const downloads = mkdtempSync(join(tmpdir(), 'quadroll-downloads-'));
+const pageErrors = [];
+const requested = new Set();
+
+async function openPage({ reduced = true } = {}) {
+  const page = await chromium.browser.newPage();
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  page.on('request', (request) => requested.add(new URL(request.url()).origin));
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduced ? 'reduce' : 'no-preference' }]);
+  await page.goto(server.url, { waitUntil: 'networkidle0' });
+  await page.waitForFunction(() => window.quadrollPage !== undefined);
+  return page;
+}
+
+// The canvas's pixels: their hash, and the bytes themselves when asked.
+const canvasHash = (page) =>
+  page.evaluate(async () => {
+    const c = document.getElementById('view');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const digest = await crypto.subtle.digest('SHA-256', data);
+    return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  });
+const canvasBytes = async (page) =>
+  Buffer.from(
+    await page.evaluate(() => {
+      const c = document.getElementById('view');
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+      return btoa(text);
+    }),
+    'base64',
+  );
+
+async function differingBytes(page, expected) {
+  const mine = await canvasBytes(page);
+  let n = Math.abs(mine.length - expected.length);
+  for (let i = 0; i < Math.min(mine.length, expected.length); i++) n += mine[i] !== expected[i];
+  return n;
+}
+
+// Settings through the page's own controls, as a person sets them.
+async function settle(page, { style = 'horizontal', reverse = false, rect = null, duration = '1.05', fps = '20' }) {
+  await page.select('#style', style);
+  await page.evaluate(
+    (reverse, rect, duration, fps) => {
+      const set = (id, value) => {
+        const input = document.getElementById(id);
+        if (input.type === 'checkbox') input.checked = value;
+        else input.value = value;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      };
+      set('duration', duration);
+      set('fps', fps);
+      set('reverse', reverse);
+      set('use-rect', rect !== null);
+      if (rect) {
+        set('rect-x', rect.x);
+        set('rect-y', rect.y);
+        set('rect-w', rect.width);
+        set('rect-h', rect.height);
+      }
+    },
+    reverse,
+    rect,
+    duration,
+    fps,
+  );
+}
+
+const exactness = { frames: 0, bytes: 0, differing: 0 };
+async function compareFrames(page, width, height, from, to, settings, what) {
+  await settle(page, settings);
+  const n = await page.evaluate(() => window.quadrollPage.frameCount());
+  const cases = Array.from({ length: n }, (_, i) => ({ ...settings, progress: frameProgress(i, n) }));
+  const expected = await expectedFrames(width, height, from, to, cases);
+  let differing = 0;
+  let frames = 0;
+  for (let i = 0; i < n; i++) {
+    await page.evaluate((i) => window.quadrollPage.showFrame(i), i);
+    if ((await canvasHash(page)) !== sha(expected[i])) differing += await differingBytes(page, expected[i]);
+    frames++;
+  }
+  exactness.frames += frames;
+  exactness.bytes += frames * 4 * width * height;
+  exactness.differing += differing;
+  check(`canvas = module, ${what}`, differing === 0, `${frames} frames, ${differing} differing bytes`);
+  return expected;
+}
+
+try {
+  // Raw pictures: every frame of each setting, read back from the canvas.
+  const page = await openPage();
+  check('no autoplay under prefers-reduced-motion', !(await page.evaluate(() => window.quadrollPage.playing)));
+  await page.screenshot({ path: join(shots, '1-built-in-pictures.png') });
+
+  // The 320x240 pictures last: the checks after this loop use them.
+  const sizes = [
+    [321, 241],
+    [320, 240],
+  ];
+  let raw320 = null;
+  for (const [width, height] of sizes) {
+    const from = randomBytes(4 * width * height, 5 + width);
+    const to = randomBytes(4 * width * height, 9 + width);
+    await page.evaluate(
+      (w, h, a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
+      },
+      width,
+      height,
+      from.toString('base64'),
+      to.toString('base64'),
+    );
+    const odd = { x: 17, y: 9, width: 201, height: 153 };
+    for (const style of ['horizontal', 'vertical'])
+      for (const reverse of [false, true])
+        for (const rect of [null, odd])
+          await compareFrames(page, width, height, from, to, { style, reverse, rect }, `${width}x${height} ${style}${reverse ? ' reverse' : ''}${rect ? ' rect' : ''}`);
+    if (width === 320) raw320 = { from, to };
+  }
+  check('frames read back from the canvas', exactness.differing === 0,
+    `${exactness.frames} frames, ${exactness.bytes} bytes, ${exactness.differing} differing`);
+
+  // Scrubbing with the keyboard on the slider.
+  await settle(page, { style: 'vertical', rect: { x: 40, y: 30, width: 240, height: 180 } });
+  await page.evaluate(() => window.quadrollPage.showFrame(0));
+  await page.focus('#position');
+  for (let i = 0; i < 7; i++) await page.keyboard.press('ArrowRight');
+  const scrubbed = await page.evaluate(() => [window.quadrollPage.frame, Number(document.getElementById('position').value)]);
+  const [scrubExpected] = await expectedFrames(320, 240, raw320.from, raw320.to, [
+    { style: 'vertical', rect: { x: 40, y: 30, width: 240, height: 180 }, progress: frameProgress(7, 21) },
+  ]);
+  check('scrub: arrow keys on the slider move frame by frame', scrubbed[0] === 7 && scrubbed[1] === 7, `frame ${scrubbed[0]}`);
+  check('scrub: the canvas shows that frame', (await canvasHash(page)) === sha(scrubExpected));
+  await page.keyboard.press('End');
+  check('scrub: End goes to the last frame', (await page.evaluate(() => window.quadrollPage.frame)) === 20);
+
+  // Play and pause: the Play button, then Space.
+  await page.evaluate(() => window.quadrollPage.showFrame(0));
+  await page.click('#play');
+  await new Promise((r) => setTimeout(r, 400));
+  const during = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
+  await page.click('#play');
+  const paused = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
+  await new Promise((r) => setTimeout(r, 200));
+  const still = await page.evaluate(() => window.quadrollPage.frame);
+  check('play advances, pause stops', during[0] && during[1] > 0 && !paused[0] && still === paused[1], `frame ${during[1]} after 0.4 s, paused at ${paused[1]}`);
+  await page.focus('#duration');
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('Space');
+  const spaced = await page.evaluate(() => window.quadrollPage.playing);
+  await page.keyboard.press('Space');
+  check('Space plays and pauses', spaced && !(await page.evaluate(() => window.quadrollPage.playing)));
+  await page.focus('#reverse');
+  await page.keyboard.press('Space');
+  const ticked = await page.evaluate(() => [document.getElementById('reverse').checked, window.quadrollPage.playing]);
+  await page.keyboard.press('Space');
+  check('Space on a check box ticks it and does not play', ticked[0] && !ticked[1]);
+
+  // Exports of the 320x240 raw pictures, 21 frames, vertical, reversed.
+  const exportSettings = { style: 'vertical', reverse: true, rect: null };
+  await settle(page, exportSettings);
+  const exportExpected = await expectedFrames(320, 240, raw320.from, raw320.to,
+    Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  async function saved(button) {
+    const before = new Set(readdirSync(downloads));
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await page.click(button);
+    await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed/.test(document.getElementById('status').textContent), { timeout: 120000 });
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    for (let i = 0; i < 100; i++) {
+      const fresh = readdirSync(downloads).filter((f) => !before.has(f) && !f.endsWith('.crdownload'));
+      if (fresh.length === 1) return { file: join(downloads, fresh[0]), status };
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return { file: null, status };
+  }
+
+  const formats = await page.evaluate(() => window.quadrollPage.formats);
+  for (const kind of ['webm', 'mp4']) {
+    if (!formats[kind]) {
+      const disabled = await page.$eval(`#export-${kind}`, (b) => b.disabled && b.title.length > 0);
+      check(`${kind}: not encodable here, the button says why`, disabled, formats.why[kind]);
+      continue;
+    }
+    const { file, status } = await saved(`#export-${kind}`);
+    const p = file ? probe(file) : {};
+    check(`${kind} export (${formats[kind]}) read back by ffprobe`, p.frames === 21 && p.width === 320 && p.height === 240,
+      file ? `${p.codec}, ${p.width}x${p.height}, ${p.frames} frames` : status);
+  }
+  {
+    const { file, status } = await saved('#export-gif');
+    const p = file ? probe(file) : {};
+    check('gif export read back by ffprobe', p.frames === 21 && p.width === 320 && p.height === 240,
+      file ? `${p.width}x${p.height}, ${p.frames} frames` : status);
+  }
+  {
+    await page.evaluate(() => window.quadrollPage.showFrame(13));
+    const { file, status } = await saved('#export-png');
+    const ok = file !== null && sha(decodePng(file)) === sha(exportExpected[13]);
+    check('png export is the module\'s frame', ok, file ? file.split('/').pop() : status);
+  }
+  {
+    const { file, status } = await saved('#export-zip');
+    let detail = status;
+    let ok = false;
+    if (file) {
+      const entries = unzipSync(readFileSync(file));
+      const names = Object.keys(entries).sort();
+      const scratch = mkdtempSync(join(tmpdir(), 'quadroll-zip-'));
+      let equal = 0;
+      names.forEach((name, i) => {
+        writeFileSync(join(scratch, 'f.png'), entries[name]);
+        equal += sha(decodePng(join(scratch, 'f.png'))) === sha(exportExpected[i]);
+      });
+      rmSync(scratch, { recursive: true, force: true });
+      const wantNames = Array.from({ length: 21 }, (_, i) => `frame_${String(i).padStart(4, '0')}.png`);
+      ok = JSON.stringify(names) === JSON.stringify(wantNames) && equal === 21;
+      detail = `${names.length} PNGs, ${equal} equal to the module's frames`;
+    }
+    check('png zip holds exactly the module\'s frames', ok, detail);
+  }
+  // A PNG chosen through each file input: the module's frame of its pixels.
+  {
+    const [width, height] = [200, 150];
+    const from = opaque(randomBytes(4 * width * height, 77));
+    const to = opaque(randomBytes(4 * width * height, 78));
+    const folder = mkdtempSync(join(tmpdir(), 'quadroll-png-'));
+    writeFileSync(join(folder, 'from.png'), encodePng(from, width, height));
+    writeFileSync(join(folder, 'to.png'), encodePng(to, width, height));
+    // The second picture fitted to the first: 800x300 covers 200x150 by its
+    // middle 400 columns, which are pure green; the 200 at each side are not.
+    const wide = Buffer.alloc(4 * 800 * 300);
+    for (let i = 0; i < 800 * 300; i++) {
+      const x = i % 800;
+      wide.set(x < 200 ? [255, 0, 0, 255] : x < 600 ? [0, 255, 0, 255] : [0, 0, 255, 255], 4 * i);
+    }
+    writeFileSync(join(folder, 'wide.png'), encodePng(wide, 800, 300));
+    await settle(page, { style: 'horizontal', reverse: false, rect: null });
+    const input = async (id, file) => {
+      await (await page.$(id)).uploadFile(join(folder, file));
+      await page.waitForFunction((id, f) => document.getElementById(id).textContent.startsWith(f), {}, id === '#file-from' ? 'name-from' : 'name-to', file);
+    };
+    await input('#file-from', 'from.png');
+    await input('#file-to', 'to.png');
+    const cases = [3, 7, 10, 16].map((i) => ({ style: 'horizontal', progress: frameProgress(i, 21) }));
+    const expected = await expectedFrames(width, height, from, to, cases);
+    let differing = 0;
+    for (const [k, i] of [3, 7, 10, 16].entries()) {
+      await page.evaluate((i) => window.quadrollPage.showFrame(i), i);
+      if ((await canvasHash(page)) !== sha(expected[k])) differing += await differingBytes(page, expected[k]);
+    }
+    check('PNGs through the file inputs: the module\'s frames of their pixels', differing === 0, `4 frames, ${differing} differing bytes`);
+    await input('#file-to', 'wide.png');
+    await page.evaluate(() => window.quadrollPage.showFrame(20));
+    const last = await canvasBytes(page);
+    let off = 0;
+    for (let i = 0; i < last.length; i += 4) off += Math.abs(last[i]) + Math.abs(last[i + 1] - 255) + Math.abs(last[i + 2]) > 6;
+    check('the second picture is fitted as quadroll render fits it (cover, cropped evenly)', off === 0, `${off} pixels off green`);
+    rmSync(folder, { recursive: true, force: true });
+  }
+
+  // The built-in pictures, as a person first sees them, caught mid-roll.
+  await page.click('#builtin');
+  await settle(page, { style: 'vertical', rect: { x: 160, y: 90, width: 960, height: 540 } });
+  await page.evaluate(() => window.quadrollPage.showFrame(8));
+  await page.screenshot({ path: join(shots, '2-vertical-rectangle.png') });
+
+  // Cancel: a long export stopped half-way saves nothing.
+  {
+    await settle(page, { style: 'horizontal', reverse: true, rect: null, duration: '20', fps: '25' });
+    const before = readdirSync(downloads).length;
+    await page.click('#export-zip');
+    await page.waitForFunction(() => document.getElementById('export-progress').value > 0.05);
+    await page.screenshot({ path: join(shots, '3-saving.png') });
+    await page.click('#export-cancel');
+    await page.waitForFunction(() => !window.quadrollPage.exporting);
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    await new Promise((r) => setTimeout(r, 300));
+    check('cancel stops an export and saves nothing', /cancelled/.test(status) && readdirSync(downloads).length === before, status);
+  }
+
+  // Autoplay where motion is welcome, and the phone-sized layout.
+  const moving = await openPage({ reduced: false });
+  await new Promise((r) => setTimeout(r, 500));
+  check('autoplay without a reduced-motion preference', await moving.evaluate(() => window.quadrollPage.playing || window.quadrollPage.frame > 0));
+  // A phone's viewport reloads the page: caught mid-roll after that.
+  await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await moving.waitForFunction(() => window.quadrollPage !== undefined);
+  await moving.evaluate(() => window.quadrollPage.showFrame(30));
+  await moving.screenshot({ path: join(shots, '4-phone.png'), fullPage: true });
+  const overflow = await moving.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  check('phone-sized window: nothing wider than the screen', overflow <= 0, `${overflow} px too wide`);
+  const unlabelled = await moving.evaluate(() =>
+    [...document.querySelectorAll('input, select, button')].filter((e) => !(e.labels?.length || e.textContent.trim() || e.getAttribute('aria-label'))).map((e) => e.id),
+  );
+  check('every control has a label', unlabelled.length === 0, unlabelled.join(' '));
+
+  const elsewhere = [...requested].filter((o) => o !== new URL(server.url).origin && o !== 'null' && !o.startsWith('data:') && !o.startsWith('blob:'));
+  check('the page asks nothing of any other address', elsewhere.length === 0, elsewhere.join(' '));
+  check('no script errors in the page', pageErrors.length === 0, pageErrors.join(' | '));
+} catch (error) {
+  check('the test ran to its end', false, error.stack);
+} finally {
+  await chromium.close();
+  await server.close();
+  await native.close().catch((e) => check('module_frames ended cleanly', false, e.message));
+  rmSync(downloads, { recursive: true, force: true });
+}
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,397 @@
+// app.js - the page: two pictures, the transition's settings, the preview
+// and the exports. Frames are drawn by quadroll.js (the module as
+// WebAssembly); nothing leaves the page.
+//
+// The frames of a transition are those quadroll render writes: n =
+// round(duration * fps) frames, frame i at progress i / (n - 1) as a 32-bit
+// float. The preview shows exactly the frames an export writes.
+import { Transition, demoPicture, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
+import { exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
+import { coverCrop } from './fit.js';
+
+const $ = (id) => document.getElementById(id);
+const view = $('view');
+const context = view.getContext('2d');
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+
+const state = {
+  sources: { from: null, to: null }, // ImageBitmap, ImageData, or null for built-in
+  names: { from: 'built-in', to: 'built-in' },
+  transition: null,
+  width: 0,
+  height: 0,
+  frame: 0,
+  playing: false,
+  exporting: null, // AbortController of the running export
+};
+
+function setStatus(text) {
+  $('status').textContent = text;
+}
+
+export function frameCount() {
+  const duration = Number($('duration').value);
+  const fps = Number($('fps').value);
+  const n = Math.round(duration * fps);
+  return Number.isFinite(n) ? Math.min(Math.max(n, 2), 100000) : 2;
+}
+
+export function frameProgress(index, count) {
+  if (index <= 0) return 0;
+  if (index >= count - 1) return 1;
+  return Math.fround(index / (count - 1));
+}
+
+function fps() {
+  const value = Number($('fps').value);
+  return Number.isFinite(value) && value > 0 ? Math.min(value, 120) : 25;
+}
+
+function options() {
+  const o = { style: $('style').value, reverse: $('reverse').checked };
+  if ($('use-rect').checked) {
+    const r = ['rect-x', 'rect-y', 'rect-w', 'rect-h'].map((id) => Math.trunc(Number($(id).value)));
+    const [x, y] = r.map((v) => Math.max(0, v));
+    const w = Math.min(Math.max(1, r[2]), state.width - Math.min(x, state.width - 1));
+    const h = Math.min(Math.max(1, r[3]), state.height - Math.min(y, state.height - 1));
+    o.rect = { x: Math.min(x, state.width - 1), y: Math.min(y, state.height - 1), width: w, height: h };
+  }
+  return o;
+}
+
+// The size both pictures are fitted to: the size menu's, or the first picture's.
+function targetSize() {
+  const chosen = $('size').value;
+  if (chosen !== 'first') {
+    const [width, height] = chosen.split('x').map(Number);
+    return { width, height };
+  }
+  const first = state.sources.from;
+  if (first) return { width: first.width, height: first.height };
+  return { width: 1280, height: 720 };
+}
+
+// A picture at width x height, as quadroll render fits it: scaled to cover
+// the size without distortion, the overflow cropped evenly. A picture of
+// that size already is taken as it is, pixel for pixel.
+function fitted(source, which, width, height) {
+  if (source === null) return demoPicture(which, width, height);
+  if (source instanceof ImageData && source.width === width && source.height === height) return source;
+  const canvas = new OffscreenCanvas(width, height);
+  const c = canvas.getContext('2d', { willReadFrequently: true });
+  if (source.width === width && source.height === height) {
+    c.drawImage(source, 0, 0);
+  } else {
+    const crop = coverCrop(source.width, source.height, width, height);
+    c.imageSmoothingEnabled = true;
+    c.imageSmoothingQuality = 'high';
+    const drawable = source instanceof ImageData ? imageDataCanvas(source) : source;
+    c.drawImage(drawable, crop.x, crop.y, crop.width, crop.height, 0, 0, width, height);
+  }
+  return c.getImageData(0, 0, width, height);
+}
+
+// Videos and GIFs have no alpha, and a canvas keeps it only approximately:
+// pictures are made opaque once, when they arrive, so that every frame is.
+function opaque(picture) {
+  const data = new Uint8ClampedArray(picture.data);
+  for (let i = 3; i < data.length; i += 4) data[i] = 255;
+  return new ImageData(data, picture.width, picture.height);
+}
+
+function imageDataCanvas(data) {
+  const canvas = new OffscreenCanvas(data.width, data.height);
+  canvas.getContext('2d').putImageData(data, 0, 0);
+  return canvas;
+}
+
+function rebuild() {
+  const { width, height } = targetSize();
+  if (width * height > MAX_PIXELS || width > MAX_SIDE || height > MAX_SIDE) {
+    setStatus(`The first picture is ${width} × ${height}: at most ${MAX_SIDE} a side and 64 Mpixels. Choose a size.`);
+    return;
+  }
+  const from = opaque(fitted(state.sources.from, 'from', width, height));
+  const to = opaque(fitted(state.sources.to, 'to', width, height));
+  state.transition?.dispose();
+  state.width = width;
+  state.height = height;
+  view.width = width;
+  view.height = height;
+  updateRectLimits();
+  state.transition = new Transition(from, to, options());
+  updateFrames();
+  $('name-from').textContent = state.names.from;
+  $('name-to').textContent = state.names.to;
+  videoFormats(width, height, fps()).then(updateVideoButtons);
+}
+
+function updateRectLimits() {
+  $('rect-x').max = state.width - 1;
+  $('rect-y').max = state.height - 1;
+  $('rect-w').max = state.width;
+  $('rect-h').max = state.height;
+  if (!$('use-rect').checked) {
+    $('rect-x').value = Math.round(state.width / 8);
+    $('rect-y').value = Math.round(state.height / 8);
+    $('rect-w').value = Math.round((state.width * 3) / 4);
+    $('rect-h').value = Math.round((state.height * 3) / 4);
+  }
+}
+
+function updateFrames() {
+  const n = frameCount();
+  const slider = $('position');
+  slider.max = n - 1;
+  if (state.frame > n - 1) state.frame = n - 1;
+  draw();
+}
+
+export function draw() {
+  if (!state.transition) return;
+  const n = frameCount();
+  const progress = frameProgress(state.frame, n);
+  const frame = state.transition.frame(progress);
+  context.putImageData(new ImageData(frame.data, frame.width, frame.height), 0, 0);
+  const slider = $('position');
+  slider.value = state.frame;
+  const text = `frame ${state.frame + 1} of ${n}, progress ${progress.toFixed(3)}`;
+  slider.setAttribute('aria-valuetext', text);
+  $('frame-label').textContent = text;
+  view.setAttribute('aria-label', `The transition at ${Math.round(progress * 100)} %`);
+}
+
+// ---- playing ------------------------------------------------------------
+
+let playStart = 0;
+let playFrom = 0;
+
+function tick(now) {
+  if (!state.playing) return;
+  const n = frameCount();
+  const index = playFrom + Math.floor(((now - playStart) / 1000) * fps());
+  state.frame = Math.min(index, n - 1);
+  draw();
+  if (state.frame >= n - 1) setPlaying(false);
+  else requestAnimationFrame(tick);
+}
+
+function setPlaying(on) {
+  state.playing = on;
+  $('play').textContent = on ? 'Pause' : 'Play';
+  $('play').setAttribute('aria-pressed', String(on));
+  if (on) {
+    if (state.frame >= frameCount() - 1) state.frame = 0;
+    playFrom = state.frame;
+    playStart = performance.now();
+    requestAnimationFrame(tick);
+  }
+}
+
+// ---- pictures -----------------------------------------------------------
+
+async function decode(file) {
+  // Pixels as the file holds them: no colour conversion, no premultiplying.
+  return createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+}
+
+async function takeFile(which, file) {
+  if (!file) return;
+  try {
+    const bitmap = await decode(file);
+    state.sources[which]?.close?.();
+    state.sources[which] = bitmap;
+    state.names[which] = `${file.name} (${bitmap.width} × ${bitmap.height})`;
+    rebuild();
+    setStatus(`${which === 'from' ? 'First' : 'Second'} picture: ${state.names[which]}.`);
+  } catch (error) {
+    setStatus(`${file.name}: not a picture this browser can read.`);
+  }
+}
+
+function useBuiltIn() {
+  for (const which of ['from', 'to']) state.sources[which]?.close?.();
+  state.sources = { from: null, to: null };
+  state.names = { from: 'built-in', to: 'built-in' };
+  $('file-from').value = '';
+  $('file-to').value = '';
+  rebuild();
+  setStatus('The built-in pictures.');
+}
+
+for (const which of ['from', 'to']) {
+  const input = $(`file-${which}`);
+  input.addEventListener('change', () => takeFile(which, input.files[0]));
+  const zone = $(`drop-${which}`);
+  zone.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    zone.classList.add('over');
+  });
+  zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+  zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    zone.classList.remove('over');
+    takeFile(which, event.dataTransfer.files[0]);
+  });
+}
+$('builtin').addEventListener('click', useBuiltIn);
+$('size').addEventListener('change', rebuild);
+
+// ---- settings -------------------------------------------------------------
+
+function settingsChanged() {
+  for (const id of ['rect-x', 'rect-y', 'rect-w', 'rect-h']) $(id).disabled = !$('use-rect').checked;
+  state.transition?.setOptions(options());
+  updateFrames();
+}
+for (const id of ['style', 'reverse', 'use-rect', 'rect-x', 'rect-y', 'rect-w', 'rect-h'])
+  $(id).addEventListener('change', settingsChanged);
+for (const id of ['duration', 'fps']) $(id).addEventListener('change', () => {
+  updateFrames();
+  videoFormats(state.width, state.height, fps()).then(updateVideoButtons);
+});
+$('position').addEventListener('input', () => {
+  setPlaying(false);
+  state.frame = Number($('position').value);
+  draw();
+});
+$('play').addEventListener('click', () => setPlaying(!state.playing));
+
+document.addEventListener('keydown', (event) => {
+  // Form controls keep their own keys (Space ticks a box, arrows move a slider).
+  if (event.target.closest?.('input, select, textarea, button') || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (state.exporting) return;
+  if (event.key === ' ') {
+    event.preventDefault();
+    setPlaying(!state.playing);
+  } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    event.preventDefault();
+    setPlaying(false);
+    state.frame = Math.min(Math.max(state.frame + (event.key === 'ArrowLeft' ? -1 : 1), 0), frameCount() - 1);
+    draw();
+  }
+});
+
+// ---- exports --------------------------------------------------------------
+
+let formats = { webm: null, mp4: null };
+
+function updateVideoButtons(found) {
+  formats = found;
+  for (const kind of ['webm', 'mp4']) {
+    const button = $(`export-${kind}`);
+    button.disabled = state.exporting !== null || !found[kind];
+    button.title = found[kind] ? `${found[kind].label}` : found.why[kind];
+  }
+}
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+// Every frame of the transition, in order, on a canvas of its own.
+function frames() {
+  const n = frameCount();
+  const transition = state.transition;
+  return {
+    count: n,
+    width: state.width,
+    height: state.height,
+    fps: fps(),
+    at: (index) => transition.frame(frameProgress(index, n)),
+  };
+}
+
+function baseName() {
+  return `quadroll-${$('style').value}${$('reverse').checked ? '-reverse' : ''}`;
+}
+
+async function runExport(what, work) {
+  if (state.exporting) return;
+  setPlaying(false);
+  const controller = new AbortController();
+  state.exporting = controller;
+  // While saving, the frames must not change under the export.
+  const controls = [...document.querySelectorAll('main input, main select, main button')];
+  const wasDisabled = new Map(controls.map((c) => [c, c.disabled]));
+  for (const c of controls) c.disabled = c.id !== 'export-cancel';
+  const bar = $('export-progress');
+  bar.value = 0;
+  setStatus(`Saving ${what}…`);
+  const started = performance.now();
+  try {
+    const { blob, name } = await work((done) => (bar.value = done), controller.signal);
+    bar.value = 1;
+    download(blob, name);
+    const seconds = ((performance.now() - started) / 1000).toFixed(1);
+    setStatus(`Saved ${name} (${(blob.size / 1024).toFixed(0)} KB) in ${seconds} s.`);
+  } catch (error) {
+    setStatus(controller.signal.aborted ? `Saving ${what} cancelled.` : `Saving ${what} failed: ${error.message}`);
+  } finally {
+    state.exporting = null;
+    for (const c of controls) c.disabled = c.id === 'export-cancel' || wasDisabled.get(c);
+    updateVideoButtons(formats);
+    draw();
+  }
+}
+
+$('export-cancel').addEventListener('click', () => state.exporting?.abort());
+$('export-webm').addEventListener('click', () =>
+  runExport('WebM', (progress, signal) => exportVideo(frames(), formats.webm, `${baseName()}.webm`, progress, signal)),
+);
+$('export-mp4').addEventListener('click', () =>
+  runExport('MP4', (progress, signal) => exportVideo(frames(), formats.mp4, `${baseName()}.mp4`, progress, signal)),
+);
+$('export-gif').addEventListener('click', () =>
+  runExport('GIF', (progress, signal) => exportGif(frames(), `${baseName()}.gif`, progress, signal)),
+);
+$('export-zip').addEventListener('click', () =>
+  runExport('the PNG frames', (progress, signal) => exportZip(frames(), `${baseName()}-frames.zip`, progress, signal)),
+);
+$('export-png').addEventListener('click', () =>
+  runExport('this frame', async () => ({
+    blob: await exportPng(view),
+    name: `${baseName()}-${String(state.frame).padStart(4, '0')}.png`,
+  })),
+);
+
+// ---- scripting interface ----------------------------------------------------
+
+// For tests and for people who drive the page from the console: pictures
+// given as raw RGBA bytes reach the module without any picture decoding.
+window.quadrollPage = {
+  setRawPictures(width, height, fromBytes, toBytes) {
+    const picture = (bytes) => new ImageData(new Uint8ClampedArray(bytes), width, height);
+    state.sources = { from: picture(fromBytes), to: picture(toBytes) };
+    state.names = { from: `raw ${width} × ${height}`, to: `raw ${width} × ${height}` };
+    $('size').value = 'first';
+    rebuild();
+  },
+  showFrame(index) {
+    setPlaying(false);
+    state.frame = Math.min(Math.max(index, 0), frameCount() - 1);
+    draw();
+  },
+  get frame() {
+    return state.frame;
+  },
+  get playing() {
+    return state.playing;
+  },
+  get exporting() {
+    return state.exporting !== null;
+  },
+  get formats() {
+    return { webm: formats.webm?.label ?? null, mp4: formats.mp4?.label ?? null, why: formats.why };
+  },
+  frameCount,
+};
+
+rebuild();
+if (!reducedMotion.matches) setPlaying(true);

@@ -1,0 +1,132 @@
+// exports.js - what the page saves: video through WebCodecs and mediabunny
+// (WebM with VP9 or VP8; MP4 with H.264 where the browser encodes it), GIF
+// through gifenc, PNG from the canvas and a zip of PNG frames through
+// fflate. Each export takes the transition's frames in order, reports how
+// far it is (0 .. 1) and stops when its signal is aborted.
+import {
+  BufferTarget,
+  CanvasSource,
+  Mp4OutputFormat,
+  Output,
+  QUALITY_HIGH,
+  WebMOutputFormat,
+  canEncodeVideo,
+} from './vendor/mediabunny.mjs';
+import { GIFEncoder, applyPalette, quantize } from './vendor/gifenc.mjs';
+import { zipSync } from './vendor/fflate.mjs';
+
+const videoChoices = {
+  webm: [
+    { codec: 'vp9', label: 'WebM, VP9' },
+    { codec: 'vp8', label: 'WebM, VP8' },
+  ],
+  mp4: [{ codec: 'avc', label: 'MP4, H.264' }],
+};
+
+/** For each container, the first codec this browser encodes at this size, and why not where none. */
+export async function videoFormats(width, height, frameRate) {
+  const found = { webm: null, mp4: null, why: {} };
+  if (typeof VideoEncoder === 'undefined') {
+    found.why.webm = found.why.mp4 = 'This browser has no WebCodecs video encoder.';
+    return found;
+  }
+  for (const kind of ['webm', 'mp4']) {
+    for (const choice of videoChoices[kind]) {
+      if (await canEncodeVideo(choice.codec, { width, height, bitrate: QUALITY_HIGH, frameRate })) {
+        found[kind] = { ...choice, kind };
+        break;
+      }
+    }
+    if (!found[kind])
+      found.why[kind] =
+        kind === 'mp4'
+          ? `This browser cannot encode H.264 at ${width} × ${height}${width % 2 || height % 2 ? ' (it needs even sides)' : ''}.`
+          : `This browser cannot encode VP9 or VP8 at ${width} × ${height}.`;
+  }
+  return found;
+}
+
+function frameCanvas(frames) {
+  const canvas = new OffscreenCanvas(frames.width, frames.height);
+  const context = canvas.getContext('2d');
+  return {
+    canvas,
+    draw(index) {
+      const frame = frames.at(index);
+      context.putImageData(new ImageData(frame.data, frame.width, frame.height), 0, 0);
+    },
+  };
+}
+
+function checkAborted(signal) {
+  if (signal.aborted) throw new DOMException('cancelled', 'AbortError');
+}
+
+// Lets the page repaint its progress bar between frames.
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+export async function exportVideo(frames, format, name, progress, signal) {
+  if (!format) throw new Error('this browser cannot encode that video');
+  const target = new BufferTarget();
+  const output = new Output({
+    format: format.kind === 'mp4' ? new Mp4OutputFormat({ fastStart: 'in-memory' }) : new WebMOutputFormat(),
+    target,
+  });
+  const { canvas, draw } = frameCanvas(frames);
+  const source = new CanvasSource(canvas, { codec: format.codec, bitrate: QUALITY_HIGH, keyFrameInterval: 1 });
+  output.addVideoTrack(source, { frameRate: frames.fps });
+  await output.start();
+  try {
+    for (let i = 0; i < frames.count; i++) {
+      checkAborted(signal);
+      draw(i);
+      await source.add(i / frames.fps, 1 / frames.fps);
+      progress((i + 1) / (frames.count + 1));
+    }
+    await output.finalize();
+  } catch (error) {
+    await output.cancel();
+    throw error;
+  }
+  return { blob: new Blob([target.buffer], { type: output.format.mimeType }), name };
+}
+
+export async function exportGif(frames, name, progress, signal) {
+  const gif = GIFEncoder();
+  // GIF delays are in hundredths of a second.
+  const delay = Math.max(2, Math.round(100 / frames.fps)) * 10;
+  for (let i = 0; i < frames.count; i++) {
+    checkAborted(signal);
+    const { data, width, height } = frames.at(i);
+    // 4-bit bins: the palette in a few milliseconds even for noisy photos;
+    // each pixel still takes its nearest palette colour.
+    const palette = quantize(data, 256, { format: 'rgb444' });
+    gif.writeFrame(applyPalette(data, palette), width, height, { palette, delay, repeat: 0 });
+    progress((i + 1) / (frames.count + 1));
+    await breathe();
+  }
+  gif.finish();
+  return { blob: new Blob([gif.bytes()], { type: 'image/gif' }), name };
+}
+
+export async function exportPng(canvas) {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('the canvas gave no PNG'))), 'image/png'),
+  );
+}
+
+export async function exportZip(frames, name, progress, signal) {
+  const { canvas, draw } = frameCanvas(frames);
+  const files = {};
+  const digits = Math.max(4, String(frames.count - 1).length);
+  for (let i = 0; i < frames.count; i++) {
+    checkAborted(signal);
+    draw(i);
+    const png = await canvas.convertToBlob({ type: 'image/png' });
+    // PNG is compressed already: stored, not deflated again.
+    files[`frame_${String(i).padStart(digits, '0')}.png`] = [new Uint8Array(await png.arrayBuffer()), { level: 0 }];
+    progress((i + 1) / (frames.count + 1));
+  }
+  const bytes = zipSync(files);
+  return { blob: new Blob([bytes], { type: 'application/zip' }), name };
+}
