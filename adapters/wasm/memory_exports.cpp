@@ -5,11 +5,11 @@
 #include "host/picture_layout.h"
 #include "host/quadroll_plugin.h"
 #include "render/rgba_frame.h"
-#include "tools/quadroll/demo_pictures.h"
+#include "tools/quadroll/pictures/demo_pictures.h"
 
 namespace {
 
-// The sizes quadroll render takes (tools/quadroll/picture_limits.h).
+// The sizes quadroll render takes (tools/quadroll/pictures/picture_limits.h).
 constexpr int32_t kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 
