@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
     joinCmd->add_option("--rect", join.rect, "Roll only X,Y,W,H (pixels, from the top left)");
     joinCmd->add_option("--size", join.size, "Output size WxH (default: ONE's)");
     joinCmd->add_option("--fps", join.fps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
+    joinCmd->add_flag("--keep-sar", join.keep_sar,
+                      "Keep ONE's stored size and pixel shape (default: square pixels in ONE's display shape)");
+    joinCmd->add_flag("--deinterlace", join.deinterlace,
+                      "Progressive output (bwdif) even when ONE is interlaced (default: keep ONE's fields; "
+                      ".webm is always progressive)");
     joinCmd->add_option("--still", join.still, "Seconds a still picture lasts (default 2)")
         ->check(kFinite)
         ->check(CLI::Range(0.01, 3600.0));

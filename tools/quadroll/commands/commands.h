@@ -55,6 +55,8 @@ struct JoinOptions {
     std::string rect;  // "X,Y,W,H", empty: the whole picture
     std::string size;  // "WxH", empty: ONE's size
     std::string fps;   // "25", "30000/1001"; empty: ONE's rate
+    bool keep_sar = false;     // ONE's stored size and pixel shape instead of square pixels
+    bool deinterlace = false;  // progressive output even from interlaced clips
     double still = 2.0;
     bool no_audio = false;
     bool lossless = false;

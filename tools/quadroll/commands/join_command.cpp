@@ -53,6 +53,9 @@ int RunJoin(const JoinOptions& o) {
     request.duration = o.duration;
     request.still_seconds = o.still;
     request.audio = !o.no_audio;
+    request.keep_sar = o.keep_sar;
+    // VP9 codes whole frames only.
+    request.keep_fields = !o.deinterlace && choice.format != ClipFormat::kWebm;
     if (!o.size.empty()) request.size = ParseSize("--size", o.size);
     if (!o.fps.empty()) {
         Rate rate = ParseRate(o.fps);
@@ -82,8 +85,8 @@ int RunJoin(const JoinOptions& o) {
     Transition roll(module, plan.width, plan.height, settings);
     const RawPixels pixels = FramePixels(choice);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
-    ClipDecoder first(ffmpeg, one, pixels, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, pixels, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
+    ClipDecoder first(ffmpeg, one, pixels, plan, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, pixels, plan, plan.two_frames, timeout);
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
         [&](const std::string& output) {

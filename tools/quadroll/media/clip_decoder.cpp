@@ -7,18 +7,28 @@
 namespace quadroll_cli {
 
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
-                                          int64_t frames) {
+                                          RawPixels pixels, const JoinPlan& plan, int64_t frames) {
+    const int32_t width = plan.width, height = plan.height;
+    const bool fields = plan.scan != Scan::kProgressive;
     std::vector<std::string> filters;
-    if (!clip.still) filters.push_back("fps=" + rate.Text());
-    if (clip.width != width || clip.height != height) {
+    if (clip.scan != Scan::kProgressive && !fields) filters.push_back("bwdif=mode=send_frame");
+    if (clip.scan != Scan::kProgressive && fields && clip.scan != plan.scan)
+        filters.push_back(plan.scan == Scan::kTopFirst ? "fieldorder=tff" : "fieldorder=bff");
+    if (!clip.still) filters.push_back("fps=" + plan.rate.Text());
+    if (clip.width != width || clip.height != height || clip.sar != plan.sar) {
+        // The part kept has the output's display shape, counted in the
+        // clip's own (perhaps not square) pixels.
+        CropBox crop = CoverCrop(clip.width, clip.height, int64_t{width} * plan.sar.num * clip.sar.den,
+                                 int64_t{height} * plan.sar.den * clip.sar.num);
+        // An odd first line would swap the fields.
+        if (fields && crop.y % 2 != 0) --crop.y;
         // Cropped in RGB, so that an odd offset is the same pixels as FitImage's.
-        const CropBox crop = CoverCrop(clip.width, clip.height, width, height);
         filters.push_back("format=bgr24");
         filters.push_back("crop=" + std::to_string(crop.width) + ":" + std::to_string(crop.height) + ":" +
                           std::to_string(crop.x) + ":" + std::to_string(crop.y) + ":exact=1");
         if (crop.width != width || crop.height != height)
-            filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
+            filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                              (fields ? ":interl=1" : ""));
     }
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", input,
                                      "-map", "0:v:0", "-an", "-sn", "-dn"};
@@ -33,17 +43,17 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     return args;
 }
 
-ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width,
-                         int32_t height, const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
+ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, const JoinPlan& plan,
+                         int64_t frames, std::chrono::milliseconds timeout)
     : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
-        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, width, height, rate, frames), options);
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, plan, frames), options);
     // One slot more than the frames ahead: the caller holds one.
-    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, width, height)));
+    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, plan.width, plan.height)));
     reader_ = std::thread([this] { ReadFrames(); });
 }
 

@@ -2,11 +2,14 @@
 // from an ffmpeg child over a pipe by a thread of their own, a few frames
 // ahead (kFramesAhead), so decoding overlaps whatever the caller does.
 //
-// ffmpeg decodes the clip's first video stream, converts it to the output's
-// rate with its fps filter (a still picture gives its one frame), fits it to
-// the output's size (the crop render's FitImage keeps, CoverCrop, then
-// ffmpeg's scaler; neither when the size already matches) and writes raw
-// frames (raw_frame.h) to its stdout, at most `frames` of them.
+// ffmpeg decodes the clip's first video stream, deinterlaces it when the
+// output is progressive (bwdif, a frame for each frame) or puts its fields
+// in the output's order, converts it to the output's rate with its fps
+// filter (a still picture gives its one frame), fits it to the output's size
+// by the shape both show (the crop render's FitImage keeps, CoverCrop, then
+// ffmpeg's scaler, field by field for interlaced output; neither when size
+// and pixel shape already match) and writes raw frames (raw_frame.h) to its
+// stdout, at most `frames` of them.
 // Next always yields a frame: when the clip gives fewer than planned (a
 // still, a stream a little shorter than its header says), the last one
 // again. Each read waits at most `timeout`. Only the calling thread uses
@@ -28,18 +31,18 @@
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/media/raw_frame.h"
 
 namespace quadroll_cli {
 
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
-                                          int64_t frames);
+                                          RawPixels pixels, const JoinPlan& plan, int64_t frames);
 
 class ClipDecoder {
 public:
-    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width, int32_t height,
-                const Rate& rate, int64_t frames, std::chrono::milliseconds timeout);
+    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, const JoinPlan& plan,
+                int64_t frames, std::chrono::milliseconds timeout);
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;

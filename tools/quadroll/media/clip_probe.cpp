@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <sstream>
 
 #include "tools/quadroll/plumbing/child_process.h"
@@ -48,6 +49,18 @@ std::string Rate::Text() const {
     return std::to_string(num) + "/" + std::to_string(den);
 }
 
+std::string PixelAspect::Text() const { return std::to_string(num) + "/" + std::to_string(den); }
+
+PixelAspect ParsePixelAspect(const std::string& text) {
+    long long num = 0, den = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lld:%lld%c", &num, &den, &tail) != 2 || num <= 0 || den <= 0 ||
+        num > 1000000 || den > 1000000)
+        return PixelAspect{};
+    const long long g = std::gcd(num, den);
+    return PixelAspect{num / g, den / g};
+}
+
 Rate ParseRate(const std::string& text) {
     Rate rate;
     size_t slash = text.find('/');
@@ -78,7 +91,8 @@ std::string FfprobeFor(const std::string& ffmpeg) {
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error",
             "-show_entries",
-            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
+            "stream=codec_type,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
+            "channels,channel_layout:stream_tags=DURATION:"
             "stream_side_data=rotation:format=format_name,duration",
             "-of", "default", input};
 }
@@ -107,27 +121,40 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
 
     ClipInfo clip;
     clip.path = path;
+    auto field = [&](const Fields& f, const char* key) {
+        auto it = f.find(key);
+        return it == f.end() ? std::string() : it->second;
+    };
     const Fields* video = nullptr;
     for (const Fields& s : streams) {
         auto type = s.find("codec_type");
         if (type == s.end()) continue;
         if (type->second == "video" && video == nullptr) video = &s;
-        if (type->second == "audio") clip.has_audio = true;
+        if (type->second == "audio" && !clip.has_audio) {
+            clip.has_audio = true;
+            clip.channel_layout = field(s, "channel_layout");
+            if (clip.channel_layout.empty() || clip.channel_layout == "unknown")
+                clip.channel_layout = field(s, "channels") + " channels";
+        }
     }
     if (video == nullptr) throw Failure(path + ": has no video stream");
 
-    auto field = [&](const Fields& f, const char* key) {
-        auto it = f.find(key);
-        return it == f.end() ? std::string() : it->second;
-    };
     double w = 0, h = 0;
     if (!ParseNumber(field(*video, "width"), &w) || !ParseNumber(field(*video, "height"), &h) || w < 1 || h < 1)
         throw Failure(path + ": its video has no picture size");
     clip.width = static_cast<int32_t>(std::min(w, 1e9));
     clip.height = static_cast<int32_t>(std::min(h, 1e9));
+    clip.sar = ParsePixelAspect(field(*video, "sample_aspect_ratio"));
     double rotation = 0;
-    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90)
+    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90) {
         std::swap(clip.width, clip.height);
+        std::swap(clip.sar.num, clip.sar.den);
+    }
+    // ffprobe's field_order names the field coded first, then the one shown
+    // first: "tt" and "bt" show the top field first, "bb" and "tb" the bottom.
+    const std::string order = field(*video, "field_order");
+    if (order == "tt" || order == "bt") clip.scan = Scan::kTopFirst;
+    else if (order == "bb" || order == "tb") clip.scan = Scan::kBottomFirst;
 
     clip.still = IsStillFormat(field(format, "format_name"));
     if (clip.still) return clip;

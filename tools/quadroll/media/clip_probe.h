@@ -4,7 +4,8 @@
 // ProbeArguments is the ffprobe command line for one file; ParseProbe reads
 // its output (the default writer's [STREAM] / [FORMAT] sections). The size
 // is the one ffmpeg decodes to: a display rotation of a quarter turn swaps
-// the sides. A still picture (an image2 or *_pipe demuxer) has no rate and
+// the sides, and the shape of a pixel (`sar`) with them. A clip whose
+// pixels are not square shows `width * sar` columns wide. A still picture (an image2 or *_pipe demuxer) has no rate and
 // no length of its own. ParseProbe throws Failure naming the file when it
 // has no video stream or no usable picture size.
 // ProbeClip runs ffprobe on a file and throws Failure naming it when it is
@@ -31,13 +32,34 @@ struct Rate {
 // "25/1", "30000/1001", "29.97"; an unknown rate ("0/0", "N/A") stays unknown.
 Rate ParseRate(const std::string& text);
 
+// The shape of a stored pixel, width : height, in lowest terms; 1:1 when
+// the clip does not say.
+struct PixelAspect {
+    int64_t num = 1, den = 1;
+    bool square() const { return num == den; }
+    bool operator==(const PixelAspect&) const = default;
+    std::string Text() const;  // "4/3": what setsar takes
+};
+
+// "4:3"; "0:1", "N/A" or nonsense give 1:1.
+PixelAspect ParsePixelAspect(const std::string& text);
+
+// How a clip's picture is scanned: whole frames, or two fields of alternate
+// lines, the top one or the bottom one first.
+enum class Scan { kProgressive, kTopFirst, kBottomFirst };
+
 struct ClipInfo {
     std::string path;
     bool still = false;
     int32_t width = 0, height = 0;
+    PixelAspect sar;
+    Scan scan = Scan::kProgressive;
     Rate rate;
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     bool has_audio = false;
+    // ffmpeg's name of the first sound stream's channel layout ("stereo",
+    // "5.1"), or "N channels" when it names none.
+    std::string channel_layout;
 };
 
 std::string FfprobeFor(const std::string& ffmpeg);

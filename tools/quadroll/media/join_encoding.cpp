@@ -6,13 +6,20 @@ namespace quadroll_cli {
 
 namespace {
 
-// One side's sound for the crossfade: `frames` output frames of it, exactly.
-std::string AudioSide(bool has, int input, int64_t samples, const std::string& label) {
-    const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + std::to_string(kAudioRate) +
-                              ":channel_layouts=stereo";
+// One side's sound for the crossfade: `samples` of it exactly, in the
+// output's layout. A downmix is normalised (no output channel can exceed
+// the loudest input), and mono goes to every channel at its own level.
+std::string AudioSide(bool has, int input, const std::string& layout, int64_t samples, const std::string& out,
+                      const std::string& label) {
+    const std::string rate = std::to_string(kAudioRate);
+    const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + rate + ":channel_layouts=" + out;
     const std::string cut = ",atrim=end_sample=" + std::to_string(samples) + "[" + label + "]";
-    if (!has) return "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo," + shape + cut;
-    return "[" + std::to_string(input) + ":a:0]aresample=" + std::to_string(kAudioRate) + "," + shape + ",apad" + cut;
+    if (!has) return "anullsrc=r=" + rate + ":cl=" + out + "," + shape + cut;
+    std::string side = "[";
+    side += std::to_string(input) + ":a:0]aresample=" + rate + ":ocl=" + out + ":rematrix_maxval=1";
+    if (layout == "mono") side += ":clev=1";
+    side += "," + shape + ",apad" + cut;
+    return side;
 }
 
 }  // namespace
@@ -57,27 +64,41 @@ std::vector<std::string> JoinEncoderArguments(const std::string& ffmpeg, const J
 
     const bool yuv420 = !choice.lossless;
     const bool pad = yuv420 && (plan.width % 2 != 0 || plan.height % 2 != 0);
-    std::string graph;
-    if (pad) graph = "[0:v]pad=ceil(iw/2)*2:ceil(ih/2)*2[v]";
+    // The pixels' shape, and for interlaced output the field order, go on
+    // every frame, so the encoder and the muxer write them.
+    std::string graph = "[0:v]";
+    if (pad) graph += "pad=ceil(iw/2)*2:ceil(ih/2)*2,";
+    graph += "setsar=" + plan.sar.Text();
+    if (plan.scan != Scan::kProgressive) graph += plan.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";
+    graph += "[v]";
     if (plan.audio()) {
-        if (!graph.empty()) graph += ";";
-        graph += AudioSide(plan.one_audio, one_index, plan.Samples(plan.one_frames), "a1") + ";" +
-                 AudioSide(plan.two_audio, two_index, plan.Samples(plan.two_frames), "a2") +
-                 ";[a1][a2]acrossfade=ns=" + std::to_string(plan.Samples(plan.transition_frames)) + ":c1=tri:c2=tri[a]";
+        graph += ";";
+        graph += AudioSide(plan.one_audio, one_index, plan.one_layout, plan.Samples(plan.one_frames),
+                           plan.channel_layout, "a1");
+        graph += ";";
+        graph += AudioSide(plan.two_audio, two_index, plan.two_layout, plan.Samples(plan.two_frames),
+                           plan.channel_layout, "a2");
+        graph += ";[a1][a2]acrossfade=ns=" + std::to_string(plan.Samples(plan.transition_frames)) + ":c1=tri:c2=tri[a]";
     }
-    if (!graph.empty()) args.insert(args.end(), {"-filter_complex", graph});
-    args.insert(args.end(), {"-map", pad ? "[v]" : "0:v"});
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]"});
     if (plan.audio()) args.insert(args.end(), {"-map", "[a]"});
+    if (plan.scan != Scan::kProgressive) {
+        // ffmpeg would tag Matroska from the frames' flags as "bottom shown first"; say it outright.
+        args.insert(args.end(), {"-field_order", plan.scan == Scan::kTopFirst ? "tt" : "bb"});
+        if (!choice.lossless) args.insert(args.end(), {"-flags", "+ildct+ilme"});
+    }
+    const bool surround = plan.channel_layout == "5.1";
 
     const std::string crf = std::to_string(choice.crf);
     if (choice.lossless) {
         args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac"});
     } else if (choice.format == ClipFormat::kWebm) {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", crf, "-row-mt", "1",
-                                 "-c:a", "libopus", "-b:a", "128k"});
+                                 "-deadline", "realtime", "-cpu-used", "6", "-c:a", "libopus", "-b:a",
+                                 surround ? "256k" : "128k"});
     } else {
         args.insert(args.end(), {"-c:v", "libx264", "-preset", choice.preset, "-crf", crf, "-pix_fmt", "yuv420p",
-                                 "-c:a", "aac", "-b:a", "192k"});
+                                 "-c:a", "aac", "-b:a", surround ? "384k" : "192k"});
     }
     switch (choice.format) {
         case ClipFormat::kMp4: args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"}); break;

@@ -6,11 +6,16 @@
 // frames and samples survive exactly; .webm holds VP9 and Opus. yuv420p
 // forms get an odd side padded by one line, as render does.
 // The encoder reads raw frames (raw_frame.h) of the plan's size and rate on
-// its standard input, bgr24 for --lossless and yuv420p otherwise, and takes the sound straight from the clips' files:
-// each side is resampled to 48 kHz stereo, padded with silence or cut to
-// its part's exact sample count (a side without sound is silence), and the
-// two are crossfaded over the transition's samples, so sound and picture
-// end together.
+// its standard input, bgr24 for --lossless and yuv420p otherwise, and writes
+// the plan's pixel shape (setsar) and, for interlaced output, its field order
+// with interlaced coding (+ildct+ilme). VP9 runs with row threads at
+// -deadline realtime -cpu-used 6: about x264 medium's time (docs/join.md).
+// The sound comes straight from the clips' files:
+// each side is resampled to 48 kHz in the plan's layout (a downmix is
+// normalised so nothing clips), padded with silence or cut to its part's
+// exact sample count (a side without sound is silence), and the two are
+// crossfaded over the transition's samples, so sound and picture end
+// together.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "tools/quadroll/media/join_plan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -17,6 +18,13 @@ int64_t ClipFrames(const ClipInfo& clip, double still_seconds, double fps) {
     double seconds = clip.still ? still_seconds : clip.duration;
     if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
     return std::llround(seconds * fps);
+}
+
+// The layouts a joined clip keeps as they are; everything else is folded to stereo.
+std::string KeptLayout(const std::string& layout) {
+    if (layout == "5.1(side)") return "5.1";
+    if (layout == "mono" || layout == "stereo" || layout == "5.1") return layout;
+    return "stereo";
 }
 
 }  // namespace
@@ -43,7 +51,15 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
     }
     const double fps = plan.rate.value();
 
-    Size size = request.size.value_or(Size{one.width, one.height});
+    Size size{one.width, one.height};
+    if (request.keep_sar) {
+        plan.sar = one.sar;
+    } else if (!one.sar.square()) {
+        // ONE's display shape at its height, in square pixels.
+        const int64_t wide = (int64_t{one.width} * one.sar.num * 2 + one.sar.den) / (2 * one.sar.den);
+        size.width = static_cast<int32_t>(std::clamp<int64_t>(wide, 1, INT32_MAX));
+    }
+    if (request.size) size = *request.size;
     CheckPictureSize(request.size ? "--size" : one.path, size.width, size.height);
     CheckPictureSize(two.path, two.width, two.height);
     plan.width = size.width;
@@ -59,8 +75,15 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
         if (frames < plan.transition_frames)
             throw UsageError(clip->path + ": " + Seconds(static_cast<double>(frames) / fps) +
                              " is shorter than the " + Seconds(request.duration) + " transition");
+    if (request.keep_fields && !one.still) plan.scan = one.scan;
     plan.one_audio = request.audio && one.has_audio;
     plan.two_audio = request.audio && two.has_audio;
+    plan.one_layout = one.channel_layout;
+    plan.two_layout = two.channel_layout;
+    if (plan.audio()) {
+        const std::string a = KeptLayout(one.channel_layout), b = KeptLayout(two.channel_layout);
+        plan.channel_layout = !plan.two_audio ? a : !plan.one_audio ? b : a == b ? a : "stereo";
+    }
     return plan;
 }
 

@@ -10,6 +10,14 @@
 //   transition_frames                frames of the roll, frame i at progress i / (n - 1),
 //   two_frames - transition_frames   frames of TWO alone.
 // Sound runs over the same frames, sample counts rounded from them.
+// Shape: the output's pixels are square and it shows ONE's display shape
+// (a 1440x1080 ONE with 4:3 pixels gives 1920x1080), unless `keep_sar`
+// keeps ONE's stored size and pixel shape; --size names the stored size.
+// Every clip is fitted by the shape it shows, not by its stored size.
+// Scan: the output is interlaced in ONE's field order when ONE is and the
+// request keeps fields; otherwise it is progressive.
+// Sound: the layout both sides share when it is mono, stereo or 5.1 (the
+// side-channel 5.1 counts as 5.1), else stereo.
 // PlanJoin throws UsageError for what the request cannot have (a clip shorter
 // than the transition, fewer than two transition frames, a rate or size
 // outside the program's range) and Failure for a clip whose length is unknown.
@@ -17,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/commands/option_values.h"
@@ -33,13 +42,19 @@ struct JoinRequest {
     std::optional<Rate> fps;
     double still_seconds = 2.0;
     bool audio = true;  // false: --no-audio
+    bool keep_sar = false;
+    bool keep_fields = true;  // false: --deinterlace, or a form that holds only whole frames
 };
 
 struct JoinPlan {
     int32_t width = 0, height = 0;
+    PixelAspect sar;  // of the output's stored pixels
+    Scan scan = Scan::kProgressive;
     Rate rate;
     int64_t one_frames = 0, two_frames = 0, transition_frames = 0;
     bool one_audio = false, two_audio = false;  // a side that has none is silent
+    std::string one_layout, two_layout;  // each side's own, as the probe names it
+    std::string channel_layout;  // ffmpeg's name of the output's layout, when it has sound
     bool audio() const { return one_audio || two_audio; }
     int64_t total_frames() const { return one_frames + two_frames - transition_frames; }
     // Audio samples at kAudioRate lasting `frames` output frames.
