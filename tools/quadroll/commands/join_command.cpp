@@ -6,7 +6,8 @@
 // Frames cross the pipes raw, in the form the encoder takes (raw_frame.h:
 // yuv420p for the usual codecs, bgr24 for --lossless). Pass-through frames go
 // from a decoder's pipe to the encoder's as they are; only transition frames
-// are put in the editor's layout, drawn by the module and put back.
+// are put in the editor's layout, drawn by the module and put back, and
+// what the roll left alone keeps the decoded samples (unrolled_pixels.h).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "tools/quadroll/plumbing/progress_bar.h"
 #include "tools/quadroll/media/raw_frame.h"
 #include "tools/quadroll/module/transition.h"
+#include "tools/quadroll/media/unrolled_pixels.h"
 #include "tools/quadroll/media/video_encoder.h"
 
 namespace quadroll_cli {
@@ -120,6 +122,7 @@ int RunJoin(const JoinOptions& o) {
         const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
         clock.Charge(&clock.roll);
         HostToRaw(pixels, frame, raw.data());
+        if (pixels == RawPixels::kYuv420p) KeepUnrolledSamples(from, a, to, b, frame, raw.data());
         clock.Charge(&clock.layout);
         encoder.AddRawFrame(raw.data(), frameBytes);
         clock.Charge(&clock.encode);

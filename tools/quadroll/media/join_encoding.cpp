@@ -16,8 +16,10 @@ std::string AudioSide(bool has, int input, const std::string& layout, int64_t sa
     const std::string cut = ",atrim=end_sample=" + std::to_string(samples) + "[" + label + "]";
     if (!has) return "anullsrc=r=" + rate + ":cl=" + out + "," + shape + cut;
     std::string side = "[";
-    side += std::to_string(input) + ":a:0]aresample=" + rate + ":ocl=" + out + ":rematrix_maxval=1";
-    if (layout == "mono") side += ":clev=1";
+    side += std::to_string(input) + ":a:0]";
+    // The resampler would give mono 3 dB less in each of two channels.
+    if (layout == "mono" && out == "stereo") side += "pan=stereo|c0=c0|c1=c0,";
+    side += "aresample=" + rate + ":ochl=" + out + ":rematrix_maxval=1";
     side += "," + shape + ",apad" + cut;
     return side;
 }
