@@ -267,7 +267,7 @@ TEST_F(CliTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"rect empty", {"render", "from.png", "to.bmp", "-o", "out.gif", "--rect", "0,0,0,9"}, 2,
          "--rect 0,0,0,9: the rectangle is empty"},
         {"rect malformed", {"render", "from.png", "to.bmp", "-o", "out.gif", "--rect", "1,2,3"}, 2,
-         "--rect 1,2,3: expected X,Y,WIDTH,HEIGHT"},
+         "--rect: rectangle 1,2,3 is not X,Y,WIDTH,HEIGHT"},
         {"size zero", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "0x9"}, 2, "--size: size 0x9 is empty"},
         {"size absurd", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "90000x90000"}, 2,
          "--size: size 90000x90000 is too large"},

@@ -495,6 +495,83 @@ TEST_F(JoinTest, InterlacedClipsKeepTheirFields) {
     }
 }
 
+// The yuv420p planes of every frame of `name`, as they are stored (no
+// conversion: full range stays full).
+Frames DecodePlanes(const fs::path& dir, const std::string& name, size_t bytes) {
+    const std::string format = ProbeValue(dir, name, "v:0", "stream=pix_fmt");
+    RunResult r = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-f", "rawvideo",
+                              "-pix_fmt", format, "pipe:1"},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Frames frames;
+    for (size_t at = 0; at + bytes <= r.out.size(); at += bytes)
+        frames.emplace_back(r.out.begin() + static_cast<long>(at), r.out.begin() + static_cast<long>(at + bytes));
+    return frames;
+}
+
+struct BarsCase {
+    const char* name;
+    const char* range;  // ffmpeg's name
+    const char* tag;    // what ffprobe reads back
+};
+
+// HD colour bars tagged BT.709, limited and full range, rolled in their
+// left half only (--rect): the right half of every transition frame is ONE
+// untouched and must come out as ONE's samples, within 1.5 levels (H.264
+// at --crf 0, so only join's own handling counts); the tags, full range
+// included, read back as they went in.
+TEST_F(JoinTest, HdBarsKeepTheirLevelsAndTags) {
+    constexpr int w = 1280, h = 720;
+    const size_t luma = size_t{w} * h, bytes = luma * 3 / 2;
+    const BarsCase cases[] = {{"BT.709 limited", "limited", "tv"}, {"BT.709 full", "full", "pc"}};
+    for (const BarsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"bars-one.mkv", "bars-two.mkv"}) {
+            RunResult made = RunProgram(
+                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                 std::string(side == std::string("bars-one.mkv") ? "smptehdbars" : "testsrc2") +
+                     "=s=1280x720:r=25:d=0.4",
+                 "-vf", std::string("scale=out_color_matrix=bt709:out_range=") + c.range + ",format=yuv420p",
+                 "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", c.tag,
+                 "-c:v", "ffv1", side},
+                dir_);
+            ASSERT_EQ(made.exit_code, 0) << made.err;
+        }
+        RunResult r = Join({"bars-one.mkv", "bars-two.mkv", "-o", "joined.mp4", "--crf", "0", "--preset", "ultrafast",
+                            "--duration", "0.2", "--rect", "0,0,640,720"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, "joined.mp4", "v:0", "stream=color_space"), "bt709");
+        EXPECT_EQ(ProbeValue(dir_, "joined.mp4", "v:0", "stream=color_range"), c.tag);
+        const Frames one = DecodePlanes(dir_, "bars-one.mkv", bytes);
+        const Frames joined = DecodePlanes(dir_, "joined.mp4", bytes);
+        ASSERT_EQ(one.size(), 10u);
+        ASSERT_EQ(joined.size(), 15u);
+        // Output frames 5 to 9 roll ONE's frames 5 to 9; compare their right halves, all three planes.
+        double squared = 0;
+        int worst = 0;
+        size_t count = 0;
+        for (size_t k = 5; k < 10; ++k)
+            for (int plane = 0; plane < 3; ++plane) {
+                const int pw = plane == 0 ? w : w / 2, ph = plane == 0 ? h : h / 2;
+                const size_t base = plane == 0 ? 0 : plane == 1 ? luma : luma + luma / 4;
+                for (int y = 0; y < ph; ++y)
+                    for (int x = pw / 2; x < pw; ++x) {
+                        const size_t at = base + static_cast<size_t>(y) * pw + x;
+                        const int d = joined[k][at] - one[k][at];
+                        squared += d * d;
+                        worst = std::max(worst, std::abs(d));
+                        ++count;
+                    }
+            }
+        const double mse = squared / static_cast<double>(count);
+        const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+        EXPECT_LE(worst, 1) << "levels";
+        EXPECT_GE(psnr, 45.0);
+        RecordProperty(std::string("bars_psnr_") + c.tag, std::to_string(psnr));
+        fs::remove(dir_ / "joined.mp4");
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;

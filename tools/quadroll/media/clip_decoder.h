@@ -3,13 +3,15 @@
 // ahead (kFramesAhead), so decoding overlaps whatever the caller does.
 //
 // ffmpeg decodes the clip's first video stream, deinterlaces it when the
-// output is progressive (bwdif, a frame for each frame) or puts its fields
-// in the output's order, converts it to the output's rate with its fps
-// filter (a still picture gives its one frame), fits it to the output's size
-// by the shape both show (the crop render's FitImage keeps, CoverCrop, then
-// ffmpeg's scaler, field by field for interlaced output; neither when size
-// and pixel shape already match) and writes raw frames (raw_frame.h) to its
-// stdout, at most `frames` of them.
+// target is progressive (bwdif, a frame for each frame) or puts its fields
+// in the target's order, converts it to the target's rate with its fps
+// filter (a still picture gives its one frame), fits it to the target's
+// size by the shape both show (the crop render's FitImage keeps,
+// CoverCrop, then ffmpeg's scaler, field by field for interlaced output),
+// reading it with its own matrix and range and writing the target's
+// (colour.h); none of this when size, pixel shape and colour already match,
+// so such frames arrive as the clip holds them. It writes raw frames
+// (raw_frame.h) to its stdout, at most `frames` of them.
 // Next always yields a frame: when the clip gives fewer than planned (a
 // still, a stream a little shorter than its header says), the last one
 // again. Each read waits at most `timeout`. Only the calling thread uses
@@ -31,18 +33,15 @@
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_probe.h"
-#include "tools/quadroll/media/join_plan.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/raw_frame.h"
 
 namespace quadroll_cli {
 
-std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, const JoinPlan& plan, int64_t frames);
-
 class ClipDecoder {
 public:
-    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, const JoinPlan& plan,
-                int64_t frames, std::chrono::milliseconds timeout);
+    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const FrameTarget& target, int64_t frames,
+                std::chrono::milliseconds timeout);
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;

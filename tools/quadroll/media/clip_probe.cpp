@@ -11,6 +11,7 @@
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
 
@@ -88,15 +89,6 @@ std::string FfprobeFor(const std::string& ffmpeg) {
     return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
 }
 
-std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error",
-            "-show_entries",
-            "stream=codec_type,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
-            "channels,channel_layout:stream_tags=DURATION:"
-            "stream_side_data=rotation:format=format_name,duration",
-            "-of", "default", input};
-}
-
 ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     std::vector<Fields> streams;
     Fields format;
@@ -156,6 +148,8 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     if (order == "tt" || order == "bt") clip.scan = Scan::kTopFirst;
     else if (order == "bb" || order == "tb") clip.scan = Scan::kBottomFirst;
 
+    clip.colour = ColourTags{field(*video, "color_space"), field(*video, "color_primaries"),
+                             field(*video, "color_transfer"), field(*video, "color_range")};
     clip.still = IsStillFormat(field(format, "format_name"));
     if (clip.still) return clip;
 
@@ -174,23 +168,18 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
 
     ChildOptions options;
-    options.pipe_stdout = true;
     options.install_hint = "install Debian's ffmpeg package";
     const std::string input = FfmpegPath(path);
-    ChildProcess probe(ProbeArguments(ffprobe, input), options);
-    std::string output;
-    PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
-    bool timedOut = false;
-    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
-    if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");
-    if (!exit.ok()) {
+    ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
+    if (probe.timed_out) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
-        std::string reason = probe.LastErrorLine();
+        std::string reason = probe.last_error_line;
         if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
-        throw Failure(path + ": ffmpeg cannot read it (" + (reason.empty() ? ffprobe + " " + exit.Describe() : reason) +
-                      ")");
+        throw Failure(path + ": ffmpeg cannot read it (" +
+                      (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")");
     }
-    return ParseProbe(path, output);
+    return ParseProbe(path, probe.out);
 }
 
 }  // namespace quadroll_cli

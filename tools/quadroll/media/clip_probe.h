@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/quadroll/media/colour.h"
+
 namespace quadroll_cli {
 
 // A frame rate as the exact fraction ffmpeg reports; num 0 when unknown.
@@ -45,7 +47,7 @@ struct PixelAspect {
 PixelAspect ParsePixelAspect(const std::string& text);
 
 // How a clip's picture is scanned: whole frames, or two fields of alternate
-// lines, the top one or the bottom one first.
+// lines, the top one or the bottom one shown first.
 enum class Scan { kProgressive, kTopFirst, kBottomFirst };
 
 struct ClipInfo {
@@ -60,11 +62,11 @@ struct ClipInfo {
     // ffmpeg's name of the first sound stream's channel layout ("stereo",
     // "5.1"), or "N channels" when it names none.
     std::string channel_layout;
+    ColourTags colour;  // of its video stream, as ffprobe names them
 };
 
 std::string FfprobeFor(const std::string& ffmpeg);
 
-std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 ClipInfo ParseProbe(const std::string& path, const std::string& output);
 ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
 

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "tools/quadroll/media/clip_probe.h"
-#include "tools/quadroll/commands/option_values.h"
+#include "tools/quadroll/pictures/picture.h"
 
 namespace quadroll_cli {
 

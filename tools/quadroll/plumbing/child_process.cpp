@@ -58,6 +58,10 @@ std::string ChildExit::Describe() const {
     return exited ? "exit code " + std::to_string(code) : "killed by signal " + std::to_string(signal);
 }
 
+std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line) {
+    return exit.Describe() + (last_error_line.empty() ? "" : ": " + last_error_line);
+}
+
 // Drains the child's stderr into a bounded tail until end of file, or until
 // told to stop (a grandchild may hold the pipe open after the child ended).
 // The thread is detached and shares its state, so an exit straight from the
@@ -279,6 +283,17 @@ PipeResult ChildProcess::ReadAll(std::string* out, size_t limit, std::chrono::mi
         out->append(chunk, got);
     }
     return r;
+}
+
+ChildReport RunToEnd(const std::vector<std::string>& argv, ChildOptions options, size_t limit,
+                     std::chrono::milliseconds timeout) {
+    options.pipe_stdout = true;
+    ChildProcess child(argv, options);
+    ChildReport report;
+    PipeResult r = child.ReadAll(&report.out, limit, timeout);
+    report.exit = child.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &report.timed_out);
+    report.last_error_line = child.LastErrorLine();
+    return report;
 }
 
 void ChildProcess::CloseStdin() {

@@ -53,6 +53,10 @@ struct ChildExit {
     std::string Describe() const;  // "exit code 1", "killed by signal 9"
 };
 
+// How a failed child is described in every message: "exit code 1: LAST
+// LINE OF ITS STDERR", or just "exit code 1" when it said nothing.
+std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line);
+
 enum class PipeResult {
     kOk,       // all bytes moved
     kClosed,   // the child closed its end (stdin: stopped reading; stdout: end of data)
@@ -106,6 +110,18 @@ private:
     ChildExit exit_;
     std::unique_ptr<StderrReader> stderr_;
 };
+
+// A child with a short report run to its end: its stdout (at most `limit`
+// bytes), how it ended and the last line of its stderr. A child that stalls
+// for `timeout` is killed and reported as timed_out.
+struct ChildReport {
+    std::string out;
+    ChildExit exit;
+    bool timed_out = false;
+    std::string last_error_line;
+};
+ChildReport RunToEnd(const std::vector<std::string>& argv, ChildOptions options, size_t limit,
+                     std::chrono::milliseconds timeout);
 
 // The name of a program beside `program` when that holds a folder
 // ("/opt/ff/ffmpeg" -> "/opt/ff/ffprobe"), else `name` itself (PATH).
