@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
 
 namespace cli_testing {
 
@@ -64,53 +62,48 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
     const std::filesystem::path logs = std::filesystem::temp_directory_path();
     const std::string outPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".out")).string();
     const std::string errPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".err")).string();
-
-    std::vector<std::string> argv = args;
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The program runs in the scratch folder, so relative paths land there.
-    const std::string dir = cwd.string();
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-
     RunResult result;
-    if (rc != 0) {
-        result.err = "cannot start " + argv[0];
-        return result;
-    }
-    const Clock::time_point start = Clock::now();
-    bool signalled = options.signal == 0;
-    Clock::time_point seen{};
-    int status = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        const Clock::time_point now = Clock::now();
-        if (now - start > options.timeout) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        if (!signalled) {
-            if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
-            if (seen != Clock::time_point{} && now - seen >= options.signal_delay) {
-                kill(pid, options.signal);
-                signalled = true;
+    {
+        // Files, not pipes: a child's output never waits for us.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        quadroll_cli::ChildOptions child;
+        child.stdout_fd = out;
+        child.stderr_fd = err;
+        // The program runs in the scratch folder, so relative paths land there.
+        child.cwd = cwd.string();
+        try {
+            quadroll_cli::ChildProcess program(args, child);
+            close(out);
+            close(err);
+            const Clock::time_point start = Clock::now();
+            bool signalled = options.signal == 0, timedOut = false;
+            Clock::time_point seen{};
+            while (!program.Ended()) {
+                const Clock::time_point now = Clock::now();
+                if (now - start > options.timeout) {
+                    program.Kill();
+                    timedOut = true;
+                    break;
+                }
+                if (!signalled) {
+                    if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
+                    if (seen != Clock::time_point{} && now - seen >= options.signal_delay) {
+                        program.Signal(options.signal);
+                        signalled = true;
+                    }
+                }
+                usleep(5000);
             }
+            const quadroll_cli::ChildExit exit = program.Wait();
+            if (!timedOut && exit.exited) result.exit_code = exit.code;
+        } catch (const quadroll_cli::Failure& e) {
+            close(out);
+            close(err);
+            result.err = "cannot start " + args.at(0) + ": " + e.what();
+            return result;
         }
-        usleep(5000);
     }
-    if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     std::filesystem::remove(outPath);

@@ -53,6 +53,8 @@ done
 dpkg -x "$deb" "$work/root"
 cmp "$source/adapters/kdenlive/frei0r_quadroll0r.xml" "$work/root/usr/share/kdenlive/transitions/frei0r_quadroll0r.xml"
 cmp "$source/host/quadroll_plugin.h" "$work/root/usr/include/quadroll/quadroll_plugin.h"
+grep -q "^License: Expat$" "$work/root/usr/share/doc/quadroll/copyright" &&
+    grep -q "^ MIT License$" "$work/root/usr/share/doc/quadroll/copyright" || fail "copyright does not name the MIT licence"
 zcat "$work/root/usr/share/man/man1/quadroll.1.gz" | grep -q "^\.TH QUADROLL \"1\" .*\"quadroll $version\"" ||
     fail "man page header"
 

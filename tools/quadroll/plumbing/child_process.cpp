@@ -152,7 +152,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
                 if (p[k] >= 0) close(p[k]), p[k] = -1;
     };
     if ((options.pipe_stdin && pipe2(in, O_CLOEXEC) != 0) || (options.pipe_stdout && pipe2(out, O_CLOEXEC) != 0) ||
-        pipe2(err, O_CLOEXEC) != 0) {
+        (options.stderr_fd < 0 && pipe2(err, O_CLOEXEC) != 0)) {
         int saved = errno;
         closeAll();
         throw Failure(program_ + ": cannot create a pipe: " + Errno(saved));
@@ -169,7 +169,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     if (options.pipe_stdout) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     else if (options.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, STDOUT_FILENO);
     else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, options.stderr_fd >= 0 ? options.stderr_fd : err[1], STDERR_FILENO);
+    if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& set : options.environment)
+            replaced = replaced || entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     // Ignored signals stay ignored across exec; the child gets the defaults.
     posix_spawnattr_t attr;
@@ -188,7 +201,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     sigemptyset(&block);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, s);
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    int rc = posix_spawnp(&pid_, program_.c_str(), &actions, &attr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid_, program_.c_str(), &actions, &attr, cargv.data(), envp.data());
     int slot = -1;
     if (rc == 0) {
         try {
@@ -222,7 +235,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
         stdout_fd_ = out[0];
     }
-    stderr_ = std::make_unique<StderrReader>(err[0], options.stderr_tail_bytes);
+    if (err[0] >= 0) stderr_ = std::make_unique<StderrReader>(err[0], options.stderr_tail_bytes);
 }
 
 ChildProcess::~ChildProcess() {
@@ -343,6 +356,16 @@ void ChildProcess::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     Wait();
+}
+
+bool ChildProcess::Ended() {
+    if (pid_ <= 0) return true;
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid_;
+}
+
+void ChildProcess::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
 }
 
 std::string ChildProcess::StderrTail() const { return stderr_ ? stderr_->Tail() : std::string(); }
