@@ -188,7 +188,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         // ffmpeg misbehaving; no file and no folder made for it stays.
         {"ffmpeg never reads", render({"-o", "new/out.gif", "--ffmpeg", "./stuck-ffmpeg", "--ffmpeg-timeout", "1", "--size",
                                        "640x480"}),
-         1, "./stuck-ffmpeg: took no input for 1 s and was stopped while encoding new/out.gif"},
+         1, "./stuck-ffmpeg: took no input for 1 s (--ffmpeg-timeout) and was stopped while encoding new/out.gif"},
         {"ffmpeg writes nothing", render({"-o", "out.mp4", "--ffmpeg", "./silent-ffmpeg"}), 1, "out.mp4: ffmpeg wrote nothing"},
         {"ffmpeg writes junk", render({"-o", "out.webm", "--ffmpeg", "./lying-ffmpeg"}), 1,
          "out.webm: the encoded clip is broken"},

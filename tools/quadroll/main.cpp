@@ -38,9 +38,11 @@ void AddCommon(CLI::App* command, CommonOptions& common, bool encodes) {
     if (encodes) {
         command->add_option("--ffmpeg", common.ffmpeg, "ffmpeg program for video (default: ffmpeg on PATH; ffprobe beside it)");
         command->add_option("--ffmpeg-timeout", common.ffmpeg_timeout,
-                            "Seconds ffmpeg may leave a frame untaken before it is stopped (default 60)")
+                            "Seconds ffmpeg may leave a frame untaken, or after the last frame go without using CPU or writing, before it is stopped; time stopped (Ctrl-Z) does not count (default 60)")
             ->check(CLI::Range(1, 3600));
         command->add_flag("-q,--quiet", common.quiet, "No progress bar");
+        command->add_flag("--progress", common.progress,
+                          "Progress as lines on stderr (frames done of frames planned), also without a terminal");
     }
 }
 
@@ -163,6 +165,9 @@ int main(int argc, char** argv) {
         ->check(kFinite)
         ->check(CLI::Range(0.01, 3600.0));
     joinCmd->add_flag("--no-audio", join.no_audio, "Leave the sound out");
+    joinCmd->add_flag("--allow-short", join.allow_short,
+                      "A clip holding fewer frames than its header says (by more than 1 s and 2 %) is used as it is, "
+                      "with a warning, instead of refused");
     joinCmd->add_flag("--lossless", join.lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
     joinCmd->add_option("--crf", join.crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
         ->check(CLI::Range(0, 63));

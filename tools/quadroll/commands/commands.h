@@ -16,6 +16,7 @@ struct CommonOptions {
     std::string ffmpeg = "ffmpeg";
     int ffmpeg_timeout = 60;  // seconds
     bool quiet = false;
+    bool progress = false;  // progress lines on stderr even without a terminal
 };
 
 struct InfoOptions {
@@ -57,6 +58,7 @@ struct JoinOptions {
     std::string fps;   // "25", "30000/1001"; empty: ONE's rate
     double still = 2.0;
     bool no_audio = false;
+    bool allow_short = false;  // a clip holding less than its header says: warn, use what it holds
     bool lossless = false;
     std::optional<int> crf;
     std::string preset = "medium";

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_decoder.h"
@@ -31,6 +32,8 @@ namespace quadroll_cli {
 
 namespace {
 
+constexpr double kMaxTransitionSeconds = 86400;
+
 // Seconds this process spends on each stage (or waiting for it), for --timings.
 struct StageClock {
     using Clock = std::chrono::steady_clock;
@@ -47,12 +50,16 @@ struct StageClock {
 
 int RunJoin(const JoinOptions& o) {
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
-    if (!(o.duration > 0) || o.duration > 86400)
+    if (!(o.duration > 0))
         throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition needs more than 0 seconds");
+    if (o.duration > kMaxTransitionSeconds)
+        throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition may last at most " +
+                         FormatNumber(kMaxTransitionSeconds) + " seconds (a day)");
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
     request.audio = !o.no_audio;
+    request.allow_short = o.allow_short;
     if (!o.size.empty()) request.size = ParseSize("--size", o.size);
     if (!o.fps.empty()) {
         Rate rate = ParseRate(o.fps);
@@ -76,7 +83,11 @@ int RunJoin(const JoinOptions& o) {
     const ClipInfo two = ProbeClip(ffprobe, o.two, timeout);
     const JoinPlan plan = PlanJoin(one, two, request);
     if (!settings.whole_picture) CheckRect(settings.rect, plan.width, plan.height);
-    if (plan.total_frames() > INT32_MAX) throw UsageError("-o " + o.output + ": the joined clip would be too long");
+    if (plan.total_frames() > INT32_MAX)
+        throw UsageError("-o " + o.output + ": the joined clip would be too long (more than " +
+                         std::to_string(INT32_MAX) + " frames)");
+    auto warn = [](const std::string& text) { std::fprintf(stderr, "quadroll join: warning: %s\n", text.c_str()); };
+    for (const std::string& w : plan.warnings) warn(w);
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
@@ -84,6 +95,10 @@ int RunJoin(const JoinOptions& o) {
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
     ClipDecoder first(ffmpeg, one, pixels, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
     ClipDecoder second(ffmpeg, two, pixels, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
+    // Frames really decoded count, not the header: a clip that runs dry
+    // early fails (or, with --allow-short, its last frame stands in).
+    for (auto [decoder, clip, frames] : {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
+        if (!clip->still && !o.allow_short) decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
         [&](const std::string& output) {
@@ -94,7 +109,7 @@ int RunJoin(const JoinOptions& o) {
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
     const int64_t head = plan.one_frames - n;
-    ProgressBar bar("joining", total, o.common.quiet);
+    ProgressBar bar("joining", total, o.common.quiet, o.common.progress);
     StageClock clock;
     HostPicture from(plan.width, plan.height), to(plan.width, plan.height);
     std::vector<uint8_t> raw(frameBytes);
@@ -129,6 +144,10 @@ int RunJoin(const JoinOptions& o) {
     bar.Finish();
     encoder.Finish();
     clock.Charge(&clock.encode);
+    for (auto [decoder, clip] : {std::pair{&first, &one}, std::pair{&second, &two}})
+        if (!clip->still && decoder->repeated() > 0)
+            warn(clip->path + ": its video ended " + std::to_string(decoder->repeated()) +
+                 " frames early; its last frame stands in for them");
 
     if (o.timings)
         std::fprintf(stderr,

@@ -82,7 +82,7 @@ int RunRender(const RenderOptions& o) {
             WritePng(transition.FrameImage(static_cast<float>(*o.at)), o.output);
             break;
         case OutputForm::kSequence:
-            WriteSequence(transition, o.output, frames, o.common.quiet);
+            WriteSequence(transition, o.output, frames, o.common.quiet, o.common.progress);
             break;
         case OutputForm::kSheet: {
             int32_t columns = o.columns > 0 ? o.columns
@@ -95,7 +95,7 @@ int RunRender(const RenderOptions& o) {
         case OutputForm::kVideo:
             WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, video,
                        EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet,
-                                      std::chrono::seconds(o.common.ffmpeg_timeout)});
+                                      std::chrono::seconds(o.common.ffmpeg_timeout), o.common.progress});
             break;
     }
     std::printf("%s\n", o.output.c_str());

@@ -30,7 +30,7 @@ bool ParseNumber(const std::string& text, double* value) {
 bool ParseClock(const std::string& text, double* seconds) {
     int h = 0, m = 0;
     double s = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || s < 0) return false;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || !(s >= 0 && s < 1e9)) return false;
     *seconds = h * 3600.0 + m * 60.0 + s;
     return true;
 }
@@ -76,11 +76,16 @@ std::string FfprobeFor(const std::string& ffmpeg) {
 }
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error",
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-count_packets",
             "-show_entries",
-            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration:stream_tags=DURATION:"
-            "stream_side_data=rotation:format=format_name,duration",
+            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,start_time,nb_read_packets:"
+            "stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
             "-of", "default", input};
+}
+
+std::vector<std::string> InputOptions(const ClipInfo& clip) {
+    if (clip.image2) return {"-f", "image2", "-pattern_type", "none"};
+    return {};
 }
 
 ClipInfo ParseProbe(const std::string& path, const std::string& output) {
@@ -108,36 +113,70 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     ClipInfo clip;
     clip.path = path;
     const Fields* video = nullptr;
+    const Fields* audio = nullptr;
     for (const Fields& s : streams) {
         auto type = s.find("codec_type");
         if (type == s.end()) continue;
         if (type->second == "video" && video == nullptr) video = &s;
-        if (type->second == "audio") clip.has_audio = true;
+        if (type->second == "audio" && audio == nullptr) audio = &s;
     }
+    clip.has_audio = audio != nullptr;
     if (video == nullptr) throw Failure(path + ": has no video stream");
 
     auto field = [&](const Fields& f, const char* key) {
         auto it = f.find(key);
         return it == f.end() ? std::string() : it->second;
     };
+    // A value ffprobe gave but that reads as no number of the kind asked
+    // for names the file and the field.
+    auto unreadable = [&](const std::string& what, const std::string& text) {
+        return Failure(path + ": ffprobe gave an unreadable " + what + " '" + text.substr(0, 40) + "'");
+    };
+    auto number = [&](const Fields& f, const char* key, const std::string& what, double low, double high,
+                      double* value) {
+        const std::string text = field(f, key);
+        if (text.empty() || text == "N/A") return false;
+        if (!ParseNumber(text, value) || *value < low || *value > high) throw unreadable(what, text);
+        return true;
+    };
     double w = 0, h = 0;
-    if (!ParseNumber(field(*video, "width"), &w) || !ParseNumber(field(*video, "height"), &h) || w < 1 || h < 1)
+    if (!number(*video, "width", "width", 0, 1e9, &w) || !number(*video, "height", "height", 0, 1e9, &h) || w < 1 ||
+        h < 1)
         throw Failure(path + ": its video has no picture size");
-    clip.width = static_cast<int32_t>(std::min(w, 1e9));
-    clip.height = static_cast<int32_t>(std::min(h, 1e9));
+    clip.width = static_cast<int32_t>(w);
+    clip.height = static_cast<int32_t>(h);
     double rotation = 0;
-    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90)
+    if (ParseNumber(field(*video, "rotation"), &rotation) && std::fabs(rotation) < 1e6 &&
+        std::lround(std::fabs(rotation)) % 180 == 90)
         std::swap(clip.width, clip.height);
 
-    clip.still = IsStillFormat(field(format, "format_name"));
+    double packets = -1;
+    if (number(*video, "nb_read_packets", "frame count", 0, 9e15, &packets)) clip.packets = std::llround(packets);
+    const std::string format_name = field(format, "format_name");
+    clip.image2 = format_name == "image2";
+    clip.still = IsStillFormat(format_name) || clip.packets == 1;
     if (clip.still) return clip;
 
-    clip.rate = ParseRate(field(*video, "avg_frame_rate"));
-    if (!clip.rate.known()) clip.rate = ParseRate(field(*video, "r_frame_rate"));
+    for (const char* key : {"avg_frame_rate", "r_frame_rate"}) {
+        const std::string text = field(*video, key);
+        clip.rate = ParseRate(text);
+        if (clip.rate.known()) break;
+        if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
+    }
     double seconds = 0;
-    if (ParseNumber(field(*video, "duration"), &seconds) || ParseClock(field(*video, "TAG:DURATION"), &seconds) ||
-        ParseNumber(field(format, "duration"), &seconds))
+    const std::string tag = field(*video, "TAG:DURATION");
+    if (number(*video, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
         clip.duration = seconds;
+    } else if (!tag.empty()) {
+        if (!ParseClock(tag, &seconds) || seconds > kMaxClipSeconds) throw unreadable("duration", tag);
+        clip.duration = seconds;
+    } else if (number(format, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
+        clip.duration = seconds;
+    }
+    double start = 0;
+    if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
+    if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
+        clip.audio_start = start;
     return clip;
 }
 
@@ -155,7 +194,9 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
     bool timedOut = false;
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
-    if (timedOut) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (timedOut)
+        throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
+                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     if (!exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
         std::string reason = probe.LastErrorLine();

@@ -65,12 +65,12 @@ std::vector<float> EvenProgress(int32_t count) {
     return progress;
 }
 
-void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet) {
+void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet, bool progress) {
     const std::filesystem::path where(pattern);
     const std::string folder = where.parent_path().string(), name = where.filename().string();
     TemporaryFolder staging(SequencePath(pattern, 0));
     std::vector<std::pair<std::string, std::string>> moves;
-    ProgressBar bar("rendering", frames, quiet);
+    ProgressBar bar("rendering", frames, quiet, progress);
     for (int32_t i = 0; i < frames; ++i) {
         const std::string frameName = SequencePath(name, i);
         staging.WriteFile(frameName, EncodePng(transition.FrameImage(FrameProgress(i, frames)), SequencePath(pattern, i)));
@@ -88,7 +88,7 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, Vide
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
     VideoEncoder encoder(settings.ffmpeg, path, format, first.width(), first.height(), settings.fps,
                          settings.ffmpeg_timeout);
-    ProgressBar bar("encoding", total, settings.quiet);
+    ProgressBar bar("encoding", total, settings.quiet, settings.progress);
     int32_t done = 0;
     for (const FrameRun& run : runs) {
         for (float p : run.progress) {

@@ -41,9 +41,11 @@ struct EncodeSettings {
     double fps = 25.0;
     bool quiet = false;
     std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
+    bool progress = false;  // --progress: progress lines on stderr
 };
 
-void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet);
+void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet,
+                   bool progress = false);
 void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, VideoFormat format,
                 const EncodeSettings& settings);
 SheetBlock RenderSheetBlock(const FrameRun& run, const std::string& title);

@@ -6,13 +6,18 @@ namespace quadroll_cli {
 
 namespace {
 
-// One side's sound for the crossfade: `frames` output frames of it, exactly.
-std::string AudioSide(bool has, int input, int64_t samples, const std::string& label) {
+// One side's sound for the crossfade: `frames` output frames of it, exactly,
+// placed against its picture by `offset` samples (join_plan.h).
+std::string AudioSide(bool has, int input, int64_t offset, int64_t samples, const std::string& label) {
     const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + std::to_string(kAudioRate) +
                               ":channel_layouts=stereo";
     const std::string cut = ",atrim=end_sample=" + std::to_string(samples) + "[" + label + "]";
     if (!has) return "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo," + shape + cut;
-    return "[" + std::to_string(input) + ":a:0]aresample=" + std::to_string(kAudioRate) + "," + shape + ",apad" + cut;
+    std::string place;
+    if (offset > 0) place = ",adelay=delays=" + std::to_string(offset) + "S:all=1";
+    if (offset < 0) place = ",atrim=start_sample=" + std::to_string(-offset) + ",asetpts=PTS-STARTPTS";
+    return "[" + std::to_string(input) + ":a:0]aresample=" + std::to_string(kAudioRate) + "," + shape + place +
+           ",apad" + cut;
 }
 
 }  // namespace
@@ -61,8 +66,8 @@ std::vector<std::string> JoinEncoderArguments(const std::string& ffmpeg, const J
     if (pad) graph = "[0:v]pad=ceil(iw/2)*2:ceil(ih/2)*2[v]";
     if (plan.audio()) {
         if (!graph.empty()) graph += ";";
-        graph += AudioSide(plan.one_audio, one_index, plan.Samples(plan.one_frames), "a1") + ";" +
-                 AudioSide(plan.two_audio, two_index, plan.Samples(plan.two_frames), "a2") +
+        graph += AudioSide(plan.one_audio, one_index, plan.one_audio_offset, plan.Samples(plan.one_frames), "a1") +
+                 ";" + AudioSide(plan.two_audio, two_index, plan.two_audio_offset, plan.Samples(plan.two_frames), "a2") +
                  ";[a1][a2]acrossfade=ns=" + std::to_string(plan.Samples(plan.transition_frames)) + ":c1=tri:c2=tri[a]";
     }
     if (!graph.empty()) args.insert(args.end(), {"-filter_complex", graph});

@@ -8,7 +8,8 @@
 // The encoder reads raw frames (raw_frame.h) of the plan's size and rate on
 // its standard input, bgr24 for --lossless and yuv420p otherwise, and takes the sound straight from the clips' files:
 // each side is resampled to 48 kHz stereo, padded with silence or cut to
-// its part's exact sample count (a side without sound is silence), and the
+// its part's exact sample count (a side without sound is silence; sound
+// that starts before or after its picture keeps that offset), and the
 // two are crossfaded over the transition's samples, so sound and picture
 // end together.
 #pragma once
