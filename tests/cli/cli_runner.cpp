@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -78,9 +79,17 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
     // The program runs in the scratch folder, so relative paths land there.
     const std::string dir = cwd.string();
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    // A job of its own, so that it and its children can be stopped together.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (options.stop_for.count() > 0) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    }
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid, cargv[0], &actions, &attr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
 
     RunResult result;
     if (rc != 0) {
@@ -88,7 +97,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
         return result;
     }
     const Clock::time_point start = Clock::now();
-    bool signalled = options.signal == 0;
+    bool signalled = options.signal == 0 && options.stop_for.count() == 0;
     Clock::time_point seen{};
     int status = 0;
     for (;;) {
@@ -102,13 +111,23 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
             break;
         }
         if (!signalled) {
-            if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
-            if (seen != Clock::time_point{} && now - seen >= options.signal_delay) {
-                kill(pid, options.signal);
-                signalled = true;
+            bool go = false;
+            if (!options.signal_when.empty()) {
+                go = std::filesystem::exists(cwd / options.signal_when);
+            } else {
+                if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
+                go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
             }
+            if (go && options.stop_for.count() > 0) {
+                kill(-pid, SIGSTOP);
+                std::this_thread::sleep_for(options.stop_for);
+                kill(-pid, SIGCONT);
+            } else if (go) {
+                kill(pid, options.signal);
+            }
+            signalled = signalled || go;
         }
-        usleep(5000);
+        usleep(options.signal_when.empty() ? 5000 : 500);
     }
     if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.out = Slurp(outPath);

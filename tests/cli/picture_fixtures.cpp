@@ -117,6 +117,27 @@ std::string JpegFile(const Pixels& picture, const JpegOptions& options) {
             scan.Se = 63;
             scans.push_back(scan);
         }
+    }
+    if (options.many_scans) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            jpeg_scan_info dc = {};
+            dc.comps_in_scan = 1;
+            dc.component_index[0] = c;
+            scans.push_back(dc);
+        }
+        for (int c = 0; c < cinfo.num_components; ++c)
+            for (int k = 1; k < 64; ++k)
+                for (int pass = 0; pass < 3; ++pass) {
+                    jpeg_scan_info ac = {};
+                    ac.comps_in_scan = 1;
+                    ac.component_index[0] = c;
+                    ac.Ss = ac.Se = k;
+                    ac.Ah = pass == 0 ? 0 : 3 - pass;
+                    ac.Al = 2 - pass;
+                    scans.push_back(ac);
+                }
+    }
+    if (!scans.empty()) {
         cinfo.scan_info = scans.data();
         cinfo.num_scans = static_cast<int>(scans.size());
     }

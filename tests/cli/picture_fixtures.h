@@ -33,6 +33,9 @@ struct JpegOptions {
     bool gray = false;
     bool cmyk = false;  // written from RGB as inverted (Adobe) inks
     bool scan_per_component = false;  // sequential, but one scan per component
+    // Progressive, each coefficient of each component in scans of its own,
+    // refined twice: 3 + 3 * 63 * 3 = 570 scans, a valid file.
+    bool many_scans = false;
     int repeated_scans = 0;           // copies of the last scan added before the end marker
 };
 std::string JpegFile(const Pixels& picture, const JpegOptions& options = {});

@@ -39,14 +39,21 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     PipeResult r = probe.ReadAll(&count, 63, timeout);
     bool timedOut = false;
     ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
-    if (timedOut) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
+    if (timedOut)
+        throw Failure(what + ": " + ffprobe + " did not finish checking the clip (no progress for " +
+                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     std::string last = probe.LastErrorLine();
     // ffprobe names the temporary; the user knows the final name.
     const std::string named = FfmpegPath(file);
     for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
     int64_t counted = -1;
     while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
-    if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) counted = std::stoll(count);
+    if (exit.ok() && last.empty()) {
+        // At most 18 digits: any count this program could have sent.
+        if (count.empty() || count.size() > 18 || count.find_first_not_of("0123456789") != std::string::npos)
+            throw Failure(what + ": ffprobe gave an unreadable frame count '" + count.substr(0, 40) + "'");
+        counted = std::stoll(count);
+    }
     if (exit.ok() && last.empty() && counted == frames) return;
 
     std::string reason = NoSpaceReason(what);
