@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/frame_request.h"
+
 namespace bench {
 
 Pictures::Pictures(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride(PICTURE_STRIDE(w)) {
-    std::memcpy(header + PICTURE_HEADER_WIDTH_OFFSET, &width, sizeof width);
+    testing_support::SetHeaderWidth(header, width);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(rows);
     // A cheap generator: the content does not change the work, only the
     // bytes must not be all alike.
@@ -24,17 +26,8 @@ Pictures::Pictures(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), str
 }
 
 EffRequest Pictures::Request(float progress, uint32_t effectFlags, uint8_t options) {
-    EffRequest request{};
-    request.outBits = out.data();
-    request.pictureHeader = header;
-    request.fromBits = from.data();
-    request.toBits = to.data();
-    request.effectFlags = effectFlags;
-    request.options = options;
-    request.progress = progress;
-    request.rectWidth = width;
-    request.rectHeight = rows;
-    return request;
+    return testing_support::FrameRequest(out.data(), from.data(), to.data(), header, progress, effectFlags, options,
+                                         {0, 0, width, rows});
 }
 
 void Pictures::CopyRectangle() {

@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
 
 namespace cli_testing {
 
@@ -65,71 +63,60 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
     const std::filesystem::path logs = std::filesystem::temp_directory_path();
     const std::string outPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".out")).string();
     const std::string errPath = (logs / ("quadroll-run-" + std::to_string(getpid()) + ".err")).string();
-
-    std::vector<std::string> argv = args;
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The program runs in the scratch folder, so relative paths land there.
-    const std::string dir = cwd.string();
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    // A job of its own, so that it and its children can be stopped together.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (options.stop_for.count() > 0) {
-        posix_spawnattr_setpgroup(&attr, 0);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, cargv[0], &actions, &attr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
     RunResult result;
-    if (rc != 0) {
-        result.err = "cannot start " + argv[0];
-        return result;
-    }
-    const Clock::time_point start = Clock::now();
-    bool signalled = options.signal == 0 && options.stop_for.count() == 0;
-    Clock::time_point seen{};
-    int status = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        const Clock::time_point now = Clock::now();
-        if (now - start > options.timeout) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        if (!signalled) {
-            bool go = false;
-            if (!options.signal_when.empty()) {
-                go = std::filesystem::exists(cwd / options.signal_when);
-            } else {
-                if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
-                go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
+    {
+        // Files, not pipes: a child's output never waits for us.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        quadroll_cli::ChildOptions child;
+        child.stdout_fd = out;
+        child.stderr_fd = err;
+        // The program runs in the scratch folder, so relative paths land there.
+        child.cwd = cwd.string();
+        // A job of its own, so that it and its children can be stopped together.
+        child.own_process_group = options.stop_for.count() > 0;
+        try {
+            quadroll_cli::ChildProcess program(args, child);
+            close(out);
+            close(err);
+            const Clock::time_point start = Clock::now();
+            bool signalled = options.signal == 0 && options.stop_for.count() == 0, timedOut = false;
+            Clock::time_point seen{};
+            while (!program.Ended()) {
+                const Clock::time_point now = Clock::now();
+                if (now - start > options.timeout) {
+                    program.Kill();
+                    timedOut = true;
+                    break;
+                }
+                if (!signalled) {
+                    bool go = false;
+                    if (!options.signal_when.empty()) {
+                        go = std::filesystem::exists(cwd / options.signal_when);
+                    } else {
+                        if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
+                        go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
+                    }
+                    if (go && options.stop_for.count() > 0) {
+                        kill(-program.pid(), SIGSTOP);
+                        std::this_thread::sleep_for(options.stop_for);
+                        kill(-program.pid(), SIGCONT);
+                    } else if (go) {
+                        program.Signal(options.signal);
+                    }
+                    signalled = go;
+                }
+                usleep(options.signal_when.empty() ? 5000 : 500);
             }
-            if (go && options.stop_for.count() > 0) {
-                kill(-pid, SIGSTOP);
-                std::this_thread::sleep_for(options.stop_for);
-                kill(-pid, SIGCONT);
-            } else if (go) {
-                kill(pid, options.signal);
-            }
-            signalled = signalled || go;
+            const quadroll_cli::ChildExit exit = program.Wait();
+            if (!timedOut && exit.exited) result.exit_code = exit.code;
+        } catch (const quadroll_cli::Failure& e) {
+            close(out);
+            close(err);
+            result.err = "cannot start " + args.at(0) + ": " + e.what();
+            return result;
         }
-        usleep(options.signal_when.empty() ? 5000 : 500);
     }
-    if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     std::filesystem::remove(outPath);

@@ -16,7 +16,7 @@
 
 #include "host/quadroll_plugin.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/support/frame_request.h"
+#include "tests/support/module_frame.h"
 #include "tests/support/module_loader.h"
 
 namespace fs = std::filesystem;
@@ -56,37 +56,14 @@ Rgb Pattern(int width, int height, int seed) {
     return image;
 }
 
-// What the module draws for a host that hands it `from` and `to` the way the
-// editor does (bottom-up BGR rows padded to 4 bytes), converted back to a
-// top-down RGB picture. The rectangle is in on-screen terms, top-left origin;
-// outside it the output buffer holds FROM.
+// What the module draws for `from` and `to` handed over as the editor hands
+// them, back as a top-down RGB picture; outside the rectangle the frame
+// holds FROM.
 Rgb DirectCall(const Rgb& from, const Rgb& to, uint32_t flags, uint8_t options, float progress, int rx, int ry,
                int rw, int rh) {
-    const int w = from.width, h = from.height, stride = PICTURE_STRIDE(w);
-    auto toHost = [&](const Rgb& image) {
-        std::vector<uint8_t> bits(static_cast<size_t>(stride) * h, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 3; ++c)
-                    bits[static_cast<size_t>(h - 1 - y) * stride + 3 * x + c] =
-                        image.pixels[(static_cast<size_t>(y) * w + x) * 3 + (2 - c)];
-        return bits;
-    };
-    std::vector<uint8_t> fromBits = toHost(from), toBits = toHost(to), outBits = fromBits;
-    uint8_t header[PICTURE_HEADER_SIZE] = {};
-    testing_support::SetHeaderWidth(header, w);
-    // Buffer rows count from the bottom line of the picture.
-    const EffRequest request = testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header,
-                                                             progress, flags, options, {rx, h - (ry + rh), rw, rh});
-    EXPECT_EQ(testing_support::Module().apply(1, &request), 1);
-
-    Rgb out{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.pixels[(static_cast<size_t>(y) * w + x) * 3 + c] =
-                    outBits[static_cast<size_t>(h - 1 - y) * stride + 3 * x + (2 - c)];
-    return out;
+    const testing_support::TopDownLayout layout{from.width, from.height, 3, true};
+    return Rgb{from.width, from.height,
+               testing_support::ModuleFrame(from.pixels, to.pixels, layout, progress, flags, options, {rx, ry, rw, rh})};
 }
 
 class CliTest : public ::testing::Test {
@@ -267,7 +244,7 @@ TEST_F(CliTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"rect empty", {"render", "from.png", "to.bmp", "-o", "out.gif", "--rect", "0,0,0,9"}, 2,
          "--rect 0,0,0,9: the rectangle is empty"},
         {"rect malformed", {"render", "from.png", "to.bmp", "-o", "out.gif", "--rect", "1,2,3"}, 2,
-         "--rect 1,2,3: expected X,Y,WIDTH,HEIGHT"},
+         "--rect: rectangle 1,2,3 is not X,Y,WIDTH,HEIGHT"},
         {"size zero", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "0x9"}, 2, "--size: size 0x9 is empty"},
         {"size absurd", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "90000x90000"}, 2,
          "--size: size 90000x90000 is too large"},

@@ -354,7 +354,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
                                     "--duration", "0.2"},
          0, "", Condition::kNone, {"names.mp4"}, {}, 30},
         {"--duration 1e308", {"join", "clip.mkv", "clip.mkv", "-o", "d.mp4", "--duration", "1e308"}, 2,
-         "--duration 1e+308: the transition may last at most 86400 seconds"},
+         "--duration: value 1e308 is outside 0.01 to 3600 seconds"},
         // ffprobe lying: the message names the file and the field.
         {"ffprobe: a width of 'abc'", {"join", "clip.mkv", "clip.mkv", "-o", "w.mp4", "--ffmpeg", "width-probe/ffmpeg"}, 1,
          "clip.mkv: ffprobe gave an unreadable width 'abc'"},

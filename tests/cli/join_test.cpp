@@ -17,8 +17,7 @@
 
 #include "host/quadroll_plugin.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/support/frame_request.h"
-#include "tests/support/module_loader.h"
+#include "tests/support/module_frame.h"
 
 namespace fs = std::filesystem;
 using cli_testing::FreshTestFolder;
@@ -114,29 +113,10 @@ protected:
     std::vector<std::string> inputs_;
 };
 
-// The module's frame for a host that hands it `from` and `to` (packed
-// top-down BGR) in the editor's layout, back as packed top-down BGR. The
-// rectangle is on screen, top-left origin.
+// The module's frame of two decoded frames (packed top-down BGR).
 std::vector<uint8_t> ModuleFrame(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to, uint32_t flags,
                                  uint8_t options, float progress, testing_support::FrameRect rect) {
-    const size_t row = size_t{kWidth} * 3, stride = PICTURE_STRIDE(size_t{kWidth});
-    auto toHost = [&](const std::vector<uint8_t>& packed) {
-        std::vector<uint8_t> bits(stride * kHeight, 0);
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(bits.data() + (kHeight - 1 - y) * stride, packed.data() + y * row, row);
-        return bits;
-    };
-    std::vector<uint8_t> fromBits = toHost(from), toBits = toHost(to), outBits = fromBits;
-    uint8_t header[PICTURE_HEADER_SIZE] = {};
-    testing_support::SetHeaderWidth(header, kWidth);
-    rect.y = kHeight - (rect.y + rect.height);  // buffer rows count from the bottom line
-    const EffRequest request =
-        testing_support::FrameRequest(outBits.data(), fromBits.data(), toBits.data(), header, progress, flags, options, rect);
-    EXPECT_EQ(testing_support::Module().apply(1, &request), 1);
-    std::vector<uint8_t> packed(row * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(packed.data() + y * row, outBits.data() + (kHeight - 1 - y) * stride, row);
-    return packed;
+    return testing_support::ModuleFrame(from, to, {kWidth, kHeight, 3, false}, progress, flags, options, rect);
 }
 
 size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

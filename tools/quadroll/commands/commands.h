@@ -1,38 +1,39 @@
-// commands.h - the four subcommands, each run on options that the command
-// line (main.cpp) has already parsed and range-checked.
+// commands.h - the four subcommands. Each registers itself and its options
+// on the program's command line (Add*Command, beside its Run* in its own
+// file), so that main.cpp only dispatches.
 //
-// Each Run* returns the exit code and reports by exceptions from
+// The options are parsed and range-checked as the line is read
+// (option_values.h); when the line names the command, *run is set to run
+// it on them. A run returns the exit code and reports by exceptions from
 // cli_error.h: UsageError (2) or Failure (1). Results go to stdout, the
-// progress bar to stderr.
+// progress bar and notes to stderr.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "tools/quadroll/commands/option_values.h"
+
 namespace quadroll_cli {
 
-struct CommonOptions {
-    std::string plugin;  // empty: the module beside the program
-    std::string ffmpeg = "ffmpeg";
-    int ffmpeg_timeout = 60;  // seconds
-    bool quiet = false;
-    bool progress = false;  // progress lines on stderr even without a terminal
-};
+using CommandRun = std::function<int()>;
 
 struct InfoOptions {
     CommonOptions common;
+    bool raw = false;  // the texts' bytes too
 };
 
 struct RenderOptions {
     CommonOptions common;
     std::string from, to, output;
-    std::string style = "horizontal";
-    bool reverse = false;
+    RollOptions roll;
     std::optional<int> frames;
     std::optional<double> duration;
-    double fps = 25.0;
-    std::string size;  // "WxH", empty: FROM's size
-    std::string rect;  // "X,Y,W,H", empty: the whole picture
+    std::optional<Rate> fps;    // default 25
+    std::optional<Size> size;   // default: FROM's
     std::optional<double> at;
     int columns = 0;  // 0: about square
     bool force = false;  // past kMaxJobPixels
@@ -41,21 +42,19 @@ struct RenderOptions {
 struct DemoOptions {
     CommonOptions common;
     std::string output_dir = "out/demo";
-    std::string size = "320x240";
+    std::optional<Size> size;  // default 320x240
     bool reverse = false;
     double duration = 2.0;  // per style
-    double fps = 25.0;
+    std::optional<Rate> fps;  // default 25
 };
 
 struct JoinOptions {
     CommonOptions common;
     std::string one, two, output;
     double duration = 1.0;  // of the transition
-    std::string style = "horizontal";
-    bool reverse = false;
-    std::string rect;  // "X,Y,W,H", empty: the whole picture
-    std::string size;  // "WxH", empty: ONE's size
-    std::string fps;   // "25", "30000/1001"; empty: ONE's rate
+    RollOptions roll;
+    std::optional<Size> size;  // default: ONE's
+    std::optional<Rate> fps;   // default: ONE's
     double still = 2.0;
     bool no_audio = false;
     bool allow_short = false;  // a clip holding less than its header says: warn, use what it holds
@@ -64,6 +63,11 @@ struct JoinOptions {
     std::string preset = "medium";
     bool timings = false;
 };
+
+void AddInfoCommand(CLI::App& app, CommandRun* run);
+void AddRenderCommand(CLI::App& app, CommandRun* run);
+void AddJoinCommand(CLI::App& app, CommandRun* run);
+void AddDemoCommand(CLI::App& app, CommandRun* run);
 
 int RunInfo(const InfoOptions& options);
 int RunRender(const RenderOptions& options);

@@ -1,5 +1,6 @@
 // quadroll demo: both styles on the two built-in pictures.
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "tools/quadroll/pictures/demo_pictures.h"
 #include "tools/quadroll/media/frame_outputs.h"
 #include "tools/quadroll/pictures/image_file.h"
-#include "tools/quadroll/commands/option_values.h"
 #include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/module/transition.h"
@@ -33,17 +33,44 @@ std::vector<float> ClipProgress(int32_t moving, int32_t hold) {
     return progress;
 }
 
+const char* kDemoExamples = R"(Examples:
+  quadroll demo
+  quadroll demo --output-dir /tmp/roll --size 640x480 --reverse
+
+Writes, in the output folder (made when missing): contact-sheet.png (both
+styles, progress 0 to 1 in eighths), transition.gif (horizontal, then
+vertical), and the two built-in pictures from.png and to.png, ready for
+'quadroll render'.)";
+
 }  // namespace
+
+void AddDemoCommand(CLI::App& app, CommandRun* run) {
+    auto o = std::make_shared<DemoOptions>();
+    CLI::App* command = app.add_subcommand("demo", "Render both styles on two built-in pictures");
+    command->add_option("--output-dir", o->output_dir, "Folder for the results (default out/demo)");
+    AddSizeOption(command, "--size", &o->size, "Picture size WxH, at least 16x16 (default 320x240)");
+    command->add_flag("--reverse", o->reverse, "Play backwards, the pictures' roles exchanged");
+    command->add_option("--duration", o->duration, "Seconds per style in the GIF (default 2)")
+        ->check(Within(0.1, 60, "seconds"));
+    AddRateOption(command, "--fps", &o->fps, 1, 50, "Frames per second of the GIF (default 25)");
+    AddCommonOptions(command, &o->common, true);
+    command->footer(kDemoExamples);
+    command->callback([o, run] { *run = [o] { return RunDemo(*o); }; });
+}
 
 int RunDemo(const DemoOptions& o) {
     const auto start = std::chrono::steady_clock::now();
-    const Size size = ParseSize("--size", o.size);
-    if (size.width < 16 || size.height < 16) throw UsageError("--size " + o.size + ": the demo needs at least 16x16");
-    const double moving = std::round(o.duration * o.fps);
+    const Size size = o.size.value_or(Size{320, 240});
+    if (size.width < 16 || size.height < 16)
+        throw UsageError("--size: size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                         " is below the demo's 16x16");
+    const Rate rate = o.fps.value_or(Rate{25, 1});
+    const double fps = rate.value();
+    const double moving = std::round(o.duration * fps);
     if (!(moving >= 2 && moving <= 10000))
         throw UsageError("--duration/--fps: gives " + std::to_string(moving) + " frames per style; need 2 to 10000");
     const int32_t movingFrames = static_cast<int32_t>(moving);
-    const int32_t hold = static_cast<int32_t>(std::lround(kHoldSeconds * o.fps));
+    const int32_t hold = static_cast<int32_t>(std::lround(kHoldSeconds * fps));
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     const Image from = DemoFrom(size.width, size.height);
@@ -71,8 +98,8 @@ int RunDemo(const DemoOptions& o) {
         RenderSheetBlock(FrameRun{&rollV, EvenProgress(kSheetCells)}, "vertical")};
     staging.WriteFile("contact-sheet.png", EncodePng(ComposeSheet(blocks, kSheetColumns), sheetPath));
     WriteVideo({FrameRun{&rollH, ClipProgress(movingFrames, hold)}, FrameRun{&rollV, ClipProgress(movingFrames, hold)}},
-               staging.FilePath("transition.gif"), VideoFormat::kGif,
-               EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout),
+               staging.FilePath("transition.gif"), ChooseEncoding(gifPath, false, -1, "medium"),
+               EncodeSettings{o.common.ffmpeg, rate.Text(), o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout),
                               o.common.progress});
     staging.CommitFiles({{"contact-sheet.png", sheetPath},
                          {"transition.gif", gifPath},

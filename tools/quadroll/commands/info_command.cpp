@@ -1,6 +1,7 @@
 // quadroll info: what the module says about itself.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "tools/quadroll/commands/commands.h"
@@ -28,6 +29,15 @@ std::string Styles(uint32_t word) {
 }
 
 }  // namespace
+
+void AddInfoCommand(CLI::App& app, CommandRun* run) {
+    auto o = std::make_shared<InfoOptions>();
+    CLI::App* command = app.add_subcommand("info", "Print the effect's description: texts, words and styles");
+    command->add_flag("--raw", o->raw, "Also print each text's bytes as the module hands them over, in hex");
+    AddCommonOptions(command, &o->common, false);
+    command->footer("Examples:\n  quadroll info\n  quadroll info --raw --plugin build/debug/bin/quadroll.so");
+    command->callback([o, run] { *run = [o] { return RunInfo(*o); }; });
+}
 
 int RunInfo(const InfoOptions& options) {
     PluginModule module(options.common.plugin.empty() ? DefaultModulePath() : options.common.plugin);

@@ -2,14 +2,16 @@
 // another, sound included, streamed through ffmpeg children.
 //
 // Three ffmpeg processes run side by side: a decoder per clip and one
-// encoder (join_encoding.h), which also reads the clips' sound itself.
+// encoder (ffmpeg_arguments.h), which also reads the clips' sound itself.
 // Frames cross the pipes raw, in the form the encoder takes (raw_frame.h:
-// yuv420p for the usual codecs, bgr24 for --lossless). Pass-through frames go
-// from a decoder's pipe to the encoder's as they are; only transition frames
-// are put in the editor's layout, drawn by the module and put back.
+// yuv420p for the usual codecs, in the matrix colour.h picks from ONE;
+// bgr24 for --lossless and GIF). Pass-through frames go from a decoder's
+// pipe to the encoder's as they are; only transition frames are put in the
+// editor's layout, drawn by the module and put back.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <tuple>
 
 #include "tools/quadroll/plumbing/child_process.h"
@@ -17,10 +19,10 @@
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/commands/commands.h"
-#include "tools/quadroll/media/join_encoding.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
+#include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/plumbing/number_text.h"
-#include "tools/quadroll/commands/option_values.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
@@ -31,8 +33,6 @@
 namespace quadroll_cli {
 
 namespace {
-
-constexpr double kMaxTransitionSeconds = 86400;
 
 // Seconds this process spends on each stage (or waiting for it), for --timings.
 struct StageClock {
@@ -46,28 +46,61 @@ struct StageClock {
     }
 };
 
+const char* kJoinExamples = R"(Examples:
+  quadroll join one.mp4 two.mov -o joined.mp4
+  quadroll join one.mp4 two.mp4 -o joined.mp4 --duration 1.5 --style vertical --reverse
+  quadroll join one.mkv title.png -o joined.webm --still 3 --size 1280x720 --fps 29.97
+  quadroll join one.mp4 two.mp4 -o exact.mkv --lossless --no-audio
+
+ONE plays up to its last --duration seconds; over those the roll runs between
+ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
+takes ONE's size, frame rate and colour tags (or --size, --fps); TWO is scaled
+to cover that size, cropped evenly, retimed and converted to ONE's colours.
+Sound crossfades over the same frames; a clip without sound is silence there.
+Inputs: anything ffmpeg decodes; a still picture lasts --still seconds.
+Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
+(H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).)";
+
 }  // namespace
+
+void AddJoinCommand(CLI::App& app, CommandRun* run) {
+    auto o = std::make_shared<JoinOptions>();
+    CLI::App* command = app.add_subcommand("join", "Join two video clips with the transition between them");
+    command->add_option("ONE", o->one, "Clip (or picture) the output starts with")->required();
+    command->add_option("TWO", o->two, "Clip (or picture) the output ends with")->required();
+    command->add_option("-o,--output", o->output, "Output clip: " + OutputExtensions())->required();
+    command->add_option("--duration", o->duration, "Seconds of the transition (default 1)")
+        ->check(Within(0.01, 3600, "seconds"));
+    AddRollOptions(command, &o->roll);
+    AddSizeOption(command, "--size", &o->size, "Output size WxH (default: ONE's)");
+    AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
+    command->add_option("--still", o->still, "Seconds a still picture lasts (default 2)")
+        ->check(Within(0.01, 3600, "seconds"));
+    command->add_flag("--no-audio", o->no_audio, "Leave the sound out");
+    command->add_flag("--allow-short", o->allow_short,
+                      "A clip holding fewer frames than its header says (by more than 1 s and 2 %) is used as it is, "
+                      "with a warning, instead of refused");
+    command->add_flag("--lossless", o->lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
+    command->add_option("--crf", o->crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
+        ->check(Within(0, 63, ""));
+    command->add_option("--preset", o->preset, "H.264 speed preset (default medium)")
+        ->check(OneOf({"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"}));
+    command->add_flag("--timings", o->timings, "Print where the time went");
+    AddCommonOptions(command, &o->common, true);
+    command->footer(kJoinExamples);
+    command->callback([o, run] { *run = [o] { return RunJoin(*o); }; });
+}
 
 int RunJoin(const JoinOptions& o) {
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
-    if (!(o.duration > 0))
-        throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition needs more than 0 seconds");
-    if (o.duration > kMaxTransitionSeconds)
-        throw UsageError("--duration " + FormatNumber(o.duration) + ": the transition may last at most " +
-                         FormatNumber(kMaxTransitionSeconds) + " seconds (a day)");
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
-    request.audio = !o.no_audio;
+    request.audio = !o.no_audio && !choice.format->audio.empty();
+    request.size = o.size;
+    request.fps = o.fps;
     request.allow_short = o.allow_short;
-    if (!o.size.empty()) request.size = ParseSize("--size", o.size);
-    if (!o.fps.empty()) {
-        Rate rate = ParseRate(o.fps);
-        if (!rate.known() || rate.value() < 1.0 || rate.value() > kMaxJoinFps)
-            throw UsageError("--fps " + o.fps + ": expected 1 to 240 frames per second, like 25 or 30000/1001");
-        request.fps = rate;
-    }
-    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
+    const TransitionSettings settings = o.roll.Settings();
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
     for (const std::string* input : {&o.one, &o.two}) {
@@ -81,7 +114,11 @@ int RunJoin(const JoinOptions& o) {
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);
     const ClipInfo one = ProbeClip(ffprobe, o.one, timeout);
     const ClipInfo two = ProbeClip(ffprobe, o.two, timeout);
-    const JoinPlan plan = PlanJoin(one, two, request);
+    JoinPlan plan = PlanJoin(one, two, request);
+    std::string note;
+    const Size even = EvenSize(choice, Size{plan.width, plan.height}, request.size.has_value(), &note);
+    plan.width = even.width;
+    plan.height = even.height;
     if (!settings.whole_picture) CheckRect(settings.rect, plan.width, plan.height);
     if (plan.total_frames() > INT32_MAX)
         throw UsageError("-o " + o.output + ": the joined clip would be too long (more than " +
@@ -91,20 +128,32 @@ int RunJoin(const JoinOptions& o) {
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
-    const RawPixels pixels = FramePixels(choice);
+    const RawPixels pixels = choice.pixels();
+    const ColourPlan colour = JoinColour(one.colour);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
-    ClipDecoder first(ffmpeg, one, pixels, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, pixels, plan.width, plan.height, plan.rate, plan.two_frames, timeout);
+    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height);
+    ClipDecoder first(ffmpeg, one, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.two_frames,
+                       timeout);
     // Frames really decoded count, not the header: a clip that runs dry
     // early fails (or, with --allow-short, its last frame stands in).
-    for (auto [decoder, clip, frames] : {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
-        if (!clip->still && !o.allow_short) decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
+    for (auto [decoder, clip, frames] :
+         {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
+        if (!clip->still && !o.allow_short)
+            decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
+    const SoundSides sound{FfmpegPath(one.path),
+                           FfmpegPath(two.path),
+                           plan.one_audio,
+                           plan.two_audio,
+                           plan.Samples(plan.one_frames),
+                           plan.Samples(plan.two_frames),
+                           plan.Samples(plan.transition_frames),
+                           plan.one_audio_offset,
+                           plan.two_audio_offset};
+    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound};
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
-        [&](const std::string& output) {
-            return JoinEncoderArguments(ffmpeg, plan, choice, FfmpegPath(one.path), FfmpegPath(two.path), output);
-        },
-        timeout);
+        [&](const std::string& output) { return EncoderArguments(ffmpeg, job, output); }, timeout);
 
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
@@ -126,12 +175,12 @@ int RunJoin(const JoinOptions& o) {
         const uint8_t* a = first.Next();
         const uint8_t* b = second.Next();
         clock.Charge(&clock.decode);
-        RawToHost(pixels, a, &from);
-        RawToHost(pixels, b, &to);
+        converter.ToHost(a, &from);
+        converter.ToHost(b, &to);
         clock.Charge(&clock.layout);
         const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
         clock.Charge(&clock.roll);
-        HostToRaw(pixels, frame, raw.data());
+        converter.ToRaw(frame, raw.data());
         clock.Charge(&clock.layout);
         encoder.AddRawFrame(raw.data(), frameBytes);
         clock.Charge(&clock.encode);
@@ -154,6 +203,7 @@ int RunJoin(const JoinOptions& o) {
                      "quadroll join: %d frames; waiting for the decoders %.2f s, the roll %.2f s, "
                      "layout conversion %.2f s, waiting for the encoder %.2f s\n",
                      total, clock.decode, clock.roll, clock.layout, clock.encode);
+    if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
     std::printf("%s\n", o.output.c_str());
     return 0;
 }

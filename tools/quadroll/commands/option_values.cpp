@@ -1,8 +1,10 @@
 #include "tools/quadroll/commands/option_values.h"
 
+#include <cmath>
+#include <cstdlib>
 
-#include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/image_file.h"
+#include "tools/quadroll/pictures/picture_limits.h"
+#include "tools/quadroll/plumbing/number_text.h"
 
 namespace quadroll_cli {
 
@@ -29,41 +31,170 @@ bool Numbers(const std::string& text, char separator, size_t count, int64_t* val
     return true;
 }
 
+std::string Range(double lo, double hi, const std::string& unit) {
+    return FormatNumber(lo) + " to " + FormatNumber(hi) + (unit.empty() ? "" : " " + unit);
+}
+
+bool ParseFinite(const std::string& text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+const char* kRateExamples = ", like 25, 29.97 or 30000/1001";
+
+// An argument before "--" that starts with '-' but is no option of
+// `command`: most likely a file name, which CLI11 would misreport.
+std::string UnknownDashArgument(CLI::App* command, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.') continue;
+        std::string name = arg.substr(0, arg.find('='));
+        if (name.rfind("--", 0) != 0) name = name.substr(0, 2);  // -oFILE, -q
+        if (command->get_option_no_throw(name) == nullptr && name != "-h" && name != "--help") return arg;
+    }
+    return {};
+}
+
 }  // namespace
 
-Size ParseSize(const std::string& option, const std::string& text) {
+std::string SizeRefusal(const std::string& text, Size* out) {
     std::string lower = text;
     for (char& c : lower)
         if (c == 'X') c = 'x';
     int64_t v[2];
     bool tooLong = false;
-    if (!Numbers(lower, 'x', 2, v, &tooLong)) throw UsageError(option + " " + text + ": expected WIDTHxHEIGHT, like 640x360");
-    if (tooLong) throw UsageError(option + ": size " + text + " is too large");
-    CheckPictureSize(option, v[0], v[1]);
-    return Size{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
+    if (!Numbers(lower, 'x', 2, v, &tooLong)) return "size " + text + " is not WIDTHxHEIGHT, like 640x360";
+    if (tooLong) return "size " + text + " is too large";
+    std::string problem = SizeProblem(v[0], v[1]);
+    if (!problem.empty()) return problem;
+    *out = Size{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
+    return {};
 }
 
-Rect ParseRect(const std::string& option, const std::string& text) {
+std::string RectRefusal(const std::string& text, Rect* out) {
     int64_t v[4];
     bool tooLong = false;
     if (!Numbers(text, ',', 4, v, &tooLong))
-        throw UsageError(option + " " + text + ": expected X,Y,WIDTH,HEIGHT in pixels, like 0,0,320,240");
+        return "rectangle " + text + " is not X,Y,WIDTH,HEIGHT in pixels, like 0,0,320,240";
     for (int64_t x : v)
         if (x > kMaxSide) tooLong = true;
-    if (tooLong) throw UsageError(option + " " + text + ": the rectangle reaches outside the picture");
-    return Rect{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+    if (tooLong) return "rectangle " + text + " reaches outside every picture (at most " + std::to_string(kMaxSide) +
+                        " pixels a side)";
+    *out = Rect{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
                 static_cast<int32_t>(v[3])};
+    return {};
 }
 
-TransitionSettings ParseRollOptions(const std::string& style, bool reverse, const std::string& rect) {
+std::string RateRefusal(const std::string& text, double lo, double hi, Rate* out) {
+    double number = 0;
+    if (ParseFinite(text, &number) && !std::isfinite(number))
+        return "value " + text + " is not a finite number; expected " + Range(lo, hi, "frames per second");
+    const Rate rate = ParseRate(text);
+    const bool outside = rate.known() ? rate.value() < lo || rate.value() > hi : ParseFinite(text, &number);
+    if (outside) return "value " + text + " is outside " + Range(lo, hi, "frames per second") + kRateExamples;
+    if (!rate.known()) return "value " + text + " is not a frame rate; expected " + Range(lo, hi, "frames per second") + kRateExamples;
+    *out = rate;
+    return {};
+}
+
+std::string NumberRefusal(const std::string& text, double lo, double hi, const std::string& unit) {
+    double value = 0;
+    if (!ParseFinite(text, &value)) return "value " + text + " is not a number; expected " + Range(lo, hi, unit);
+    // CLI11's own ranges let NaN through: every comparison with it is false.
+    if (!std::isfinite(value)) return "value " + text + " is not a finite number; expected " + Range(lo, hi, unit);
+    if (value < lo || value > hi) return "value " + text + " is outside " + Range(lo, hi, unit);
+    return {};
+}
+
+CLI::Validator Within(double lo, double hi, const std::string& unit) {
+    return CLI::Validator([=](std::string& text) { return NumberRefusal(text, lo, hi, unit); }, Range(lo, hi, unit));
+}
+
+CLI::Validator OneOf(const std::vector<std::string>& words) {
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return CLI::Validator(
+        [=](std::string& text) {
+            for (const std::string& w : words)
+                if (text == w) return std::string();
+            return "value " + text + " is not " + list;
+        },
+        list);
+}
+
+CLI::Option* AddSizeOption(CLI::App* command, const std::string& name, std::optional<Size>* size,
+                           const std::string& help) {
+    return command
+        ->add_option_function<std::string>(
+            name, [size](const std::string& text) { SizeRefusal(text, &size->emplace()); }, help)
+        ->check(CLI::Validator([](std::string& text) { Size s; return SizeRefusal(text, &s); }, "WxH"));
+}
+
+CLI::Option* AddRectOption(CLI::App* command, const std::string& name, std::optional<Rect>* rect,
+                           const std::string& help) {
+    return command
+        ->add_option_function<std::string>(
+            name, [rect](const std::string& text) { RectRefusal(text, &rect->emplace()); }, help)
+        ->check(CLI::Validator([](std::string& text) { Rect r; return RectRefusal(text, &r); }, "X,Y,W,H"));
+}
+
+CLI::Option* AddRateOption(CLI::App* command, const std::string& name, std::optional<Rate>* rate, double lo,
+                           double hi, const std::string& help) {
+    return command
+        ->add_option_function<std::string>(
+            name, [=](const std::string& text) { RateRefusal(text, lo, hi, &rate->emplace()); }, help)
+        ->check(CLI::Validator([=](std::string& text) { Rate r; return RateRefusal(text, lo, hi, &r); }, "RATE"));
+}
+
+void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {
+    command->add_option("--plugin", common->plugin,
+                        "Plug-in module to load (default: quadroll.so beside this program, then in the installed "
+                        "module folder)");
+    if (!encodes) return;
+    command->add_option("--ffmpeg", common->ffmpeg, "ffmpeg program for video (default: ffmpeg on PATH; ffprobe beside it)");
+    command->add_option("--ffmpeg-timeout", common->ffmpeg_timeout,
+                        "Seconds ffmpeg may leave a frame untaken, or after the last frame go without using CPU or "
+                        "writing, before it is stopped; time stopped (Ctrl-Z) does not count (default 60)")
+        ->check(Within(1, 3600, "seconds"));
+    command->add_flag("-q,--quiet", common->quiet, "No progress bar, no notes");
+    command->add_flag("--progress", common->progress,
+                      "Progress as lines on stderr (frames done of frames planned), also without a terminal");
+}
+
+TransitionSettings RollOptions::Settings() const {
     TransitionSettings settings;
     settings.style = style == "vertical" ? Style::kVertical : Style::kHorizontal;
     settings.reverse = reverse;
-    if (!rect.empty()) {
+    if (rect) {
         settings.whole_picture = false;
-        settings.rect = ParseRect("--rect", rect);
+        settings.rect = *rect;
     }
     return settings;
+}
+
+void AddRollOptions(CLI::App* command, RollOptions* roll) {
+    command->add_option("--style", roll->style, "horizontal (default) or vertical")
+        ->check(OneOf({"horizontal", "vertical"}));
+    command->add_flag("--reverse", roll->reverse, "Play backwards, the pictures' roles exchanged");
+    AddRectOption(command, "--rect", &roll->rect, "Roll only X,Y,W,H (pixels, from the top left)");
+}
+
+std::string ParseErrorMessage(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+    std::string command = "quadroll";
+    for (CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
+        return std::string("quadroll: error: unknown command '") + argv[1] +
+               "'; the commands are info, render, join and demo";
+    const std::string help = " (see '" + command + " --help')";
+    if (!app.get_subcommands().empty()) {
+        std::string dash = UnknownDashArgument(app.get_subcommands().front(), argc, argv);
+        if (!dash.empty())
+            return command + ": error: '" + dash + "' is not an option; a file name that starts with '-' goes after --" +
+                   help;
+    }
+    return command + ": error: " + error.what() + help;
 }
 
 }  // namespace quadroll_cli

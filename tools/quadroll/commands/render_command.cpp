@@ -1,6 +1,7 @@
 // quadroll render: a transition between two picture files.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/commands/commands.h"
@@ -10,6 +11,7 @@
 #include "tools/quadroll/commands/option_values.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/module/transition.h"
+#include "tools/quadroll/plumbing/number_text.h"
 
 namespace quadroll_cli {
 
@@ -47,28 +49,78 @@ int32_t FrameCount(const RenderOptions& o, OutputForm form) {
         return kSheetCells;
     }
     if (o.frames) return *o.frames;  // range-checked by the parser
-    double frames = std::round(o.duration.value_or(kDefaultDuration) * o.fps);
+    double frames = std::round(o.duration.value_or(kDefaultDuration) * o.fps.value_or(Rate{25, 1}).value());
     if (!(frames >= 2 && frames <= kMaxFrames))
-        throw UsageError("--duration/--fps: gives " + std::to_string(frames) + " frames; need 2 to 100000");
+        throw UsageError("--duration/--fps: gives " + FormatNumber(frames) + " frames; need 2 to 100000");
     return static_cast<int32_t>(frames);
 }
 
+const char* kRenderExamples = R"(Examples:
+  quadroll render a.jpg b.png -o transition.gif
+  quadroll render a.jpg b.png -o sheet.sheet.png --style vertical
+  quadroll render a.jpg b.png -o clip.mp4 --duration 1.5 --fps 30000/1001 --size 1280x720
+  quadroll render a.jpg b.png -o frames/%04d.png --frames 50 --reverse
+  quadroll render a.jpg b.png -o mid.png --at 0.375 --rect 40,30,320,240
+
+Outputs, by the name after -o (its folder must exist):
+  NAME.png with --at P   one frame at progress P (0 shows FROM, 1 shows TO)
+  NAME.sheet.png         contact sheet: --frames N pictures (default 9) at evenly
+                         spaced progress, each labelled with its progress
+  frames/%04d.png        numbered PNG sequence, numbered from 0
+  NAME.gif .mp4 .mov .mkv .webm
+                         clip encoded by ffmpeg (default 2 s at 25 fps), checked
+                         with ffprobe before it is put in place; all but .gif
+                         are BT.709 yuv420p, tagged so, with even sides (an odd
+                         picture size is rounded down, with a note)
+Jobs of more than 10 Gpixels (frames x width x height) need --force.
+A file name that starts with '-' goes after --:
+  quadroll render -o out.gif -- -from.png to.png
+Inputs: PNG, JPEG or BMP, told apart by their contents. TO is fitted to
+FROM's size (or both to --size): scaled to cover it and cropped evenly.
+Outside --rect a frame shows FROM.)";
+
 }  // namespace
 
+void AddRenderCommand(CLI::App& app, CommandRun* run) {
+    auto o = std::make_shared<RenderOptions>();
+    CLI::App* command = app.add_subcommand("render", "Render the transition between two pictures");
+    command->add_option("FROM", o->from, "Picture the transition starts from")->required();
+    command->add_option("TO", o->to, "Picture the transition ends on")->required();
+    command->add_option("-o,--output", o->output, "Output file or pattern (see below)")->required();
+    AddRollOptions(command, &o->roll);
+    auto* frames = command->add_option("--frames", o->frames, "Number of frames (2 to 100000)")
+                       ->check(Within(2, 100000, "frames"));
+    auto* duration = command->add_option("--duration", o->duration, "Length in seconds (default 2)")
+                         ->check(Within(0.01, 3600, "seconds"));
+    frames->excludes(duration);
+    AddRateOption(command, "--fps", &o->fps, 1, 240, "Frames per second, like 25 or 30000/1001 (default 25)");
+    AddSizeOption(command, "--size", &o->size, "Output size WxH; both pictures are fitted to it");
+    auto* at = command->add_option("--at", o->at, "Render one frame at progress P, 0 to 1")->check(Within(0, 1, ""));
+    at->excludes(frames)->excludes(duration);
+    command->add_option("--columns", o->columns, "Contact sheet: pictures per row")->check(Within(1, 100, "columns"));
+    command->add_flag("--force", o->force, "Start a job of more than 10 Gpixels");
+    AddCommonOptions(command, &o->common, true);
+    command->footer(kRenderExamples);
+    command->callback([o, run] { *run = [o] { return RunRender(*o); }; });
+}
+
 int RunRender(const RenderOptions& o) {
-    VideoFormat video = VideoFormat::kGif;
+    const OutputFormat* video = nullptr;
     const OutputForm form = ClassifyOutput(o.output, o.at.has_value(), &video);
+    const EncodeChoice choice = form == OutputForm::kVideo ? ChooseEncoding(o.output, false, -1, "medium") : EncodeChoice{};
     if (o.columns > 0 && form != OutputForm::kSheet)
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
 
-    std::optional<Size> size;
-    if (!o.size.empty()) size = ParseSize("--size", o.size);
-    const TransitionSettings settings = ParseRollOptions(o.style, o.reverse, o.rect);
+    std::optional<Size> size = o.size;
+    const TransitionSettings settings = o.roll.Settings();
 
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
+    const bool asked = size.has_value();
     if (!size) size = Size{from.width, from.height};
+    std::string note;  // said once the output is there
+    if (form == OutputForm::kVideo) size = EvenSize(choice, *size, asked, &note);
     if (!settings.whole_picture) CheckRect(settings.rect, size->width, size->height);
     CheckJobSize(frames, size->width, size->height, form, o.force);
     from = FitImage(from, size->width, size->height);
@@ -93,11 +145,12 @@ int RunRender(const RenderOptions& o) {
             break;
         }
         case OutputForm::kVideo:
-            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, video,
-                       EncodeSettings{o.common.ffmpeg, o.fps, o.common.quiet,
+            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, choice,
+                       EncodeSettings{o.common.ffmpeg, o.fps.value_or(Rate{25, 1}).Text(), o.common.quiet,
                                       std::chrono::seconds(o.common.ffmpeg_timeout), o.common.progress});
             break;
     }
+    if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll render: %s\n", note.c_str());
     std::printf("%s\n", o.output.c_str());
     return 0;
 }

@@ -3,48 +3,21 @@
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/plumbing/interrupt_cleanup.h"
-#include "tools/quadroll/pictures/image_file.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
 
-std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
-                                          int64_t frames) {
-    std::vector<std::string> filters;
-    if (!clip.still) filters.push_back("fps=" + rate.Text());
-    if (clip.width != width || clip.height != height) {
-        // Cropped in RGB, so that an odd offset is the same pixels as FitImage's.
-        const CropBox crop = CoverCrop(clip.width, clip.height, width, height);
-        filters.push_back("format=bgr24");
-        filters.push_back("crop=" + std::to_string(crop.width) + ":" + std::to_string(crop.height) + ":" +
-                          std::to_string(crop.x) + ":" + std::to_string(crop.y) + ":exact=1");
-        if (crop.width != width || crop.height != height)
-            filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
-    }
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin"};
-    for (std::string& option : InputOptions(clip)) args.push_back(std::move(option));
-    args.insert(args.end(), {"-i", input, "-map", "0:v:0", "-an", "-sn", "-dn"});
-    if (!filters.empty()) {
-        std::string chain;
-        for (const std::string& f : filters) chain += (chain.empty() ? "" : ",") + f;
-        args.insert(args.end(), {"-vf", chain});
-    }
-    // The fps filter sets the frames; ffmpeg must neither add nor drop any.
-    args.insert(args.end(), {"-fps_mode", "passthrough", "-frames:v", std::to_string(clip.still ? 1 : frames),
-                             "-pix_fmt", PixelFormatName(pixels), "-f", "rawvideo", "pipe:1"});
-    return args;
-}
-
-ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width,
-                         int32_t height, const Rate& rate, int64_t frames, std::chrono::milliseconds timeout)
+ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, YuvMatrix matrix,
+                         int32_t width, int32_t height, const Rate& rate, int64_t frames,
+                         std::chrono::milliseconds timeout)
     : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout), planned_(frames) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
-        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, width, height, rate, frames), options);
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, matrix, width, height, rate, frames), options);
     // One slot more than the frames ahead: the caller holds one.
     slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, width, height)));
     reader_ = StartWithSignalsHeld([this] { ReadFrames(); });
@@ -104,11 +77,10 @@ void ClipDecoder::Settle() {
     }
     // The end of the clip: early is fine (its last frame stands in), failing is not.
     ChildExit exit = child_->Wait(timeout_);
-    std::string detail = exit.Describe();
-    if (exit.ok() && partial_ != 0) detail = "a frame was cut short";
     if (!exit.ok() || partial_ != 0) {
-        std::string last = child_->LastErrorLine();
-        if (!last.empty()) detail += ": " + last;
+        const std::string last = child_->LastErrorLine();
+        const std::string detail =
+            exit.ok() ? "a frame was cut short" + (last.empty() ? "" : ": " + last) : ExitDetail(exit, last);
         throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")");
     }
 }

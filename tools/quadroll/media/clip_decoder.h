@@ -32,14 +32,10 @@
 
 namespace quadroll_cli {
 
-std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, int32_t width, int32_t height, const Rate& rate,
-                                          int64_t frames);
-
 class ClipDecoder {
 public:
-    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, int32_t width, int32_t height,
-                const Rate& rate, int64_t frames, std::chrono::milliseconds timeout);
+    ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, YuvMatrix matrix, int32_t width,
+                int32_t height, const Rate& rate, int64_t frames, std::chrono::milliseconds timeout);
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;

@@ -10,6 +10,7 @@
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
 
@@ -73,14 +74,6 @@ Rate ParseRate(const std::string& text) {
 std::string FfprobeFor(const std::string& ffmpeg) {
     std::string ffprobe = SiblingProgram(ffmpeg, "ffprobe");
     return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
-}
-
-std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-count_packets",
-            "-show_entries",
-            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,start_time,nb_read_packets:"
-            "stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
-            "-of", "default", input};
 }
 
 std::vector<std::string> InputOptions(const ClipInfo& clip) {
@@ -150,6 +143,8 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         std::lround(std::fabs(rotation)) % 180 == 90)
         std::swap(clip.width, clip.height);
 
+    clip.colour = ColourTags{field(*video, "color_space"), field(*video, "color_primaries"),
+                             field(*video, "color_transfer"), field(*video, "color_range")};
     double packets = -1;
     if (number(*video, "nb_read_packets", "frame count", 0, 9e15, &packets)) clip.packets = std::llround(packets);
     const std::string format_name = field(format, "format_name");
@@ -186,25 +181,20 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
 
     ChildOptions options;
-    options.pipe_stdout = true;
     options.install_hint = "install Debian's ffmpeg package";
     const std::string input = FfmpegPath(path);
-    ChildProcess probe(ProbeArguments(ffprobe, input), options);
-    std::string output;
-    PipeResult r = probe.ReadAll(&output, size_t{1} << 20, timeout);
-    bool timedOut = false;
-    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
-    if (timedOut)
+    ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
+    if (probe.timed_out)
         throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
                       std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
-    if (!exit.ok()) {
+    if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
-        std::string reason = probe.LastErrorLine();
+        std::string reason = probe.last_error_line;
         if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
-        throw Failure(path + ": ffmpeg cannot read it (" + (reason.empty() ? ffprobe + " " + exit.Describe() : reason) +
-                      ")");
+        throw Failure(path + ": ffmpeg cannot read it (" +
+                      (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")");
     }
-    return ParseProbe(path, output);
+    return ParseProbe(path, probe.out);
 }
 
 }  // namespace quadroll_cli

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/quadroll/media/colour.h"
+
 namespace quadroll_cli {
 
 // A frame rate as the exact fraction ffmpeg reports; num 0 when unknown.
@@ -46,6 +48,7 @@ struct ClipInfo {
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     int64_t packets = -1;    // video packets read through the file (ffprobe -count_packets), < 0 unknown
     bool has_audio = false;
+    ColourTags colour;  // of its video stream, as ffprobe names them
     // Where the first video frame and the first sound start (seconds);
     // the sound is placed relative to the picture.
     double video_start = 0, audio_start = 0;
@@ -60,7 +63,6 @@ std::vector<std::string> InputOptions(const ClipInfo& clip);
 
 std::string FfprobeFor(const std::string& ffmpeg);
 
-std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 ClipInfo ParseProbe(const std::string& path, const std::string& output);
 ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
 

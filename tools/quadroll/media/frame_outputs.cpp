@@ -9,6 +9,7 @@
 #include "tools/quadroll/pictures/image_file.h"
 #include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
 
@@ -27,7 +28,7 @@ bool IsSequencePattern(const std::string& path) {
 
 }  // namespace
 
-OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoFormat* video_format) {
+OutputForm ClassifyOutput(const std::string& path, bool single_frame, const OutputFormat** video) {
     const bool percent = path.find('%') != std::string::npos;
     if (percent && !IsSequencePattern(path))
         throw UsageError("-o " + path + ": a numbered sequence needs exactly one %d or %0Nd, like frames/%04d.png");
@@ -43,11 +44,12 @@ OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoForma
         return OutputForm::kSequence;
     }
     if (path.ends_with(".sheet.png")) return OutputForm::kSheet;
-    if (VideoFormatOf(path, video_format)) return OutputForm::kVideo;
+    if ((*video = OutputFormatOf(path)) != nullptr) return OutputForm::kVideo;
     if (path.ends_with(".png"))
         throw UsageError("-o " + path + ": one .png needs --at P; for many frames use NAME.sheet.png or frames/%04d.png");
     throw UsageError("-o " + path +
-                     ": unknown output form; use NAME.sheet.png, frames/%04d.png, .gif, .mp4, .webm, or --at P with .png");
+                     ": unknown output form; use NAME.sheet.png, frames/%04d.png, " + OutputExtensions() +
+                     ", or --at P with .png");
 }
 
 std::string SequencePath(const std::string& pattern, int32_t index) {
@@ -81,18 +83,25 @@ void WriteSequence(Transition& transition, const std::string& pattern, int32_t f
     staging.CommitFiles(moves);
 }
 
-void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, VideoFormat format,
+void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, const EncodeChoice& choice,
                 const EncodeSettings& settings) {
     const Transition& first = *runs.at(0).transition;
     int32_t total = 0;
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
-    VideoEncoder encoder(settings.ffmpeg, path, format, first.width(), first.height(), settings.fps,
-                         settings.ffmpeg_timeout);
+    const ColourPlan colour = PictureColour();
+    EncodeJob job{choice, first.width(), first.height(), settings.rate, colour.tags, nullptr};
+    VideoEncoder encoder(
+        settings.ffmpeg, path, job.width, job.height,
+        [&](const std::string& output) { return EncoderArguments(settings.ffmpeg, job, output); },
+        settings.ffmpeg_timeout);
+    FrameConverter converter(choice.pixels(), colour.matrix, job.width, job.height);
+    std::vector<uint8_t> raw(RawFrameBytes(choice.pixels(), job.width, job.height));
     ProgressBar bar("encoding", total, settings.quiet, settings.progress);
     int32_t done = 0;
     for (const FrameRun& run : runs) {
         for (float p : run.progress) {
-            encoder.AddFrame(run.transition->Frame(p));
+            converter.ToRaw(run.transition->Frame(p), raw.data());
+            encoder.AddRawFrame(raw.data(), raw.size());
             bar.Step(++done);
         }
     }

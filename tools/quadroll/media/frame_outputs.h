@@ -3,7 +3,7 @@
 //   NAME.png with --at P       one frame
 //   NAME.sheet.png             a contact sheet (contact_sheet.h)
 //   a name with %d / %04d      a numbered PNG sequence, numbered from 0
-//   NAME.gif, .mp4, .webm      a clip encoded by ffmpeg (video_encoder.h)
+//   NAME.gif .mp4 .mov .mkv .webm  a clip encoded by ffmpeg (output_forms.h)
 //
 // ClassifyOutput throws UsageError naming -o for a name of no known form.
 // Every writer puts its files in place only when all of them are complete:
@@ -19,13 +19,15 @@
 
 #include "tools/quadroll/pictures/contact_sheet.h"
 #include "tools/quadroll/module/transition.h"
+#include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/video_encoder.h"
 
 namespace quadroll_cli {
 
 enum class OutputForm { kSinglePng, kSequence, kSheet, kVideo };
 
-OutputForm ClassifyOutput(const std::string& path, bool single_frame, VideoFormat* video_format);
+// For kVideo, *video is set to the form's row.
+OutputForm ClassifyOutput(const std::string& path, bool single_frame, const OutputFormat** video);
 
 // The file name for frame `index` of a sequence pattern.
 std::string SequencePath(const std::string& pattern, int32_t index);
@@ -38,7 +40,7 @@ struct FrameRun {
 
 struct EncodeSettings {
     std::string ffmpeg = "ffmpeg";
-    double fps = 25.0;
+    std::string rate = "25";  // "25", "30000/1001"
     bool quiet = false;
     std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
     bool progress = false;  // --progress: progress lines on stderr
@@ -46,7 +48,8 @@ struct EncodeSettings {
 
 void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet,
                    bool progress = false);
-void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, VideoFormat format,
+// Frames of the program's own pictures, tagged as colour.h says.
+void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, const EncodeChoice& choice,
                 const EncodeSettings& settings);
 SheetBlock RenderSheetBlock(const FrameRun& run, const std::string& title);
 

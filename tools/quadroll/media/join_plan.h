@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "tools/quadroll/media/clip_probe.h"
-#include "tools/quadroll/commands/option_values.h"
+#include "tools/quadroll/pictures/picture.h"
 
 namespace quadroll_cli {
 

@@ -1,9 +1,12 @@
 #include "tools/quadroll/media/raw_frame.h"
 
-#include <algorithm>
-#include <cstring>
-#include <thread>
-#include <vector>
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <stdexcept>
 
 namespace quadroll_cli {
 
@@ -11,115 +14,76 @@ namespace {
 
 size_t Half(int32_t side) { return (static_cast<size_t>(side) + 1) / 2; }
 
-uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+// Each 2 x 2 block's chroma is the mean of its pixels on the way in (area)
+// and stands for all four on the way out (point), as ffmpeg's own
+// unscaled decoding reads it: a frame that goes there and back keeps its
+// flat blocks.
+constexpr int kToYuv = SWS_AREA | SWS_ACCURATE_RND;
+constexpr int kFromYuv = SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 
-// Runs work(first_row, end_row) over bands of even height covering `height`
-// rows, on several threads when the frame is large enough to gain from it.
-template <typename Work>
-void InBands(int32_t width, int32_t height, const Work& work) {
-    const int64_t pixels = int64_t{width} * height;
-    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (pixels < 256 * 1024) threads = 1;
-    const int32_t band = ((height + static_cast<int32_t>(threads) - 1) / static_cast<int32_t>(threads) + 1) & ~1;
-    std::vector<std::thread> helpers;
-    for (int32_t y = band; y < height; y += band) helpers.emplace_back(work, y, std::min(height, y + band));
-    work(0, std::min(height, band));
-    for (std::thread& t : helpers) t.join();
+SwsContext* Context(AVPixelFormat from, AVPixelFormat to, YuvMatrix matrix, int32_t width, int32_t height) {
+    // Unaligned rows only cost speed; that warning is not for our users.
+    av_log_set_level(AV_LOG_ERROR);
+    const int flags = from == AV_PIX_FMT_YUV420P ? kFromYuv : kToYuv;
+    SwsContext* context = sws_getContext(width, height, from, width, height, to, flags, nullptr, nullptr, nullptr);
+    if (context == nullptr) throw std::runtime_error("libswscale: cannot convert frames of this size");
+    const int* coefficients = sws_getCoefficients(matrix == YuvMatrix::kBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    // RGB is full range; yuv420p limited.
+    const bool yuvIn = from == AV_PIX_FMT_YUV420P;
+    sws_setColorspaceDetails(context, coefficients, yuvIn ? 0 : 1, coefficients, yuvIn ? 1 : 0, 0, 1 << 16, 1 << 16);
+    return context;
 }
 
-void YuvRowsToHost(const uint8_t* raw, HostPicture* picture, int32_t y0, int32_t y1) {
-    const int32_t w = picture->width, h = picture->height;
-    const size_t cw = Half(w);
-    const uint8_t* yPlane = raw;
-    const uint8_t* uPlane = raw + static_cast<size_t>(w) * h;
-    const uint8_t* vPlane = uPlane + cw * Half(h);
-    for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* ys = yPlane + static_cast<size_t>(y) * w;
-        const uint8_t* us = uPlane + static_cast<size_t>(y / 2) * cw;
-        const uint8_t* vs = vPlane + static_cast<size_t>(y / 2) * cw;
-        uint8_t* out = picture->bits.data() + static_cast<size_t>(h - 1 - y) * picture->stride;
-        for (int32_t x = 0; x < w; ++x) {
-            const int c = 298 * (ys[x] - 16) + 128, d = us[x / 2] - 128, e = vs[x / 2] - 128;
-            out[3 * x + 0] = Clamp((c + 516 * d) >> 8);
-            out[3 * x + 1] = Clamp((c - 100 * d - 208 * e) >> 8);
-            out[3 * x + 2] = Clamp((c + 409 * e) >> 8);
-        }
-    }
-}
-
-// Rows y0 to y1 (y0 even) of a host picture into the planes; each chroma
-// sample takes the rounded mean of the pixels of its block.
-void HostRowsToYuv(const HostPicture& picture, uint8_t* raw, int32_t y0, int32_t y1) {
-    const int32_t w = picture.width, h = picture.height;
-    const size_t cw = Half(w);
-    uint8_t* yPlane = raw;
-    uint8_t* uPlane = raw + static_cast<size_t>(w) * h;
-    uint8_t* vPlane = uPlane + cw * Half(h);
-    auto row = [&](int32_t y) { return picture.bits.data() + static_cast<size_t>(h - 1 - y) * picture.stride; };
-    for (int32_t y = y0; y < y1; y += 2) {
-        const int32_t rows = y + 1 < h ? 2 : 1;
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* in = row(y + k);
-            uint8_t* ys = yPlane + static_cast<size_t>(y + k) * w;
-            for (int32_t x = 0; x < w; ++x) {
-                const int b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
-                ys[x] = static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-            }
-        }
-        uint8_t* us = uPlane + static_cast<size_t>(y / 2) * cw;
-        uint8_t* vs = vPlane + static_cast<size_t>(y / 2) * cw;
-        for (int32_t x = 0; x < w; x += 2) {
-            const int32_t cols = x + 1 < w ? 2 : 1, count = rows * cols;
-            int sb = 0, sg = 0, sr = 0;
-            for (int32_t k = 0; k < rows; ++k)
-                for (int32_t j = 0; j < cols; ++j) {
-                    const uint8_t* p = row(y + k) + 3 * (x + j);
-                    sb += p[0], sg += p[1], sr += p[2];
-                }
-            const int b = (sb + count / 2) / count, g = (sg + count / 2) / count, r = (sr + count / 2) / count;
-            us[x / 2] = Clamp(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
-            vs[x / 2] = Clamp(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
-        }
-    }
+// The planes of a yuv420p frame at `raw`.
+void Planes(uint8_t* raw, int32_t width, int32_t height, uint8_t* planes[3], int strides[3]) {
+    const size_t cw = Half(width);
+    planes[0] = raw;
+    planes[1] = raw + static_cast<size_t>(width) * height;
+    planes[2] = planes[1] + cw * Half(height);
+    strides[0] = width;
+    strides[1] = strides[2] = static_cast<int>(cw);
 }
 
 }  // namespace
 
 const char* PixelFormatName(RawPixels pixels) { return pixels == RawPixels::kBgr24 ? "bgr24" : "yuv420p"; }
 
-std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t height, const std::string& rate) {
-    return {"-f", "rawvideo", "-pix_fmt", PixelFormatName(pixels),
-            "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0"};
-}
-
 size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height) {
     const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
     return pixels == RawPixels::kBgr24 ? area * 3 : area + 2 * Half(width) * Half(height);
 }
 
-void RawToHost(RawPixels pixels, const uint8_t* raw, HostPicture* picture) {
-    if (pixels == RawPixels::kYuv420p) {
-        InBands(picture->width, picture->height,
-                [&](int32_t y0, int32_t y1) { YuvRowsToHost(raw, picture, y0, y1); });
-        return;
-    }
-    // Row order flips; the bytes of a row are the same.
-    const size_t row = static_cast<size_t>(picture->width) * 3;
-    for (int32_t y = 0; y < picture->height; ++y)
-        std::memcpy(picture->bits.data() + static_cast<size_t>(picture->height - 1 - y) * picture->stride,
-                    raw + row * static_cast<size_t>(y), row);
+FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height)
+    : pixels_(pixels), width_(width), height_(height) {
+    if (pixels_ != RawPixels::kYuv420p) return;
+    to_host_ = Context(AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, matrix, width, height);
+    to_raw_ = Context(AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P, matrix, width, height);
 }
 
-void HostToRaw(RawPixels pixels, const HostPicture& picture, uint8_t* raw) {
-    if (pixels == RawPixels::kYuv420p) {
-        InBands(picture.width, picture.height,
-                [&](int32_t y0, int32_t y1) { HostRowsToYuv(picture, raw, y0, y1); });
-        return;
-    }
-    const size_t row = static_cast<size_t>(picture.width) * 3;
-    for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(raw + row * static_cast<size_t>(y),
-                    picture.bits.data() + static_cast<size_t>(picture.height - 1 - y) * picture.stride, row);
+FrameConverter::~FrameConverter() {
+    sws_freeContext(to_host_);
+    sws_freeContext(to_raw_);
+}
+
+void FrameConverter::ToHost(const uint8_t* raw, HostPicture* picture) {
+    if (pixels_ == RawPixels::kBgr24) return PackedToHost(raw, picture);
+    uint8_t* planes[3];
+    int strides[3];
+    Planes(const_cast<uint8_t*>(raw), width_, height_, planes, strides);
+    // The host's rows run bottom-up: its top line, stepping back a row at a time.
+    uint8_t* out[1] = {picture->Line(0)};
+    const int outStride[1] = {-picture->stride};
+    sws_scale(to_host_, planes, strides, 0, height_, out, outStride);
+}
+
+void FrameConverter::ToRaw(const HostPicture& picture, uint8_t* raw) {
+    if (pixels_ == RawPixels::kBgr24) return HostToPacked(picture, raw);
+    uint8_t* planes[3];
+    int strides[3];
+    Planes(raw, width_, height_, planes, strides);
+    const uint8_t* in[1] = {picture.Line(0)};
+    const int inStride[1] = {-picture.stride};
+    sws_scale(to_raw_, in, inStride, 0, height_, planes, strides);
 }
 
 }  // namespace quadroll_cli

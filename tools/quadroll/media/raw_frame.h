@@ -4,13 +4,14 @@
 // Two forms, both top line first:
 //   kBgr24    packed B, G, R rows, width * 3 bytes each; exact both ways.
 //   kYuv420p  planar 8-bit Y, then U and V at half width and height
-//             (rounded up), BT.601 limited range. What H.264 and VP9
-//             encode, so frames that are not rolled never need converting.
-// RawToHost fills a HostPicture (picture.h) of the same size, padding left
-// alone; HostToRaw is the reverse. For kYuv420p the conversion uses the same
-// integer matrix both ways, so a picture that goes there and back moves by at
-// most a level or so per sample (chroma is averaged over each 2 x 2 block on
-// the way back). Large frames are converted in bands on several threads.
+//             (rounded up), limited range, in the matrix the frame
+//             converter is given (colour.h). What H.264 and VP9 encode, so
+//             frames that are not rolled never need converting.
+// A FrameConverter turns such frames into a HostPicture (picture.h) of the
+// same size and back, padding left alone. yuv420p goes through libswscale
+// with accurate rounding, one context each way made once for all frames;
+// a picture that goes there and back moves by a level or two per sample
+// (chroma is shared by each 2 x 2 block).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/quadroll/media/colour.h"
 #include "tools/quadroll/pictures/picture.h"
+
+struct SwsContext;
 
 namespace quadroll_cli {
 
@@ -27,11 +31,22 @@ enum class RawPixels { kBgr24, kYuv420p };
 // ffmpeg's -pix_fmt name.
 const char* PixelFormatName(RawPixels pixels);
 size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height);
-// The arguments that make ffmpeg read such frames of width x height at
-// `rate` ("25", "30000/1001") from its stdin, "-f rawvideo" to "-i pipe:0".
-std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t height, const std::string& rate);
 
-void RawToHost(RawPixels pixels, const uint8_t* raw, HostPicture* picture);
-void HostToRaw(RawPixels pixels, const HostPicture& picture, uint8_t* raw);
+class FrameConverter {
+public:
+    FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height);
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    void ToHost(const uint8_t* raw, HostPicture* picture);
+    void ToRaw(const HostPicture& picture, uint8_t* raw);
+
+private:
+    RawPixels pixels_;
+    int32_t width_, height_;
+    SwsContext* to_host_ = nullptr;
+    SwsContext* to_raw_ = nullptr;
+};
 
 }  // namespace quadroll_cli

@@ -8,6 +8,7 @@
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 
 namespace quadroll_cli {
@@ -30,19 +31,13 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     const std::string ffprobe = FfprobeFor(ffmpeg);
     if (!ProgramExists(ffprobe)) return;
 
-    ChildOptions options;
-    options.pipe_stdout = true;
-    ChildProcess probe({ffprobe, "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                        "stream=nb_read_packets", "-of", "csv=p=0", FfmpegPath(file)},
-                       options);
-    std::string count;
-    PipeResult r = probe.ReadAll(&count, 63, timeout);
-    bool timedOut = false;
-    ChildExit exit = probe.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &timedOut);
-    if (timedOut)
+    ChildReport probe = RunToEnd(FrameCountArguments(ffprobe, FfmpegPath(file)), ChildOptions{}, 63, timeout);
+    if (probe.timed_out)
         throw Failure(what + ": " + ffprobe + " did not finish checking the clip (no progress for " +
                       std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
-    std::string last = probe.LastErrorLine();
+    const ChildExit& exit = probe.exit;
+    std::string& count = probe.out;
+    std::string last = probe.last_error_line;
     // ffprobe names the temporary; the user knows the final name.
     const std::string named = FfmpegPath(file);
     for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);

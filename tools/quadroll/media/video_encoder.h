@@ -1,7 +1,7 @@
-// video_encoder.h - frames piped to ffmpeg, which encodes .gif, .mp4 or .webm.
+// video_encoder.h - frames piped to ffmpeg, which encodes one output file.
 //
-// ffmpeg is a ChildProcess (child_process.h): it reads raw top-down bgr24
-// frames on its stdin and writes a new file in a TemporaryFolder beside OUT
+// ffmpeg is a ChildProcess (child_process.h) run on a command line from
+// ffmpeg_arguments.h: it reads raw frames (raw_frame.h) on its stdin and writes a new file in a TemporaryFolder beside OUT
 // (output_file.h; mode 0700, so nobody else can plant a file or link where
 // ffmpeg opens), named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
 // in-memory tail, so its complaint survives a full disk. Every pipe write
@@ -23,33 +23,23 @@
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/output_file.h"
-#include "tools/quadroll/pictures/picture.h"
 
 namespace quadroll_cli {
-
-enum class VideoFormat { kGif, kMp4, kWebm };
-
-// The format OUT's extension names, or false when it names none.
-bool VideoFormatOf(const std::string& path, VideoFormat* format);
 
 // How long ffmpeg may leave a frame untaken before it counts as stuck.
 constexpr std::chrono::seconds kDefaultFfmpegTimeout{60};
 
 class VideoEncoder {
 public:
-    VideoEncoder(const std::string& ffmpeg, const std::string& path, VideoFormat format, int32_t width,
-                 int32_t height, double fps, std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
-    // Any other ffmpeg command line reading raw frames of width x height on
-    // its stdin: `arguments` is handed the output as ffmpeg must name it
-    // (the staged file) and returns the whole argument vector.
+    // `arguments` is handed the output as ffmpeg must name it (the staged
+    // file) and returns the whole argument vector.
     VideoEncoder(const std::string& ffmpeg, const std::string& path, int32_t width, int32_t height,
                  const std::function<std::vector<std::string>(const std::string& output)>& arguments,
                  std::chrono::milliseconds timeout = kDefaultFfmpegTimeout);
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    void AddFrame(const HostPicture& frame);
-    // A frame already in the form ffmpeg was told to read, `size` bytes.
+    // A frame in the form ffmpeg was told to read, `size` bytes.
     void AddRawFrame(const uint8_t* frame, size_t size);
     void Finish();
 
@@ -64,11 +54,7 @@ private:
     int32_t width_, height_;
     std::chrono::milliseconds timeout_;
     int64_t frames_ = 0;
-    std::unique_ptr<uint8_t[]> row_buffer_;
     std::unique_ptr<ChildProcess> child_;
 };
-
-// The encoder arguments for `format`, ending in "-f FORMAT".
-std::vector<std::string> EncoderArguments(VideoFormat format);
 
 }  // namespace quadroll_cli

@@ -1,5 +1,7 @@
 #include "tools/quadroll/pictures/picture.h"
 
+#include <cstring>
+
 #include "host/quadroll_plugin.h"
 
 namespace quadroll_cli {
@@ -12,8 +14,7 @@ HostPicture::HostPicture(int32_t w, int32_t h)
 HostPicture ToHost(const Image& image) {
     HostPicture picture(image.width, image.height);
     for (int32_t y = 0; y < image.height; ++y) {
-        // Image line y (from the top) is buffer row height-1-y.
-        uint8_t* row = picture.bits.data() + static_cast<size_t>(image.height - 1 - y) * picture.stride;
+        uint8_t* row = picture.Line(y);
         for (int32_t x = 0; x < image.width; ++x) {
             const uint8_t* rgb = image.Pixel(x, y);
             row[3 * x + 0] = rgb[2];
@@ -27,7 +28,7 @@ HostPicture ToHost(const Image& image) {
 Image FromHost(const HostPicture& picture) {
     Image image(picture.width, picture.height);
     for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = picture.bits.data() + static_cast<size_t>(image.height - 1 - y) * picture.stride;
+        const uint8_t* row = picture.Line(y);
         for (int32_t x = 0; x < image.width; ++x) {
             uint8_t* rgb = image.Pixel(x, y);
             rgb[0] = row[3 * x + 2];
@@ -36,6 +37,16 @@ Image FromHost(const HostPicture& picture) {
         }
     }
     return image;
+}
+
+void PackedToHost(const uint8_t* packed, HostPicture* picture) {
+    const size_t row = static_cast<size_t>(picture->width) * 3;
+    for (int32_t y = 0; y < picture->height; ++y) std::memcpy(picture->Line(y), packed + row * static_cast<size_t>(y), row);
+}
+
+void HostToPacked(const HostPicture& picture, uint8_t* packed) {
+    const size_t row = static_cast<size_t>(picture.width) * 3;
+    for (int32_t y = 0; y < picture.height; ++y) std::memcpy(packed + row * static_cast<size_t>(y), picture.Line(y), row);
 }
 
 }  // namespace quadroll_cli

@@ -16,6 +16,10 @@
 
 namespace quadroll_cli {
 
+struct Size {
+    int32_t width = 0, height = 0;
+};
+
 struct Image {
     int32_t width = 0;
     int32_t height = 0;
@@ -37,7 +41,15 @@ struct HostPicture {
 
     HostPicture() = default;
     HostPicture(int32_t w, int32_t h);
+    // Picture line y, counted from the top: buffer row height - 1 - y.
+    uint8_t* Line(int32_t y) { return bits.data() + static_cast<size_t>(height - 1 - y) * stride; }
+    const uint8_t* Line(int32_t y) const { return bits.data() + static_cast<size_t>(height - 1 - y) * stride; }
 };
+
+// Packed top-down B, G, R rows (width * 3 bytes each) to and from a host
+// picture of the same size: the row order flips, the bytes of a row stay.
+void PackedToHost(const uint8_t* packed, HostPicture* picture);
+void HostToPacked(const HostPicture& picture, uint8_t* packed);
 
 int32_t HostStride(int32_t width);
 

@@ -140,6 +140,10 @@ std::string ChildExit::Describe() const {
     return exited ? "exit code " + std::to_string(code) : "killed by signal " + std::to_string(signal);
 }
 
+std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line) {
+    return exit.Describe() + (last_error_line.empty() ? "" : ": " + last_error_line);
+}
+
 // Drains the child's stderr into a bounded tail until end of file, or until
 // told to stop (a grandchild may hold the pipe open after the child ended).
 // The thread is detached and shares its state, so an exit straight from the
@@ -231,7 +235,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
                 if (p[k] >= 0) close(p[k]), p[k] = -1;
     };
     if ((options.pipe_stdin && pipe2(in, O_CLOEXEC) != 0) || (options.pipe_stdout && pipe2(out, O_CLOEXEC) != 0) ||
-        pipe2(err, O_CLOEXEC) != 0) {
+        (options.stderr_fd < 0 && pipe2(err, O_CLOEXEC) != 0)) {
         int saved = errno;
         closeAll();
         throw Failure(program_ + ": cannot create a pipe: " + Errno(saved));
@@ -248,7 +252,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     if (options.pipe_stdout) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     else if (options.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, STDOUT_FILENO);
     else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, options.stderr_fd >= 0 ? options.stderr_fd : err[1], STDERR_FILENO);
+    if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& set : options.environment)
+            replaced = replaced || entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     // Ignored signals stay ignored across exec; the child gets the defaults.
     posix_spawnattr_t attr;
@@ -259,12 +276,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.own_process_group) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     // Signals are held back from spawn to registration, so an interrupt
     // cannot leave an unregistered child running.
     std::optional<HeldSignals> held(std::in_place);
-    int rc = posix_spawnp(&pid_, program_.c_str(), &actions, &attr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid_, program_.c_str(), &actions, &attr, cargv.data(), envp.data());
     int slot = -1;
     if (rc == 0) {
         try {
@@ -298,7 +320,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
         stdout_fd_ = out[0];
     }
-    stderr_ = std::make_unique<StderrReader>(err[0], options.stderr_tail_bytes);
+    if (err[0] >= 0) stderr_ = std::make_unique<StderrReader>(err[0], options.stderr_tail_bytes);
 }
 
 ChildProcess::~ChildProcess() {
@@ -361,6 +383,17 @@ PipeResult ChildProcess::ReadAll(std::string* out, size_t limit, std::chrono::mi
     return r;
 }
 
+ChildReport RunToEnd(const std::vector<std::string>& argv, ChildOptions options, size_t limit,
+                     std::chrono::milliseconds timeout) {
+    options.pipe_stdout = true;
+    ChildProcess child(argv, options);
+    ChildReport report;
+    PipeResult r = child.ReadAll(&report.out, limit, timeout);
+    report.exit = child.Wait(r == PipeResult::kTimeout ? std::chrono::milliseconds(0) : timeout, &report.timed_out);
+    report.last_error_line = child.LastErrorLine();
+    return report;
+}
+
 void ChildProcess::CloseStdin() {
     if (stdin_fd_ >= 0) close(stdin_fd_), stdin_fd_ = -1;
 }
@@ -408,6 +441,16 @@ void ChildProcess::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     Wait();
+}
+
+bool ChildProcess::Ended() {
+    if (pid_ <= 0) return true;
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid_;
+}
+
+void ChildProcess::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
 }
 
 std::string ChildProcess::StderrTail() const { return stderr_ ? stderr_->Tail() : std::string(); }

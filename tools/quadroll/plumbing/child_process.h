@@ -5,9 +5,11 @@
 // the arguments. The child starts with default signal dispositions and an
 // empty signal mask. Its stdin and stdout are either pipes (ChildOptions) or
 // /dev/null; stdout may instead go to a file descriptor the caller owns.
-// Its stderr is always read, by a thread of ours, into a bounded in-memory
-// tail (the last stderr_tail_bytes), so a chatty child never stalls and a
-// full disk never loses its complaint.
+// Its stderr is read, by a thread of ours, into a bounded in-memory tail
+// (the last stderr_tail_bytes), so a chatty child never stalls and a full
+// disk never loses its complaint; or, with stderr_fd, goes to a descriptor
+// the caller owns. It may start in another folder (cwd) and with some
+// variables of the environment set (environment, "NAME=value").
 //
 // Writes to its stdin and reads from its stdout wait at most `timeout` for
 // the pipe to move; a child that stops reading or writing is reported, not
@@ -44,6 +46,10 @@ struct ChildOptions {
     size_t pipe_bytes = 0;     // > 0: ask for stdin/stdout pipes this large (Linux caps it, 1 MiB by default)
     // Added to "not found" errors, e.g. "install Debian's ffmpeg package".
     std::string install_hint;
+    int stderr_fd = -1;    // when >= 0, the child's stderr is a dup of this (no tail is kept)
+    std::string cwd;       // empty: ours
+    std::vector<std::string> environment;  // "NAME=value", each replacing NAME in ours
+    bool own_process_group = false;  // a process group of its own (a job that can be stopped as one)
 };
 
 // How a child ended.
@@ -54,6 +60,10 @@ struct ChildExit {
     bool ok() const { return exited && code == 0; }
     std::string Describe() const;  // "exit code 1", "killed by signal 9"
 };
+
+// How a failed child is described in every message: "exit code 1: LAST
+// LINE OF ITS STDERR", or just "exit code 1" when it said nothing.
+std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line);
 
 enum class PipeResult {
     kOk,       // all bytes moved
@@ -92,6 +102,10 @@ public:
                    bool* timed_out = nullptr, const std::string& watched = {});
     // SIGKILL and reap; harmless when it has already ended.
     void Kill();
+    // Whether it has ended (then Wait reaps it at once), without waiting.
+    bool Ended();
+    // Sends `signal` while it runs.
+    void Signal(int signal);
 
     // The last bytes the child wrote to stderr, and the last non-empty line
     // of them (without its newline), empty when it wrote nothing.
@@ -109,6 +123,18 @@ private:
     ChildExit exit_;
     std::unique_ptr<StderrReader> stderr_;
 };
+
+// A child with a short report run to its end: its stdout (at most `limit`
+// bytes), how it ended and the last line of its stderr. A child that stalls
+// for `timeout` is killed and reported as timed_out.
+struct ChildReport {
+    std::string out;
+    ChildExit exit;
+    bool timed_out = false;
+    std::string last_error_line;
+};
+ChildReport RunToEnd(const std::vector<std::string>& argv, ChildOptions options, size_t limit,
+                     std::chrono::milliseconds timeout);
 
 // The name of a program beside `program` when that holds a folder
 // ("/opt/ff/ffmpeg" -> "/opt/ff/ffprobe"), else `name` itself (PATH).

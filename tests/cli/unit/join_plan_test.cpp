@@ -1,0 +1,90 @@
+// How two clips become one: sizes, rates and frame counts of each part.
+#include <gtest/gtest.h>
+
+#include "tools/quadroll/media/join_plan.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+
+namespace quadroll_cli {
+namespace {
+
+ClipInfo Clip(const char* path, int32_t w, int32_t h, Rate rate, double seconds) {
+    ClipInfo clip;
+    clip.path = path;
+    clip.width = w;
+    clip.height = h;
+    clip.rate = rate;
+    clip.duration = seconds;
+    return clip;
+}
+
+TEST(PlanJoinTest, PartsAreCountedInOutputFrames) {
+    const ClipInfo one = Clip("one.mp4", 640, 360, Rate{30000, 1001}, 4.0);
+    ClipInfo two = Clip("two.mp4", 1920, 1080, Rate{50, 1}, 3.0);
+    two.has_audio = true;
+    JoinRequest request;
+    request.duration = 1.0;
+    const JoinPlan plan = PlanJoin(one, two, request);
+    EXPECT_EQ(plan.width, 640);
+    EXPECT_EQ(plan.height, 360);
+    EXPECT_EQ(plan.rate.Text(), "30000/1001");
+    EXPECT_EQ(plan.one_frames, 120);  // round(4 * 29.97)
+    EXPECT_EQ(plan.two_frames, 90);
+    EXPECT_EQ(plan.transition_frames, 30);
+    EXPECT_EQ(plan.total_frames(), 180);
+    EXPECT_FALSE(plan.one_audio);
+    EXPECT_TRUE(plan.two_audio);
+    EXPECT_EQ(plan.Samples(30), 48048);  // 30 frames at 30000/1001 are 1.001 s
+
+    request.size = Size{320, 240};
+    request.fps = Rate{25, 1};
+    request.audio = false;
+    const JoinPlan asked = PlanJoin(one, two, request);
+    EXPECT_EQ(asked.width, 320);
+    EXPECT_EQ(asked.rate.Text(), "25");
+    EXPECT_EQ(asked.one_frames, 100);
+    EXPECT_FALSE(asked.two_audio);
+}
+
+TEST(PlanJoinTest, StillsLastTheirSecondsAndLeaveTheRate) {
+    ClipInfo still = Clip("title.png", 64, 48, Rate{}, -1);
+    still.still = true;
+    JoinRequest request;
+    request.still_seconds = 3;
+    const JoinPlan plan = PlanJoin(still, Clip("two.mp4", 64, 48, Rate{30, 1}, 2), request);
+    EXPECT_EQ(plan.rate.Text(), "25");
+    EXPECT_EQ(plan.one_frames, 75);
+    EXPECT_EQ(plan.two_frames, 50);
+}
+
+TEST(PlanJoinTest, RefusesWhatCannotBe) {
+    const ClipInfo good = Clip("good.mp4", 64, 48, Rate{25, 1}, 2);
+    struct Case {
+        const char* name;
+        ClipInfo one, two;
+        double duration;
+        const char* message;
+    } cases[] = {
+        {"ONE short", Clip("short.mp4", 64, 48, Rate{25, 1}, 0.6), good, 1.0,
+         "short.mp4: 0.6 s is shorter than the 1 s transition"},
+        {"under two frames", good, good, 0.04, "--duration 0.04 s: less than two frames at 25 fps"},
+        {"rate unknown", Clip("vfr.mp4", 64, 48, Rate{}, 2), good, 1.0, "vfr.mp4: its frame rate is unknown"},
+        {"rate too high", Clip("fast.mp4", 64, 48, Rate{1000, 1}, 2), good, 0.05,
+         "fast.mp4: its frame rate 1000 fps cannot be matched"},
+        {"length unknown", good, Clip("endless.ts", 64, 48, Rate{25, 1}, -1), 1.0,
+         "endless.ts: its length is unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JoinRequest request;
+        request.duration = c.duration;
+        try {
+            PlanJoin(c.one, c.two, request);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quadroll_cli

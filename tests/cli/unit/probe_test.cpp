@@ -1,0 +1,96 @@
+// What ffprobe's report says about a clip (ParseProbe) and frame rates as
+// ffprobe and the command line write them (ParseRate).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+
+namespace quadroll_cli {
+namespace {
+
+TEST(ParseRateTest, FractionsDecimalsAndUnknowns) {
+    struct Case {
+        const char* text;
+        int64_t num, den;
+    } cases[] = {
+        {"25/1", 25, 1},      {"30000/1001", 30000, 1001}, {"25", 25, 1}, {"29.97", 2997, 100},
+        {"23.976", 2997, 125}, {"0/0", 0, 1},               {"N/A", 0, 1}, {"", 0, 1},
+        {"-25", 0, 1},        {"25/0", 0, 1},              {"2x5", 0, 1}, {"nan", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Rate rate = ParseRate(c.text);
+        EXPECT_EQ(rate.num, c.num);
+        if (c.num != 0) EXPECT_EQ(rate.den, c.den);
+        EXPECT_EQ(rate.known(), c.num != 0);
+    }
+    EXPECT_EQ(ParseRate("30000/1001").Text(), "30000/1001");
+    EXPECT_EQ(ParseRate("25").Text(), "25");
+}
+
+const char* kClip = R"([STREAM]
+codec_type=video
+width=1920
+height=1080
+avg_frame_rate=30000/1001
+r_frame_rate=60000/1001
+duration=N/A
+color_space=bt709
+color_primaries=bt709
+color_transfer=bt709
+color_range=tv
+TAG:DURATION=00:01:02.500000000
+[SIDE_DATA]
+rotation=-90
+[/SIDE_DATA]
+[/STREAM]
+[STREAM]
+codec_type=audio
+[/STREAM]
+[FORMAT]
+format_name=matroska,webm
+duration=63.000000
+[/FORMAT]
+)";
+
+TEST(ParseProbeTest, ReadsSizeRateLengthSoundAndColour) {
+    const ClipInfo clip = ParseProbe("a.mkv", kClip);
+    EXPECT_EQ(clip.width, 1080);  // a quarter turn swaps the sides
+    EXPECT_EQ(clip.height, 1920);
+    EXPECT_EQ(clip.rate.Text(), "30000/1001");
+    EXPECT_DOUBLE_EQ(clip.duration, 62.5);  // the stream's own tag before the file's
+    EXPECT_TRUE(clip.has_audio);
+    EXPECT_FALSE(clip.still);
+    EXPECT_EQ(clip.colour, (ColourTags{"bt709", "bt709", "bt709", "tv"}));
+}
+
+TEST(ParseProbeTest, StillsAndRefusals) {
+    const ClipInfo still =
+        ParseProbe("a.png", "[STREAM]\ncodec_type=video\nwidth=4\nheight=3\n[/STREAM]\n[FORMAT]\nformat_name=png_pipe\n[/FORMAT]\n");
+    EXPECT_TRUE(still.still);
+    EXPECT_FALSE(still.rate.known());
+    EXPECT_LT(still.duration, 0);
+    struct Case {
+        const char* report;
+        const char* message;
+    } cases[] = {
+        {"[STREAM]\ncodec_type=audio\n[/STREAM]\n", "a.mkv: has no video stream"},
+        {"", "a.mkv: has no video stream"},
+        {"[STREAM]\ncodec_type=video\nwidth=0\nheight=3\n[/STREAM]\n", "a.mkv: its video has no picture size"},
+        {"[STREAM]\ncodec_type=video\nwidth=N/A\n[/STREAM]\n", "a.mkv: its video has no picture size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        try {
+            ParseProbe("a.mkv", c.report);
+            ADD_FAILURE() << "accepted";
+        } catch (const Failure& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quadroll_cli

@@ -1,0 +1,47 @@
+#include "tools/quadroll/media/colour.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+std::string Stated(const std::string& tag) { return tag == "unknown" ? std::string() : tag; }
+
+}  // namespace
+
+ColourPlan PictureColour() { return ColourPlan{YuvMatrix::kBt709, {"bt709", "bt709", "iec61966-2-1", "tv"}}; }
+
+ColourTags RgbColourTags(const ColourTags& yuv) { return ColourTags{"gbr", yuv.primaries, yuv.transfer, "pc"}; }
+
+bool DecodedMatrix(const std::string& space, YuvMatrix* matrix) {
+    if (space == "bt709") *matrix = YuvMatrix::kBt709;
+    else if (space == "smpte170m" || space == "bt470bg" || Stated(space).empty()) *matrix = YuvMatrix::kBt601;
+    else return false;
+    return true;
+}
+
+ColourPlan JoinColour(const ColourTags& one) {
+    ColourPlan plan;
+    if (!DecodedMatrix(one.space, &plan.matrix)) plan.matrix = YuvMatrix::kBt709;
+    const std::string space = Stated(one.space);
+    // An untagged ONE was read as BT.601; the output says so.
+    plan.tags.space = plan.matrix == YuvMatrix::kBt709 ? "bt709" : (space.empty() ? "smpte170m" : space);
+    plan.tags.primaries = Stated(one.primaries);
+    plan.tags.transfer = Stated(one.transfer);
+    plan.tags.range = "tv";
+    return plan;
+}
+
+const char* MatrixFilterName(YuvMatrix matrix) { return matrix == YuvMatrix::kBt709 ? "bt709" : "bt601"; }
+
+std::vector<std::string> TagArguments(const ColourTags& tags) {
+    std::vector<std::string> args;
+    const std::pair<const char*, const std::string*> fields[] = {{"-colorspace", &tags.space},
+                                                                 {"-color_primaries", &tags.primaries},
+                                                                 {"-color_trc", &tags.transfer},
+                                                                 {"-color_range", &tags.range}};
+    for (const auto& [option, value] : fields)
+        if (!value->empty()) args.insert(args.end(), {option, *value == "gbr" ? "rgb" : *value});  // ffprobe's "gbr" is the encoder's "rgb"
+    return args;
+}
+
+}  // namespace quadroll_cli

@@ -1,0 +1,56 @@
+// colour.h - what the numbers of an encoded picture mean, said once.
+//
+// The program's pictures are sRGB. Every yuv420p output it encodes from
+// them uses the BT.709 matrix in limited range (16-235 luma, 16-240
+// chroma) and says so in its stream: colorspace bt709, color_primaries
+// bt709 (sRGB's primaries), color_trc iec61966-2-1 (sRGB's curve),
+// color_range tv. A lossless RGB output (FFV1 bgr0) says gbr / pc with the
+// same primaries and curve. A GIF holds palette RGB and has no such fields.
+//
+// join takes its output's definition from ONE (JoinColour): ONE's matrix
+// when it is BT.709 or BT.601 (an untagged clip counts as BT.601, as ffmpeg
+// decodes it), else BT.709; ONE's primaries and curve as they are, since
+// the pictures' RGB is not changed; always limited range. Pictures of ONE
+// then pass through unconverted, and TWO is converted only when its own
+// matrix, range or size differ (clip_decoder.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quadroll_cli {
+
+enum class YuvMatrix { kBt601, kBt709 };
+
+// ffmpeg's names for each field; empty: not stated.
+struct ColourTags {
+    std::string space, primaries, transfer, range;
+    bool operator==(const ColourTags&) const = default;
+};
+
+struct ColourPlan {
+    YuvMatrix matrix = YuvMatrix::kBt709;
+    ColourTags tags;
+};
+
+// sRGB pictures as yuv420p, and as lossless RGB.
+ColourPlan PictureColour();
+ColourTags RgbColourTags(const ColourTags& yuv);
+
+// The matrix ffmpeg decodes a stream of colorspace `space` with, when it is
+// one of ours: "bt709" -> BT.709; "smpte170m", "bt470bg", "unknown" or ""
+// -> BT.601; anything else (bt2020nc, fcc, ...) -> false.
+bool DecodedMatrix(const std::string& space, YuvMatrix* matrix);
+
+// The joined clip's matrix and tags, from ONE's tags as ffprobe names them
+// ("unknown" when unstated).
+ColourPlan JoinColour(const ColourTags& one);
+
+// scale's in/out_color_matrix name ("bt709", "bt601").
+const char* MatrixFilterName(YuvMatrix matrix);
+
+// The encoder options that write `tags`: -colorspace, -color_primaries,
+// -color_trc, -color_range, each only when stated.
+std::vector<std::string> TagArguments(const ColourTags& tags);
+
+}  // namespace quadroll_cli

@@ -1,0 +1,65 @@
+// ffmpeg_arguments.h - every ffmpeg and ffprobe command line the program
+// runs, built in one place from the output forms (output_forms.h) and the
+// colour definition (colour.h).
+//
+// FfmpegCommand: the program and the options every ffmpeg run takes (no
+// banner, errors only, never reading the terminal).
+// RawFrameInput: raw frames (raw_frame.h) of width x height at `rate`
+// ("25", "30000/1001") on ffmpeg's stdin.
+// EncoderArguments: raw frames in, one output file of the job's form out,
+// tagged with the job's colour; with `sound`, the clips' sound too, each
+// side resampled to 48 kHz stereo, padded with silence or cut to its
+// part's exact sample count (a side without sound is silence) and the two
+// crossfaded over the transition's samples, so sound and picture end
+// together.
+// DecoderArguments: one clip's first video stream as raw frames on stdout
+// (see clip_decoder.h for what it does to them).
+// ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
+// count of the first video stream's packets.
+// Inputs and outputs are named as the caller gives them ("file:PATH",
+// path_argument.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/media/colour.h"
+#include "tools/quadroll/media/output_forms.h"
+#include "tools/quadroll/media/raw_frame.h"
+
+namespace quadroll_cli {
+
+std::vector<std::string> FfmpegCommand(const std::string& ffmpeg);
+
+std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t height, const std::string& rate);
+
+struct SoundSides {
+    std::string one_input, two_input;  // as ffmpeg inputs
+    bool one = false, two = false;     // whether each side has sound
+    int64_t one_samples = 0, two_samples = 0, fade_samples = 0;
+    // Where each side's sound starts against its picture, in samples:
+    // > 0 later (silence first), < 0 earlier (the part before is left out).
+    int64_t one_offset = 0, two_offset = 0;
+};
+
+struct EncodeJob {
+    EncodeChoice choice;
+    int32_t width = 0, height = 0;
+    std::string rate;         // "25", "30000/1001"
+    ColourTags tags;          // of the yuv420p frames it reads
+    const SoundSides* sound = nullptr;  // none: a silent clip
+};
+
+std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
+
+// `matrix`: the yuv420p frames' (colour.h); ignored for bgr24.
+std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
+                                          RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height,
+                                          const Rate& rate, int64_t frames);
+
+std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
+
+}  // namespace quadroll_cli
