@@ -59,6 +59,7 @@ struct JoinOptions {
     bool deinterlace = false;  // progressive output even from interlaced clips
     double still = 2.0;
     bool no_audio = false;
+    bool allow_short = false;  // a clip holding less than its header says: warn, use what it holds
     bool lossless = false;
     std::optional<int> crf;
     std::string preset = "medium";

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_decoder.h"
@@ -83,6 +84,9 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
     command->add_option("--still", o->still, "Seconds a still picture lasts (default 2)")
         ->check(Within(0.01, 3600, "seconds"));
     command->add_flag("--no-audio", o->no_audio, "Leave the sound out");
+    command->add_flag("--allow-short", o->allow_short,
+                      "A clip holding fewer frames than its header says (by more than 1 s and 2 %) is used as it is, "
+                      "with a warning, instead of refused");
     command->add_flag("--lossless", o->lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
     command->add_option("--crf", o->crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
         ->check(Within(0, 63, ""));
@@ -104,6 +108,7 @@ int RunJoin(const JoinOptions& o) {
     request.fps = o.fps;
     request.keep_sar = o.keep_sar;
     request.keep_fields = !o.deinterlace && choice.format->fields && !choice.lossless;
+    request.allow_short = o.allow_short;
     const TransitionSettings settings = o.roll.Settings();
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
@@ -124,7 +129,11 @@ int RunJoin(const JoinOptions& o) {
     plan.width = even.width;
     plan.height = even.height;
     if (!settings.whole_picture) CheckRect(settings.rect, plan.width, plan.height);
-    if (plan.total_frames() > INT32_MAX) throw UsageError("-o " + o.output + ": the joined clip would be too long");
+    if (plan.total_frames() > INT32_MAX)
+        throw UsageError("-o " + o.output + ": the joined clip would be too long (more than " +
+                         std::to_string(INT32_MAX) + " frames)");
+    auto warn = [](const std::string& text) { std::fprintf(stderr, "quadroll join: warning: %s\n", text.c_str()); };
+    for (const std::string& w : plan.warnings) warn(w);
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
@@ -135,6 +144,12 @@ int RunJoin(const JoinOptions& o) {
     const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
     ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
     ClipDecoder second(ffmpeg, two, target, plan.two_frames, timeout);
+    // Frames really decoded count, not the header: a clip that runs dry
+    // early fails (or, with --allow-short, its last frame stands in).
+    for (auto [decoder, clip, frames] :
+         {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
+        if (!clip->still && !o.allow_short)
+            decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
     const SoundSides sound{FfmpegPath(one.path),
                            FfmpegPath(two.path),
                            plan.one_audio,
@@ -144,7 +159,9 @@ int RunJoin(const JoinOptions& o) {
                            plan.Samples(plan.transition_frames),
                            plan.one_layout,
                            plan.two_layout,
-                           plan.channel_layout};
+                           plan.channel_layout,
+                           plan.one_audio_offset,
+                           plan.two_audio_offset};
     const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound, plan.sar, plan.scan};
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
@@ -153,7 +170,7 @@ int RunJoin(const JoinOptions& o) {
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
     const int64_t head = plan.one_frames - n;
-    ProgressBar bar("joining", total, o.common.quiet);
+    ProgressBar bar("joining", total, o.common.quiet, o.common.progress);
     StageClock clock;
     HostPicture from(plan.width, plan.height), to(plan.width, plan.height);
     std::vector<uint8_t> raw(frameBytes);
@@ -189,6 +206,10 @@ int RunJoin(const JoinOptions& o) {
     bar.Finish();
     encoder.Finish();
     clock.Charge(&clock.encode);
+    for (auto [decoder, clip] : {std::pair{&first, &one}, std::pair{&second, &two}})
+        if (!clip->still && decoder->repeated() > 0)
+            warn(clip->path + ": its video ended " + std::to_string(decoder->repeated()) +
+                 " frames early; its last frame stands in for them");
 
     if (o.timings)
         std::fprintf(stderr,

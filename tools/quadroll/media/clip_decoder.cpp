@@ -1,6 +1,8 @@
 #include "tools/quadroll/media/clip_decoder.h"
 
 #include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/number_text.h"
+#include "tools/quadroll/plumbing/interrupt_cleanup.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
@@ -8,7 +10,7 @@ namespace quadroll_cli {
 
 ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const FrameTarget& target, int64_t frames,
                          std::chrono::milliseconds timeout)
-    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
+    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout), planned_(frames) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
@@ -17,7 +19,7 @@ ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const 
         DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames), options);
     // One slot more than the frames ahead: the caller holds one.
     slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(target.pixels, target.width, target.height)));
-    reader_ = std::thread([this] { ReadFrames(); });
+    reader_ = StartWithSignalsHeld([this] { ReadFrames(); });
 }
 
 ClipDecoder::~ClipDecoder() {
@@ -70,7 +72,7 @@ void ClipDecoder::Settle() {
     if (timed_out_) {
         child_->Kill();
         throw Failure(ffmpeg_ + ": gave no frame of " + path_ + " for " + std::to_string(timeout_.count() / 1000) +
-                      " s and was stopped");
+                      " s (--ffmpeg-timeout) and was stopped");
     }
     // The end of the clip: early is fine (its last frame stands in), failing is not.
     ChildExit exit = child_->Wait(timeout_);
@@ -93,12 +95,25 @@ const uint8_t* ClipDecoder::Next() {
             changed_.notify_all();
         }
         holding_ = true;
+        ++delivered_;
         return slots_[front_].data();
     }
     lock.unlock();
     Settle();
     if (!holding_) throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (it gave no frame)");
+    if (shortfall_limit_ >= 0 && ++repeated_ > shortfall_limit_) {
+        auto seconds = [&](int64_t frames) { return FormatNumber(static_cast<double>(frames) / fps_) + " s"; };
+        throw Failure(path_ + ": its video ended after " + std::to_string(delivered_) + " frames (" +
+                      seconds(delivered_) + ") of the " + std::to_string(planned_) + " planned (" +
+                      seconds(planned_) + "); it may be cut short");
+    }
+    if (shortfall_limit_ < 0) ++repeated_;
     return slots_[front_].data();
+}
+
+void ClipDecoder::LimitShortfall(int64_t frames, double fps) {
+    shortfall_limit_ = frames;
+    fps_ = fps;
 }
 
 void ClipDecoder::Finish() {

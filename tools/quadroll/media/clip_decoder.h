@@ -14,7 +14,7 @@
 // (raw_frame.h) to its stdout, at most `frames` of them.
 // Next always yields a frame: when the clip gives fewer than planned (a
 // still, a stream a little shorter than its header says), the last one
-// again. Each read waits at most `timeout`. Only the calling thread uses
+// again, up to LimitShortfall. Each read waits at most `timeout`. Only the calling thread uses
 // Next and Finish; the destructor stops the child and the reader.
 // Throws Failure "FFMPEG: failed while decoding CLIP (exit code N: LAST
 // LINE)" when ffmpeg fails or gives no frame at all, and FFMPEG's "not
@@ -48,6 +48,13 @@ public:
 
     // The next frame, RawFrameBytes long, valid until the next call.
     const uint8_t* Next();
+    // Next fails once the clip has run dry for more than `frames` frames
+    // ("CLIP: its video ended after N frames (S s) of the M planned"); the
+    // default lets its last frame stand in for ever, as a still needs.
+    void LimitShortfall(int64_t frames, double fps);
+    // Frames delivered by ffmpeg, and frames Next repeated after it ran dry.
+    int64_t delivered() const { return delivered_; }
+    int64_t repeated() const { return repeated_; }
     // Lets ffmpeg end and checks that it ended well.
     void Finish();
 
@@ -75,6 +82,9 @@ private:
     size_t partial_ = 0;    // bytes of a frame cut short by the end of the pipe
     std::exception_ptr error_;
     bool settled_ = false;
+    int64_t planned_ = 0, delivered_ = 0, repeated_ = 0;
+    int64_t shortfall_limit_ = -1;  // < 0: none
+    double fps_ = 0;
     std::thread reader_;
 };
 

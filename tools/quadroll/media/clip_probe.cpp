@@ -32,7 +32,7 @@ bool ParseNumber(const std::string& text, double* value) {
 bool ParseClock(const std::string& text, double* seconds) {
     int h = 0, m = 0;
     double s = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || s < 0) return false;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || !(s >= 0 && s < 1e9)) return false;
     *seconds = h * 3600.0 + m * 60.0 + s;
     return true;
 }
@@ -89,6 +89,11 @@ std::string FfprobeFor(const std::string& ffmpeg) {
     return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
 }
 
+std::vector<std::string> InputOptions(const ClipInfo& clip) {
+    if (clip.image2) return {"-f", "image2", "-pattern_type", "none"};
+    return {};
+}
+
 ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     std::vector<Fields> streams;
     Fields format;
@@ -118,27 +123,43 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         return it == f.end() ? std::string() : it->second;
     };
     const Fields* video = nullptr;
+    const Fields* audio = nullptr;
     for (const Fields& s : streams) {
         auto type = s.find("codec_type");
         if (type == s.end()) continue;
         if (type->second == "video" && video == nullptr) video = &s;
-        if (type->second == "audio" && !clip.has_audio) {
-            clip.has_audio = true;
-            clip.channel_layout = field(s, "channel_layout");
-            if (clip.channel_layout.empty() || clip.channel_layout == "unknown")
-                clip.channel_layout = field(s, "channels") + " channels";
-        }
+        if (type->second == "audio" && audio == nullptr) audio = &s;
+    }
+    clip.has_audio = audio != nullptr;
+    if (audio != nullptr) {
+        clip.channel_layout = field(*audio, "channel_layout");
+        if (clip.channel_layout.empty() || clip.channel_layout == "unknown")
+            clip.channel_layout = field(*audio, "channels") + " channels";
     }
     if (video == nullptr) throw Failure(path + ": has no video stream");
 
+    // A value ffprobe gave but that reads as no number of the kind asked
+    // for names the file and the field.
+    auto unreadable = [&](const std::string& what, const std::string& text) {
+        return Failure(path + ": ffprobe gave an unreadable " + what + " '" + text.substr(0, 40) + "'");
+    };
+    auto number = [&](const Fields& f, const char* key, const std::string& what, double low, double high,
+                      double* value) {
+        const std::string text = field(f, key);
+        if (text.empty() || text == "N/A") return false;
+        if (!ParseNumber(text, value) || *value < low || *value > high) throw unreadable(what, text);
+        return true;
+    };
     double w = 0, h = 0;
-    if (!ParseNumber(field(*video, "width"), &w) || !ParseNumber(field(*video, "height"), &h) || w < 1 || h < 1)
+    if (!number(*video, "width", "width", 0, 1e9, &w) || !number(*video, "height", "height", 0, 1e9, &h) || w < 1 ||
+        h < 1)
         throw Failure(path + ": its video has no picture size");
-    clip.width = static_cast<int32_t>(std::min(w, 1e9));
-    clip.height = static_cast<int32_t>(std::min(h, 1e9));
+    clip.width = static_cast<int32_t>(w);
+    clip.height = static_cast<int32_t>(h);
     clip.sar = ParsePixelAspect(field(*video, "sample_aspect_ratio"));
     double rotation = 0;
-    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90) {
+    if (ParseNumber(field(*video, "rotation"), &rotation) && std::fabs(rotation) < 1e6 &&
+        std::lround(std::fabs(rotation)) % 180 == 90) {
         std::swap(clip.width, clip.height);
         std::swap(clip.sar.num, clip.sar.den);
     }
@@ -150,15 +171,33 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
 
     clip.colour = ColourTags{field(*video, "color_space"), field(*video, "color_primaries"),
                              field(*video, "color_transfer"), field(*video, "color_range")};
-    clip.still = IsStillFormat(field(format, "format_name"));
+    double packets = -1;
+    if (number(*video, "nb_read_packets", "frame count", 0, 9e15, &packets)) clip.packets = std::llround(packets);
+    const std::string format_name = field(format, "format_name");
+    clip.image2 = format_name == "image2";
+    clip.still = IsStillFormat(format_name) || clip.packets == 1;
     if (clip.still) return clip;
 
-    clip.rate = ParseRate(field(*video, "avg_frame_rate"));
-    if (!clip.rate.known()) clip.rate = ParseRate(field(*video, "r_frame_rate"));
+    for (const char* key : {"avg_frame_rate", "r_frame_rate"}) {
+        const std::string text = field(*video, key);
+        clip.rate = ParseRate(text);
+        if (clip.rate.known()) break;
+        if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
+    }
     double seconds = 0;
-    if (ParseNumber(field(*video, "duration"), &seconds) || ParseClock(field(*video, "TAG:DURATION"), &seconds) ||
-        ParseNumber(field(format, "duration"), &seconds))
+    const std::string tag = field(*video, "TAG:DURATION");
+    if (number(*video, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
         clip.duration = seconds;
+    } else if (!tag.empty()) {
+        if (!ParseClock(tag, &seconds) || seconds > kMaxClipSeconds) throw unreadable("duration", tag);
+        clip.duration = seconds;
+    } else if (number(format, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
+        clip.duration = seconds;
+    }
+    double start = 0;
+    if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
+    if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
+        clip.audio_start = start;
     return clip;
 }
 
@@ -171,7 +210,9 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     options.install_hint = "install Debian's ffmpeg package";
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
-    if (probe.timed_out) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (probe.timed_out)
+        throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
+                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
         std::string reason = probe.last_error_line;

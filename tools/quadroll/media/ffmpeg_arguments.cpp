@@ -12,20 +12,24 @@ void Append(std::vector<std::string>& args, const std::vector<std::string>& more
 }
 
 // One side's sound for the crossfade: exactly `samples` of it, in the
-// output's layout `out`. A downmix is normalised (no output channel can
-// exceed the loudest input).
-std::string AudioSide(bool has, int input, const std::string& layout, int64_t samples, const std::string& out,
-                      const std::string& label) {
+// output's layout `out`, placed against its picture by `offset` samples
+// (SoundSides). A downmix is normalised (no output channel can exceed the
+// loudest input).
+std::string AudioSide(bool has, int input, const std::string& layout, int64_t offset, int64_t samples,
+                      const std::string& out, const std::string& label) {
     const std::string rate = std::to_string(kAudioRate);
     const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + rate + ":channel_layouts=" + out;
     const std::string cut = ",atrim=end_sample=" + std::to_string(samples) + "[" + label + "]";
     if (!has) return "anullsrc=r=" + rate + ":cl=" + out + "," + shape + cut;
+    std::string place;
+    if (offset > 0) place = ",adelay=delays=" + std::to_string(offset) + "S:all=1";
+    if (offset < 0) place = ",atrim=start_sample=" + std::to_string(-offset) + ",asetpts=PTS-STARTPTS";
     std::string side = "[";
     side += std::to_string(input) + ":a:0]";
     // The resampler would give mono 3 dB less in each of two channels.
     if (layout == "mono" && out == "stereo") side += "pan=stereo|c0=c0|c1=c0,";
     side += "aresample=" + rate + ":ochl=" + out + ":rematrix_maxval=1";
-    side += "," + shape + ",apad" + cut;
+    side += "," + shape + place + ",apad" + cut;
     return side;
 }
 
@@ -82,9 +86,9 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     }
     if (sound) {
         const SoundSides& s = *job.sound;
-        std::string audio = AudioSide(s.one, one, s.one_layout, s.one_samples, s.layout, "a1");
+        std::string audio = AudioSide(s.one, one, s.one_layout, s.one_offset, s.one_samples, s.layout, "a1");
         audio += ";";
-        audio += AudioSide(s.two, two, s.two_layout, s.two_samples, s.layout, "a2");
+        audio += AudioSide(s.two, two, s.two_layout, s.two_offset, s.two_samples, s.layout, "a2");
         audio += ";[a1][a2]acrossfade=ns=" + std::to_string(s.fade_samples) + ":c1=tri:c2=tri[a]";
         graph.push_back(audio);
     }
@@ -159,6 +163,7 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
                               (fields ? ":interl=1" : ""));
     }
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
+    Append(args, InputOptions(clip));
     Append(args, {"-i", input, "-map", "0:v:0", "-an", "-sn", "-dn"});
     if (!filters.empty()) Append(args, {"-vf", Join(filters, ",")});
     // The fps filter sets the frames; ffmpeg must neither add nor drop any.
@@ -171,10 +176,13 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
 }
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error",
+    // -pattern_type none: a '%' or '*' in a name is a character, not a
+    // pattern; -count_packets: what the file holds, against its header.
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-count_packets",
             "-show_entries",
             "stream=codec_type,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
-            "channels,channel_layout,color_space,color_primaries,color_transfer,color_range:stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
+            "start_time,nb_read_packets,channels,channel_layout,color_space,color_primaries,color_transfer,"
+            "color_range:stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
             "-of", "default", input};
 }
 

@@ -45,6 +45,9 @@ struct SoundSides {
     int64_t one_samples = 0, two_samples = 0, fade_samples = 0;
     std::string one_layout, two_layout;  // each side's own (ClipInfo::channel_layout)
     std::string layout = "stereo";       // the output's
+    // Where each side's sound starts against its picture, in samples:
+    // > 0 later (silence first), < 0 earlier (the part before is left out).
+    int64_t one_offset = 0, two_offset = 0;
 };
 
 struct EncodeJob {

@@ -13,10 +13,24 @@ namespace {
 
 std::string Seconds(double s) { return FormatNumber(s) + " s"; }
 
-// Frames a clip gives at the output's rate.
-int64_t ClipFrames(const ClipInfo& clip, double still_seconds, double fps) {
-    double seconds = clip.still ? still_seconds : clip.duration;
+// Frames a clip gives at the output's rate. Its header's length must agree
+// with the frames counted in the file, at the clip's own rate.
+int64_t ClipFrames(const ClipInfo& clip, const JoinRequest& request, double fps, std::vector<std::string>* warnings) {
+    double seconds = clip.still ? request.still_seconds : clip.duration;
     if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
+    if (!clip.still && clip.packets >= 0 && clip.rate.known()) {
+        const double own = clip.rate.value();
+        const auto said = static_cast<int64_t>(std::llround(seconds * own));
+        if (said - clip.packets > ShortfallAllowed(said, own)) {
+            const double counted = static_cast<double>(clip.packets) / own;
+            const std::string what = clip.path + ": holds " + std::to_string(clip.packets) + " frames (" +
+                                     Seconds(counted) + ") but its header says " + Seconds(seconds) + " (" +
+                                     std::to_string(said) + " frames)";
+            if (!request.allow_short) throw Failure(what + "; it may be cut short, or --allow-short uses what it holds");
+            warnings->push_back(what + "; using " + Seconds(counted));
+            seconds = counted;
+        }
+    }
     return std::llround(seconds * fps);
 }
 
@@ -27,7 +41,17 @@ std::string KeptLayout(const std::string& layout) {
     return "stereo";
 }
 
+// Samples by which a clip's sound starts after its picture.
+int64_t AudioOffset(const ClipInfo& clip) {
+    if (clip.still) return 0;
+    return std::llround((clip.audio_start - clip.video_start) * kAudioRate);
+}
+
 }  // namespace
+
+int64_t ShortfallAllowed(int64_t planned, double fps) {
+    return std::max<int64_t>(std::llround(fps), static_cast<int64_t>(static_cast<double>(planned) * 0.02));
+}
 
 int64_t JoinPlan::Samples(int64_t frames) const {
     // frames * den / num seconds; exact in 128 bits, rounded to the nearest sample.
@@ -69,8 +93,8 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
     if (plan.transition_frames < 2)
         throw UsageError("--duration " + Seconds(request.duration) + ": less than two frames at " +
                          plan.rate.Text() + " fps");
-    plan.one_frames = ClipFrames(one, request.still_seconds, fps);
-    plan.two_frames = ClipFrames(two, request.still_seconds, fps);
+    plan.one_frames = ClipFrames(one, request, fps, &plan.warnings);
+    plan.two_frames = ClipFrames(two, request, fps, &plan.warnings);
     for (const auto& [clip, frames] : {std::pair{&one, plan.one_frames}, std::pair{&two, plan.two_frames}})
         if (frames < plan.transition_frames)
             throw UsageError(clip->path + ": " + Seconds(static_cast<double>(frames) / fps) +
@@ -84,6 +108,8 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
         const std::string a = KeptLayout(one.channel_layout), b = KeptLayout(two.channel_layout);
         plan.channel_layout = !plan.two_audio ? a : !plan.one_audio ? b : a == b ? a : "stereo";
     }
+    plan.one_audio_offset = AudioOffset(one);
+    plan.two_audio_offset = AudioOffset(two);
     return plan;
 }
 

@@ -18,14 +18,20 @@
 // request keeps fields; otherwise it is progressive.
 // Sound: the layout both sides share when it is mono, stereo or 5.1 (the
 // side-channel 5.1 counts as 5.1), else stereo.
+// A clip's length is its header's, held against the video packets ffprobe
+// counted through the file: one that holds fewer frames than its header
+// says, by more than ShortfallAllowed, is a Failure naming the file and both
+// lengths, or with allow_short a warning and the counted length.
 // PlanJoin throws UsageError for what the request cannot have (a clip shorter
 // than the transition, fewer than two transition frames, a rate or size
-// outside the program's range) and Failure for a clip whose length is unknown.
+// outside the program's range) and Failure for a clip whose length is unknown
+// or not what its header says.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/pictures/picture.h"
@@ -44,7 +50,13 @@ struct JoinRequest {
     bool audio = true;  // false: --no-audio
     bool keep_sar = false;
     bool keep_fields = true;  // false: --deinterlace, or a form that holds only whole frames
+    bool allow_short = false;  // --allow-short: a clip shorter than its header says is a warning
 };
+
+// The frames by which a clip of `planned` frames at `fps` may fall short
+// and still count as whole: max(1 s, 2 %), as decoders and headers differ
+// by a few frames at the end.
+int64_t ShortfallAllowed(int64_t planned, double fps);
 
 struct JoinPlan {
     int32_t width = 0, height = 0;
@@ -55,6 +67,11 @@ struct JoinPlan {
     bool one_audio = false, two_audio = false;  // a side that has none is silent
     std::string one_layout, two_layout;  // each side's own, as the probe names it
     std::string channel_layout;  // ffmpeg's name of the output's layout, when it has sound
+    // Where each side's sound starts relative to its picture, in samples at
+    // kAudioRate: > 0 the sound starts later (silence first), < 0 earlier
+    // (the part before the first frame is left out).
+    int64_t one_audio_offset = 0, two_audio_offset = 0;
+    std::vector<std::string> warnings;  // for stderr, one line each
     bool audio() const { return one_audio || two_audio; }
     int64_t total_frames() const { return one_frames + two_frames - transition_frames; }
     // Audio samples at kAudioRate lasting `frames` output frames.
