@@ -60,6 +60,13 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                   "flac"}},
     {"stereo.mkv", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2", "-ac", "2",
                     "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "flac"}},
+    // A phone clip turned a quarter: stored 64x48, shown 48x64 (made from upright.mp4).
+    {"upright.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "ultrafast"}},
+    {"rotated.mp4", {"-i", "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+    // The sound starts 0.28 s after the picture, in sync.
+    {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.28", "-f", "lavfi", "-i",
+                        "sine=f=440:d=1.72:sample_rate=48000", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p",
+                        "-c:v", "ffv1", "-c:a", "flac"}},
     // Interlaced, top field first, coded as fields.
     {"tff.mp4", {"-f", "lavfi", "-i", "testsrc2=s=128x96:r=50:d=2", "-vf", "interlace=scan=tff", "-c:v", "libx264",
                  "-preset", "ultrafast", "-flags", "+ildct+ilme"}},
@@ -353,7 +360,9 @@ TEST_F(JoinTest, ClipsKeepTheirDisplayShape) {
         {"anamorphic both, kept", "anamorphic.mkv", "anamorphic-two.mkv", {"--keep-sar"}, "48x48", "4:3", "4:3"},
         {"square ONE, anamorphic TWO, ONE's pixels kept", "one.mkv", "anamorphic.mkv", {"--keep-sar"}, "64x48",
          "1:1", "4:3"},
+        {"a phone clip turned a quarter", "rotated.mp4", "rotated.mp4", {}, "48x64", "1:1", "3:4"},
     };
+    Input("upright.mp4");
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {Input(c.one), Input(c.two), "-o", "joined.mkv", "--lossless"};
@@ -439,6 +448,21 @@ TEST_F(JoinTest, SoundKeepsItsLevelAndLayout) {
         EXPECT_LE(PeakDb(sound, second, 2 * second), input_peak + 0.5);
         fs::remove(dir_ / "joined.mkv");
     }
+}
+
+// A clip whose sound starts after its picture keeps it there: the joined
+// clip is silent for those 0.28 s and the tone starts with its frame.
+TEST_F(JoinTest, SoundKeepsItsOffsetFromThePicture) {
+    ASSERT_EQ(ProbeValue(dir_, Input("late-sound.mkv"), "a:0", "stream=start_time"), "0.280000");
+    RunResult r = Join({"late-sound.mkv", Input("mute-two.mkv"), "-o", "joined.mkv", "--lossless"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "a:0", "stream=channel_layout"), "mono");  // TWO is silent
+    const std::vector<float> sound = FloatSound(dir_, "joined.mkv");
+    ASSERT_EQ(sound.size(), size_t{3} * 48000);
+    size_t first = 0;
+    while (first < sound.size() && std::fabs(sound[first]) < 1e-4f) ++first;
+    // 0.28 s at 48 kHz is sample 13440; the tone starts at a zero crossing, so allow its first rise.
+    EXPECT_NEAR(static_cast<double>(first), 13440.0, 4.0);
 }
 
 struct FieldCase {
