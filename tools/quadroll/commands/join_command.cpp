@@ -107,7 +107,7 @@ int RunJoin(const JoinOptions& o) {
     request.size = o.size;
     request.fps = o.fps;
     request.keep_sar = o.keep_sar;
-    request.keep_fields = !o.deinterlace && choice.format->fields && !choice.lossless;
+    request.keep_fields = !o.deinterlace && choice.format->fields;
     request.allow_short = o.allow_short;
     const TransitionSettings settings = o.roll.Settings();
 
@@ -138,7 +138,12 @@ int RunJoin(const JoinOptions& o) {
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
     const RawPixels pixels = choice.pixels();
-    const ColourPlan colour = JoinColour(one.colour, one.width, one.height);
+    // A picture file's full range belongs to its format (JPEG, PNG), not to
+    // a video someone chose to make: a joined clip that starts with a title
+    // picture is limited range, as video usually is.
+    ColourTags oneTags = one.colour;
+    if (one.still) oneTags.range.clear();
+    const ColourPlan colour = JoinColour(oneTags, one.width, one.height);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
     FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, colour.full_range);
     const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
