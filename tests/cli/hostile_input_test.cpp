@@ -198,10 +198,11 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     Write("traced-ffmpeg", "#!/bin/sh\necho $$ >ffmpeg.pid\nexec ffmpeg \"$@\"\n", true);
     inputs_.push_back("ffmpeg.pid");
     inputs_.push_back("listing");
-    fs::create_directories(dir_ / "full");
-    fs::create_directories(dir_ / "ro");
-    inputs_.push_back("full");
-    inputs_.push_back("ro");
+    // Output folders must exist: the program makes none.
+    for (const char* folder : {"full", "ro", "new", "a", "a/b", "sig", "seq", "pipe:", "-dir"}) {
+        fs::create_directories(dir_ / folder);
+        inputs_.push_back(folder);
+    }
 
     // Pictures whose decoding would take minutes, or invent rows.
     Write("scans.jpg", JpegFile(Noise(32, 32, 5), {.arithmetic = true, .scan_per_component = true, .repeated_scans = 300}));
@@ -298,8 +299,10 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"demo without ffmpeg", {"demo", "--output-dir", "demo", "--ffmpeg", "./no-ffmpeg"}, 1, "./no-ffmpeg: not found"},
         // Output names that are no URL and no option.
         {"name with a colon", render({"-o", "2024-01-01T12:30.mp4", "-q"}), 0, "", Condition::kNone, {"2024-01-01T12:30.mp4"}},
-        {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:", "pipe:/x.gif"}},
-        {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir", "-dir/x.gif"}},
+        {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:/x.gif"}},
+        {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir/x.gif"}},
+        {"missing folder", render({"-o", "nowhere/x.gif", "-q"}), 1,
+         "nowhere/x.gif: cannot write in folder nowhere: no such folder"},
         {"input after --", {"render", "-o", "d.gif", "-q", "--", "-from.png", "to.bmp"}, 0, "", Condition::kNone, {"d.gif"}},
         // A full disk, a read-only folder, a file-size limit.
         {"full disk, mp4", noisy("full/clip.mp4"), 1, "full/clip.mp4: no space left on device",
@@ -310,7 +313,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
          Condition::kFullDisk},
         {"full disk, sheet", {"render", "noise-a.png", "noise-b.png", "-o", "full/s.sheet.png"}, 1,
          "full/s.sheet.png: cannot write: no space left on device", Condition::kFullDisk},
-        {"full disk, sequence", noisy("full/seq/%02d.png"), 1, "cannot write: no space left on device",
+        {"full disk, sequence", noisy("full/%02d.png"), 1, "cannot write: no space left on device",
          Condition::kFullDisk},
         {"read-only folder", render({"-o", "ro/out.gif"}), 1, "ro/out.gif: cannot write in folder ro: read-only file system",
          Condition::kReadOnly},

@@ -24,6 +24,7 @@
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/plumbing/number_text.h"
+#include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
@@ -118,6 +119,7 @@ int RunJoin(const JoinOptions& o) {
             throw UsageError("-o " + o.output + ": is also an input; name a new file");
     }
 
+    RequireOutputFolder(o.output);
     const std::string& ffmpeg = o.common.ffmpeg;
     const std::string ffprobe = FfprobeFor(ffmpeg);
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);
@@ -145,7 +147,7 @@ int RunJoin(const JoinOptions& o) {
     if (one.still) oneTags.range.clear();
     const ColourPlan colour = JoinColour(oneTags, one.width, one.height);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
-    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, colour.full_range);
+    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, 0, colour.full_range);
     const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
     ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
     ClipDecoder second(ffmpeg, two, target, plan.two_frames, timeout);
