@@ -44,6 +44,14 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"short.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.6", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"fast.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=1000:d=0.1", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"tone.flac", {"-f", "lavfi", "-i", "sine=f=440:d=2"}},
+    // The picture starts 0.5 s after the sound, whose tone lasts just those
+    // 0.5 s; and the other way round, a tone from 0.5 s on.
+    {"late-picture.mkv", {"-f", "lavfi", "-i", "sine=f=440:d=0.5,apad=whole_dur=2.5", "-itsoffset", "0.5", "-f", "lavfi",
+                          "-i", "testsrc2=s=64x48:r=25:d=2", "-map", "1:v", "-map", "0:a", "-pix_fmt", "yuv420p",
+                          "-c:v", "ffv1", "-c:a", "flac"}},
+    {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.5", "-f", "lavfi", "-i",
+                        "sine=f=440:d=1.5", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p", "-c:v", "ffv1",
+                        "-c:a", "flac"}},
 };
 
 using Frames = std::vector<std::vector<uint8_t>>;
@@ -218,10 +226,12 @@ struct SoundCase {
     bool sound;          // the output has a sound stream
     bool silent_head;    // ONE's part alone is silent
     bool silent_tail;    // TWO's part alone is silent
+    double quiet_start = 0;  // > 0: the output is silent for this long, then not (ONE's sound starts late)
 };
 
 // Sound crossfades over the same frames and ends with the picture; a side
-// without sound is silence; without sound on either side there is none.
+// without sound is silence; without sound on either side there is none;
+// sound that starts before or after its clip's picture keeps that offset.
 TEST_F(JoinTest, SoundFollowsThePicture) {
     const SoundCase cases[] = {
         {"both", "one.mkv", "two.mkv", false, true, false, false},
@@ -229,6 +239,9 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         {"TWO only", "mute-one.mkv", "two.mkv", false, true, true, false},
         {"neither", "mute-one.mkv", "mute-two.mkv", false, false, false, false},
         {"--no-audio", "one.mkv", "two.mkv", true, false, false, false},
+        // Each clip's sound stays where it is against its picture.
+        {"ONE's picture after its sound", "late-picture.mkv", "mute-two.mkv", false, true, true, true},
+        {"ONE's sound after its picture", "late-sound.mkv", "mute-two.mkv", false, true, false, true, 0.5},
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +265,12 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         const size_t second = 48000 * 2;
         EXPECT_EQ(silent(0, second), c.silent_head);
         EXPECT_EQ(silent(2 * second, 3 * second), c.silent_tail);
+        if (c.quiet_start > 0) {
+            const auto at = static_cast<size_t>(c.quiet_start * 0.9 * second) / 2 * 2;
+            const auto after = static_cast<size_t>(c.quiet_start * 1.1 * second) / 2 * 2;
+            EXPECT_TRUE(silent(0, at));
+            EXPECT_FALSE(silent(after, after + second / 10));
+        }
         fs::remove(dir_ / "joined.mkv");
     }
 }
