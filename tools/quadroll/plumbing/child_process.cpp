@@ -121,9 +121,11 @@ private:
 };
 
 // Waits until `fd` is ready for `events`; false when the child `pid` could
-// have moved the pipe for `timeout` and did not (WorkClock).
+// have moved the pipe for `timeout` and did not (WorkClock). A child we
+// read from may be busy before it writes (ffprobe counting a long file's
+// packets), so while it uses CPU the wait goes on.
 bool WaitReady(int fd, short events, pid_t pid, std::chrono::milliseconds timeout) {
-    WorkClock clock(pid, timeout);
+    WorkClock clock(pid, timeout, events == POLLIN);
     for (;;) {
         pollfd p{fd, events, 0};
         clock.Start();
