@@ -46,6 +46,7 @@ enum class Condition {
     kSigUsr2,
     kSigAlrm,
     kSigIntInCommit,  // SIGINT as the row's first new file appears in place
+    kSigTermAtFfmpeg, // SIGTERM as ffmpeg starts (./traced-ffmpeg)
     kStopped,         // the job stopped (SIGSTOP) for 3 s, then continued
     kMemoryLimit,     // an address space of 300 MB (RLIMIT_AS)
 };
@@ -67,7 +68,8 @@ int SignalOf(Condition c) {
     switch (c) {
         case Condition::kSigInt:
         case Condition::kSigIntInCommit: return SIGINT;
-        case Condition::kSigTerm: return SIGTERM;
+        case Condition::kSigTerm:
+        case Condition::kSigTermAtFfmpeg: return SIGTERM;
         case Condition::kSigHup: return SIGHUP;
         case Condition::kSigQuit: return SIGQUIT;
         case Condition::kSigUsr1: return SIGUSR1;
@@ -344,6 +346,12 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"SIGUSR1, mp4", render(with({"-o", "usr1.mp4"}, slow)), 138, "", Condition::kSigUsr1},
         {"SIGUSR2, clip", render(with({"-o", "usr2/clip.gif"}, slow)), 140, "", Condition::kSigUsr2},
         {"SIGALRM, mp4", render(with({"-o", "alrm.mp4"}, slow)), 142, "", Condition::kSigAlrm},
+        {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large/one.png", "--at", "0.5",
+                                     "--size", "4096x4096"},
+         130, "", Condition::kSigInt},
+        // The demo's folder holds the clip's while ffmpeg runs.
+        {"SIGTERM, demo", {"demo", "--output-dir", "democ", "--size", "64x48", "-q", "--ffmpeg", "./traced-ffmpeg"}, 143,
+         "", Condition::kSigTermAtFfmpeg},
         // Pictures that would cost minutes to decode, or end early.
         {"sequential JPEG, its scans repeated", reading("scans.jpg"), 1,
          "scans.jpg: jpeg: more scans than a sequential jpeg of 3 components has", Condition::kNone, {}, {}, 10},
@@ -470,6 +478,10 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
                 continue;  // a sanitizer's shadow memory does not fit
 #endif
                 options.wrapper = {"prlimit", "--as=300000000"};
+                break;
+            case Condition::kSigTermAtFfmpeg:
+                options.signal = SIGTERM;
+                options.signal_when = "ffmpeg.pid";
                 break;
             case Condition::kSigIntInCommit:
                 options.signal = SIGINT;
