@@ -385,7 +385,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
          1, "clip.mkv: holds 50 frames (2 s) but its header says 3600 s (90000 frames)"},
         {"ffmpeg keeps 2 of the frames", render({"-o", "few.mp4", "--ffmpeg", "./few-ffmpeg"}), 1,
          "few.mp4: the encoded clip is broken (2 of 50 frames)"},
-        {"output names TWO", {"join", "clip.mkv", "whole.mp4", "-o", "whole.mp4"}, 2,
+        {"output names ONE", {"join", "whole.mp4", "clip.mkv", "-o", "whole.mp4"}, 2,
          "-o whole.mp4: is also an input; name a new file"},
         {"--duration 1e308", {"join", "clip.mkv", "clip.mkv", "-o", "d.mp4", "--duration", "1e308"}, 2,
          "--duration: value 1e308 is outside 0.01 to 3600 seconds"},
