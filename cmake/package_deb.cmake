@@ -22,6 +22,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, melt")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "kdenlive, gstreamer1.0-plugins-bad")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Debian's copyright file, in its machine-readable form, around LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" license_text "${license_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: quadroll\n\n"
+  "Files: *\n"
+  "Copyright: 2026 the quadroll developers\n"
+  "License: Expat\n ${license_text}")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Only what the install rules name. The one maintainer script CPack adds
 # (ldconfig, since modules sit under /usr/lib) writes no file of its own, so
 # removing the package removes every file it brought.

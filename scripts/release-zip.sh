@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows release: build/quadroll-<version>-windows.zip, holding
-#   editor/quadroll.dll               the 32-bit plug-in for the editor
+# Builds the Windows release: build/quadroll-<version>-windows.zip, which
+# unpacks into one folder quadroll-<version>-windows holding
+#   editor/quadroll.dll               the 32-bit plug-in for the Cutwell video editor
 #   frei0r/quadroll0r.dll             the 64-bit frei0r plug-in (MLT, Kdenlive, Shotcut)
 #   kdenlive/frei0r_quadroll0r.xml    the Kdenlive composition's descriptor
-#   README.txt                        where each file goes
+#   README.txt                        what each file is and where it goes
+#   LICENSE.txt                       the MIT licence
 # The version is project(VERSION), as the DLLs' version records carry it.
 #   scripts/release-zip.sh [--no-build] [--output ZIP]
 #     --no-build   pack what build/win32-release and build/win64-release hold
@@ -11,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 build=1
 output=
 while [ $# -gt 0 ]; do
@@ -46,15 +48,20 @@ output=${output:-build/quadroll-$version-windows.zip}
 mkdir -p "$(dirname "$output")"
 stage=$(realpath "$(mktemp -d "$(dirname "$output")/.release.XXXXXX")")
 trap 'rm -rf "$stage"' EXIT
-mkdir -p "$stage/root/editor" "$stage/root/frei0r" "$stage/root/kdenlive"
-cp "$editor_dll" "$stage/root/editor/quadroll.dll"
-cp "$frei0r_dll" "$stage/root/frei0r/quadroll0r.dll"
-cp "$descriptor" "$stage/root/kdenlive/frei0r_quadroll0r.xml"
+# Everything in one folder named after the release, so unpacking never
+# scatters files into the folder the zip sits in.
+top=quadroll-$version-windows
+root=$stage/root/$top
+mkdir -p "$root/editor" "$root/frei0r" "$root/kdenlive"
+cp "$editor_dll" "$root/editor/quadroll.dll"
+cp "$frei0r_dll" "$root/frei0r/quadroll0r.dll"
+cp "$descriptor" "$root/kdenlive/frei0r_quadroll0r.xml"
 # Windows line ends, so that every editor on Windows shows the lines.
-sed "s/@VERSION@/$version/g; s/\$/\r/" scripts/release/README.txt > "$stage/root/README.txt"
+sed "s/@VERSION@/$version/g; s/\$/\r/" scripts/release/README.txt > "$root/README.txt"
+sed 's/$/\r/' LICENSE > "$root/LICENSE.txt"
 # One time stamp for every entry: the same files give the same zip.
 find "$stage/root" -exec touch -h -d '2000-01-01 00:00:00 UTC' {} +
-(cd "$stage/root" && zip -q -X -D "$stage/release.zip" README.txt editor/quadroll.dll frei0r/quadroll0r.dll \
-    kdenlive/frei0r_quadroll0r.xml)
+(cd "$stage/root" && zip -q -X -D "$stage/release.zip" "$top/README.txt" "$top/LICENSE.txt" "$top/editor/quadroll.dll" \
+    "$top/frei0r/quadroll0r.dll" "$top/kdenlive/frei0r_quadroll0r.xml")
 mv "$stage/release.zip" "$output"
 echo "$output"

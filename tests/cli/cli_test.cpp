@@ -150,6 +150,7 @@ TEST_F(CliTest, FramesAreWhatTheModuleDraws) {
 
 // A sequence runs evenly from FROM to TO; frame k of n is at k / (n - 1).
 TEST_F(CliTest, SequenceRunsEvenlyFromFromToTo) {
+    fs::create_directories(dir_ / "seq");
     RunResult r = Run({"render", "from.png", "to.bmp", "-o", "seq/%04d.png", "--frames", "5", "--style", "vertical"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(Decode(dir_ / "seq/0000.png") == from_);
@@ -237,6 +238,9 @@ TEST_F(CliTest, InfoAndHelp) {
     for (const char* text : {"底片", "漸進-底片", "Va 以四片依次捲出畫格。", "styles offered: horizontal, vertical",
                              "0x00002400", "0x00000028"})
         EXPECT_NE(info.out.find(text), std::string::npos) << text << " missing from\n" << info.out;
+    RunResult raw = Run({"info", "--raw"});
+    ASSERT_EQ(raw.exit_code, 0) << raw.err;
+    EXPECT_NE(raw.out.find("底片\n  bytes at 0, 6 of 25: e5 ba 95 e7 89 87\n"), std::string::npos) << raw.out;
     for (const char* command : {"info", "render", "demo"}) {
         RunResult help = Run({command, "--help"});
         EXPECT_EQ(help.exit_code, 0) << command;

@@ -201,10 +201,11 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     Write("traced-ffmpeg", "#!/bin/sh\necho $$ >ffmpeg.pid\nexec ffmpeg \"$@\"\n", true);
     inputs_.push_back("ffmpeg.pid");
     inputs_.push_back("listing");
-    fs::create_directories(dir_ / "full");
-    fs::create_directories(dir_ / "ro");
-    inputs_.push_back("full");
-    inputs_.push_back("ro");
+    // Output folders must exist: the program makes none.
+    for (const char* folder : {"full", "ro", "new", "a", "a/b", "sig", "seq", "pipe:", "-dir"}) {
+        fs::create_directories(dir_ / folder);
+        inputs_.push_back(folder);
+    }
 
     // Pictures whose decoding would take minutes, or invent rows.
     Write("scans.jpg", JpegFile(Noise(32, 32, 5), {.arithmetic = true, .scan_per_component = true, .repeated_scans = 300}));
@@ -302,8 +303,8 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
                                                "./no-ffmpeg"}),
          2, "10.8 gpixels to render; past 10 gpixels add --force", Condition::kNone, {}, {}, 10},
         {"%00d", render({"-o", "zero/%00d.png"}), 2, "a numbered sequence needs exactly one %d or %0nd"},
-        {"a frame count rounded", render({"-o", "seqe/%02d.png", "--duration", "0.1", "-q"}), 0, "", Condition::kNone,
-         {"seqe/00.png", "seqe/01.png", "seqe/02.png"}},
+        {"a frame count rounded", render({"-o", "e%02d.png", "--duration", "0.1", "-q"}), 0, "", Condition::kNone,
+         {"e00.png", "e01.png", "e02.png"}},
         {"out of memory", render({"-o", "big.png", "--at", "0.5", "--size", "16384x4096"}), 1, "out of memory",
          Condition::kMemoryLimit},
         {"dash file name", {"render", "-from.png", "to.bmp", "-o", "f.gif"}, 2,
@@ -320,8 +321,10 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"demo without ffmpeg", {"demo", "--output-dir", "demo", "--ffmpeg", "./no-ffmpeg"}, 1, "./no-ffmpeg: not found"},
         // Output names that are no URL and no option.
         {"name with a colon", render({"-o", "2024-01-01T12:30.mp4", "-q"}), 0, "", Condition::kNone, {"2024-01-01T12:30.mp4"}},
-        {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:", "pipe:/x.gif"}},
-        {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir", "-dir/x.gif"}},
+        {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:/x.gif"}},
+        {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir/x.gif"}},
+        {"missing folder", render({"-o", "nowhere/x.gif", "-q"}), 1,
+         "nowhere/x.gif: cannot write in folder nowhere: no such folder"},
         {"input after --", {"render", "-o", "d.gif", "-q", "--", "-from.png", "to.bmp"}, 0, "", Condition::kNone, {"d.gif"}},
         // A full disk, a read-only folder, a file-size limit.
         {"full disk, mp4", noisy("full/clip.mp4"), 1, "full/clip.mp4: no space left on device",
@@ -332,7 +335,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
          Condition::kFullDisk},
         {"full disk, sheet", {"render", "noise-a.png", "noise-b.png", "-o", "full/s.sheet.png"}, 1,
          "full/s.sheet.png: cannot write: no space left on device", Condition::kFullDisk},
-        {"full disk, sequence", noisy("full/seq/%02d.png"), 1, "cannot write: no space left on device",
+        {"full disk, sequence", noisy("full/%02d.png"), 1, "cannot write: no space left on device",
          Condition::kFullDisk},
         {"read-only folder", render({"-o", "ro/out.gif"}), 1, "ro/out.gif: cannot write in folder ro: read-only file system",
          Condition::kReadOnly},
@@ -342,11 +345,11 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"SIGINT, clip", render(with({"-o", "sig/clip.gif"}, slow)), 130, "", Condition::kSigInt},
         {"SIGTERM, sequence", render(with({"-o", "seq/%04d.png"}, slow)), 143, "", Condition::kSigTerm},
         {"SIGHUP, mp4", render(with({"-o", "clip.mp4"}, slow)), 129, "", Condition::kSigHup},
-        {"SIGQUIT, clip", render(with({"-o", "quit/clip.gif"}, slow)), 131, "", Condition::kSigQuit},
+        {"SIGQUIT, clip", render(with({"-o", "quit.gif"}, slow)), 131, "", Condition::kSigQuit},
         {"SIGUSR1, mp4", render(with({"-o", "usr1.mp4"}, slow)), 138, "", Condition::kSigUsr1},
-        {"SIGUSR2, clip", render(with({"-o", "usr2/clip.gif"}, slow)), 140, "", Condition::kSigUsr2},
+        {"SIGUSR2, clip", render(with({"-o", "usr2.gif"}, slow)), 140, "", Condition::kSigUsr2},
         {"SIGALRM, mp4", render(with({"-o", "alrm.mp4"}, slow)), 142, "", Condition::kSigAlrm},
-        {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large/one.png", "--at", "0.5",
+        {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large.png", "--at", "0.5",
                                      "--size", "4096x4096"},
          130, "", Condition::kSigInt},
         // The demo's folder holds the clip's while ffmpeg runs.

@@ -139,22 +139,46 @@ TEST_F(OutputFileTest, CommitReplacesALinkAndLeavesItsTargetAlone) {
 }
 
 TEST_F(OutputFileTest, WhatIsNotCommittedLeavesNothing) {
+    for (const char* folder : {"made/deeper", "made/frames", "seq"}) fs::create_directories(P(folder));
+    const std::vector<std::string> folders = {"made", "made/deeper", "made/frames", "seq"};
     {
         OutputFile a(P("made/deeper/a.gif"));
         a.Write("x", 1);
         TemporaryFolder frames(P("made/frames/0000.png"));
         frames.WriteFile("0000.png", "y", 1);
-        // made, made/deeper, a's temporary, made/frames, the staging folder, its file
-        EXPECT_EQ(Entries().size(), 6u);
+        // the folders, a's temporary, the staging folder, its file
+        EXPECT_EQ(Entries().size(), folders.size() + 3);
     }
-    EXPECT_EQ(Entries(), std::vector<std::string>{});
+    EXPECT_EQ(Entries(), folders);
     {
         TemporaryFolder frames(P("seq/0000.png"));
         frames.WriteFile("0000.png", "a", 1);
         frames.WriteFile("0001.png", "b", 1);
         frames.CommitFiles({{"0000.png", P("seq/0000.png")}, {"0001.png", P("seq/0001.png")}});
     }
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"seq", "seq/0000.png", "seq/0001.png"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"made", "made/deeper", "made/frames", "seq", "seq/0000.png",
+                                                   "seq/0001.png"}));
+}
+
+// A folder that is not there is an error naming it, and none is made.
+TEST_F(OutputFileTest, MissingFolderIsRefusedNotMade) {
+    const std::string clip = P("nowhere/deeper/a.gif");
+    for (int kind = 0; kind < 2; ++kind) {
+        try {
+            if (kind == 0) OutputFile file(clip);
+            else TemporaryFolder frames(clip);
+            ADD_FAILURE() << "made " << clip;
+        } catch (const Failure& e) {
+            EXPECT_EQ(std::string(e.what()), clip + ": cannot write in folder " + P("nowhere/deeper") + ": no such folder");
+        }
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
+    {
+        CreatedFolders made;  // the demo's folder: made, and gone again unless kept
+        made.Make(P("demo/out"), "demo");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"demo", "demo/out"}));
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -53,8 +53,14 @@ done
 dpkg -x "$deb" "$work/root"
 cmp "$source/adapters/kdenlive/frei0r_quadroll0r.xml" "$work/root/usr/share/kdenlive/transitions/frei0r_quadroll0r.xml"
 cmp "$source/host/quadroll_plugin.h" "$work/root/usr/include/quadroll/quadroll_plugin.h"
+grep -q "^License: Expat$" "$work/root/usr/share/doc/quadroll/copyright" &&
+    grep -q "^ MIT License$" "$work/root/usr/share/doc/quadroll/copyright" || fail "copyright does not name the MIT licence"
 zcat "$work/root/usr/share/man/man1/quadroll.1.gz" | grep -q "^\.TH QUADROLL \"1\" .*\"quadroll $version\"" ||
     fail "man page header"
+# Every command's options are in it, and the examples.
+for text in '^\.SS "quadroll render"' '^\.SS "quadroll join"' '\\-\\-lossless' '^quadroll join one\.mp4'; do
+    zcat "$work/root/usr/share/man/man1/quadroll.1.gz" | grep -q "$text" || fail "man page lacks $text"
+done
 
 # The unpacked program: its version, the module it finds, a frame equal to
 # the build tree's. Then the same with the whole tree moved elsewhere.

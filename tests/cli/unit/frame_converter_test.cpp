@@ -97,6 +97,24 @@ TEST(FrameConverterTest, LinesKeepTheirPlace) {
         for (int32_t x = 0; x < kW; ++x) ASSERT_NEAR(back.Line(y)[3 * x + 1], colour(x, y, 1), 12) << x << "," << y;
 }
 
+// Bands on the worker pool give the bytes one context gives, both ways.
+TEST(FrameConverterTest, BandsChangeNoByte) {
+    constexpr int32_t kW = 64, kH = 50;  // bands of 18, 18 and 14 rows
+    HostPicture picture(kW, kH);
+    uint32_t state = 1;
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW * 3; ++x) picture.Line(y)[x] = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    FrameConverter one(RawPixels::kYuv420p, YuvMatrix::kBt709, kW, kH, 1), three(RawPixels::kYuv420p, YuvMatrix::kBt709, kW, kH, 3);
+    std::vector<uint8_t> a(RawFrameBytes(RawPixels::kYuv420p, kW, kH)), b(a.size());
+    one.ToRaw(picture, a.data());
+    three.ToRaw(picture, b.data());
+    EXPECT_EQ(a, b);
+    HostPicture backOne(kW, kH), backThree(kW, kH);
+    one.ToHost(a.data(), &backOne);
+    three.ToHost(a.data(), &backThree);
+    EXPECT_EQ(backOne.bits, backThree.bits);
+}
+
 // bgr24 only flips the row order, exactly, and leaves the padding alone.
 TEST(FrameConverterTest, Bgr24FlipsRowsExactly) {
     constexpr int32_t kW = 5, kH = 3;

@@ -88,6 +88,9 @@ int RunDemo(const DemoOptions& o) {
     const std::string sheetPath = (dir / "contact-sheet.png").string();
     const std::string gifPath = (dir / "transition.gif").string();
 
+    // The demo's own folder is made when missing, and goes again on a failure.
+    CreatedFolders folder;
+    folder.Make(o.output_dir, o.output_dir);
     // All four files or none: they are made in one hidden folder beside
     // them (the clip checked there too) and put in place together.
     TemporaryFolder staging(sheetPath);
@@ -105,6 +108,7 @@ int RunDemo(const DemoOptions& o) {
                          {"transition.gif", gifPath},
                          {"from.png", fromPath},
                          {"to.png", toPath}});
+    folder.Keep();
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

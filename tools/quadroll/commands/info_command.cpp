@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/quadroll/commands/commands.h"
+#include "tools/quadroll/module/host_text.h"
 #include "tools/quadroll/module/plugin_module.h"
 
 namespace quadroll_cli {
@@ -46,9 +47,21 @@ int RunInfo(const InfoOptions& options) {
     module.Describe(&info);
 
     std::printf("module:      %s\n", module.path().c_str());
-    std::printf("short name:  %s\n", Text(info, EFFINFO_SHORT_NAME_OFFSET, EFFINFO_SHORT_NAME_CAPACITY).c_str());
-    std::printf("full name:   %s\n", Text(info, EFFINFO_FULL_NAME_OFFSET, EFFINFO_FULL_NAME_CAPACITY).c_str());
-    std::printf("description: %s\n", Text(info, EFFINFO_DESCRIPTION_OFFSET, EFFINFO_DESCRIPTION_CAPACITY).c_str());
+    const struct {
+        const char* label;
+        int offset, capacity;
+    } texts[] = {{"short name:  ", EFFINFO_SHORT_NAME_OFFSET, EFFINFO_SHORT_NAME_CAPACITY},
+                 {"full name:   ", EFFINFO_FULL_NAME_OFFSET, EFFINFO_FULL_NAME_CAPACITY},
+                 {"description: ", EFFINFO_DESCRIPTION_OFFSET, EFFINFO_DESCRIPTION_CAPACITY}};
+    for (const auto& t : texts) {
+        const std::string bytes = Text(info, t.offset, t.capacity);
+        std::string encoding;
+        const std::string text = TextAsUtf8(bytes, &encoding);
+        // The Linux module's UTF-8 needs no remark; anything else is named.
+        std::printf("%s%s%s\n", t.label, text.c_str(), encoding == "UTF-8" ? "" : ("  (" + encoding + ")").c_str());
+        if (options.raw)
+            std::printf("  bytes at %d, %zu of %d: %s\n", t.offset, bytes.size(), t.capacity, HexBytes(bytes).c_str());
+    }
     std::printf("styles offered: %s\n", Styles(Word(info, EFFINFO_STYLES_OFFSET)).c_str());
     std::printf("words:\n");
     const int offsets[] = {196, 200, 204, 208, 212, 216, 220, 248, 264};

@@ -23,6 +23,7 @@
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/plumbing/number_text.h"
+#include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
@@ -109,6 +110,7 @@ int RunJoin(const JoinOptions& o) {
             throw UsageError("-o " + o.output + ": is also an input; name a new file");
     }
 
+    RequireOutputFolder(o.output);
     const std::string& ffmpeg = o.common.ffmpeg;
     const std::string ffprobe = FfprobeFor(ffmpeg);
     const std::chrono::milliseconds timeout = std::chrono::seconds(o.common.ffmpeg_timeout);

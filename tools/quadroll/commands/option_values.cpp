@@ -124,28 +124,34 @@ CLI::Validator OneOf(const std::vector<std::string>& words) {
         list);
 }
 
-CLI::Option* AddSizeOption(CLI::App* command, const std::string& name, std::optional<Size>* size,
-                           const std::string& help) {
+namespace {
+
+// An option whose text `check` turns into a T, refusing it with its message.
+template <typename T, typename Check>
+CLI::Option* AddCheckedOption(CLI::App* command, const std::string& name, std::optional<T>* value,
+                              const std::string& help, const std::string& form, Check check) {
     return command
         ->add_option_function<std::string>(
-            name, [size](const std::string& text) { SizeRefusal(text, &size->emplace()); }, help)
-        ->check(CLI::Validator([](std::string& text) { Size s; return SizeRefusal(text, &s); }, "WxH"));
+            name, [value, check](const std::string& text) { check(text, &value->emplace()); }, help)
+        ->check(CLI::Validator([check](std::string& text) { T parsed; return check(text, &parsed); }, form));
+}
+
+}  // namespace
+
+CLI::Option* AddSizeOption(CLI::App* command, const std::string& name, std::optional<Size>* size,
+                           const std::string& help) {
+    return AddCheckedOption(command, name, size, help, "WxH", SizeRefusal);
 }
 
 CLI::Option* AddRectOption(CLI::App* command, const std::string& name, std::optional<Rect>* rect,
                            const std::string& help) {
-    return command
-        ->add_option_function<std::string>(
-            name, [rect](const std::string& text) { RectRefusal(text, &rect->emplace()); }, help)
-        ->check(CLI::Validator([](std::string& text) { Rect r; return RectRefusal(text, &r); }, "X,Y,W,H"));
+    return AddCheckedOption(command, name, rect, help, "X,Y,W,H", RectRefusal);
 }
 
 CLI::Option* AddRateOption(CLI::App* command, const std::string& name, std::optional<Rate>* rate, double lo,
                            double hi, const std::string& help) {
-    return command
-        ->add_option_function<std::string>(
-            name, [=](const std::string& text) { RateRefusal(text, lo, hi, &rate->emplace()); }, help)
-        ->check(CLI::Validator([=](std::string& text) { Rate r; return RateRefusal(text, lo, hi, &r); }, "RATE"));
+    return AddCheckedOption(command, name, rate, help, "RATE",
+                            [lo, hi](const std::string& text, Rate* out) { return RateRefusal(text, lo, hi, out); });
 }
 
 void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {

@@ -12,6 +12,7 @@
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/module/transition.h"
 #include "tools/quadroll/plumbing/number_text.h"
+#include "tools/quadroll/plumbing/output_file.h"
 
 namespace quadroll_cli {
 
@@ -115,6 +116,7 @@ int RunRender(const RenderOptions& o) {
     std::optional<Size> size = o.size;
     const TransitionSettings settings = o.roll.Settings();
 
+    RequireOutputFolder(o.output);  // before any work: a mistyped folder is no new folder
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
     const bool asked = size.has_value();

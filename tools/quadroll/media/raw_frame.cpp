@@ -6,7 +6,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace quadroll_cli {
 
@@ -53,37 +55,64 @@ size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height) {
     return pixels == RawPixels::kBgr24 ? area * 3 : area + 2 * Half(width) * Half(height);
 }
 
-FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height)
+FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands)
     : pixels_(pixels), width_(width), height_(height) {
     if (pixels_ != RawPixels::kYuv420p) return;
-    to_host_ = Context(AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, matrix, width, height);
-    to_raw_ = Context(AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P, matrix, width, height);
+    if (bands <= 0) {
+        // Below a quarter megapixel a band's thread costs more than it saves.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        bands = int64_t{width} * height < 256 * 1024 ? 1 : static_cast<int>(std::min(8u, cores));
+    }
+    const int32_t rows = ((height + bands - 1) / bands + 1) & ~1;
+    for (int32_t first = 0; first < height; first += rows) {
+        Band band{first, std::min(rows, height - first)};
+        band.to_host = Context(AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, matrix, width, band.rows);
+        band.to_raw = Context(AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P, matrix, width, band.rows);
+        bands_.push_back(band);
+    }
+    if (bands_.size() > 1) pool_ = std::make_unique<WorkerPool>(bands_.size());
 }
 
 FrameConverter::~FrameConverter() {
-    sws_freeContext(to_host_);
-    sws_freeContext(to_raw_);
+    for (Band& band : bands_) {
+        sws_freeContext(band.to_host);
+        sws_freeContext(band.to_raw);
+    }
 }
 
 void FrameConverter::ToHost(const uint8_t* raw, HostPicture* picture) {
     if (pixels_ == RawPixels::kBgr24) return PackedToHost(raw, picture);
-    uint8_t* planes[3];
-    int strides[3];
-    Planes(const_cast<uint8_t*>(raw), width_, height_, planes, strides);
-    // The host's rows run bottom-up: its top line, stepping back a row at a time.
-    uint8_t* out[1] = {picture->Line(0)};
-    const int outStride[1] = {-picture->stride};
-    sws_scale(to_host_, planes, strides, 0, height_, out, outStride);
+    auto convert = [&](size_t b) {
+        const Band& band = bands_[b];
+        uint8_t* planes[3];
+        int strides[3];
+        Planes(const_cast<uint8_t*>(raw), width_, height_, planes, strides);
+        planes[0] += static_cast<size_t>(band.first) * strides[0];
+        for (int k = 1; k < 3; ++k) planes[k] += static_cast<size_t>(band.first / 2) * strides[k];
+        // The host's rows run bottom-up: the band's top line, stepping back a row at a time.
+        uint8_t* out[1] = {picture->Line(band.first)};
+        const int outStride[1] = {-picture->stride};
+        sws_scale(band.to_host, planes, strides, 0, band.rows, out, outStride);
+    };
+    if (pool_) pool_->Run(bands_.size(), convert);
+    else convert(0);
 }
 
 void FrameConverter::ToRaw(const HostPicture& picture, uint8_t* raw) {
     if (pixels_ == RawPixels::kBgr24) return HostToPacked(picture, raw);
-    uint8_t* planes[3];
-    int strides[3];
-    Planes(raw, width_, height_, planes, strides);
-    const uint8_t* in[1] = {picture.Line(0)};
-    const int inStride[1] = {-picture.stride};
-    sws_scale(to_raw_, in, inStride, 0, height_, planes, strides);
+    auto convert = [&](size_t b) {
+        const Band& band = bands_[b];
+        uint8_t* planes[3];
+        int strides[3];
+        Planes(raw, width_, height_, planes, strides);
+        planes[0] += static_cast<size_t>(band.first) * strides[0];
+        for (int k = 1; k < 3; ++k) planes[k] += static_cast<size_t>(band.first / 2) * strides[k];
+        const uint8_t* in[1] = {picture.Line(band.first)};
+        const int inStride[1] = {-picture.stride};
+        sws_scale(band.to_raw, in, inStride, 0, band.rows, planes, strides);
+    };
+    if (pool_) pool_->Run(bands_.size(), convert);
+    else convert(0);
 }
 
 }  // namespace quadroll_cli

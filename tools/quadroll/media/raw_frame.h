@@ -9,18 +9,23 @@
 //             frames that are not rolled never need converting.
 // A FrameConverter turns such frames into a HostPicture (picture.h) of the
 // same size and back, padding left alone. yuv420p goes through libswscale
-// with accurate rounding, one context each way made once for all frames;
-// a picture that goes there and back moves by a level or two per sample
-// (chroma is shared by each 2 x 2 block).
+// with accurate rounding; a picture that goes there and back moves by a
+// level or two per sample (chroma is shared by each 2 x 2 block). Large
+// frames are cut into bands of even height, each with its own pair of
+// contexts, converted side by side on a worker pool made once with the
+// converter; a band's rows need no row of another band, so the result is
+// the same bytes as one context's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/quadroll/media/colour.h"
 #include "tools/quadroll/pictures/picture.h"
+#include "tools/quadroll/plumbing/worker_pool.h"
 
 struct SwsContext;
 
@@ -34,7 +39,8 @@ size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height);
 
 class FrameConverter {
 public:
-    FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height);
+    // bands 0: as many as pay off for the size and the machine.
+    FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands = 0);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -43,10 +49,16 @@ public:
     void ToRaw(const HostPicture& picture, uint8_t* raw);
 
 private:
+    struct Band {
+        int32_t first = 0, rows = 0;  // first even
+        SwsContext* to_host = nullptr;
+        SwsContext* to_raw = nullptr;
+    };
+
     RawPixels pixels_;
     int32_t width_, height_;
-    SwsContext* to_host_ = nullptr;
-    SwsContext* to_raw_ = nullptr;
+    std::vector<Band> bands_;
+    std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace quadroll_cli

@@ -137,6 +137,17 @@ void CreatedFolders::Make(const std::string& folder, const std::string& for_path
     if (!S_ISDIR(st.st_mode)) throw Failure(for_path + ": " + folder + " is not a folder");
 }
 
+void RequireOutputFolder(const std::string& path) {
+    const std::string folder = ParentOf(path);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        const int saved = errno;
+        if (saved == ENOENT) throw Failure(path + ": cannot write in folder " + folder + ": no such folder");
+        throw Failure(path + ": cannot use folder " + folder + ": " + Errno(saved));
+    }
+    if (!S_ISDIR(st.st_mode)) throw Failure(path + ": " + folder + " is not a folder");
+}
+
 void CreatedFolders::Keep() {
     for (auto& [path, slot] : made_) UnregisterPath(slot);
     made_.clear();
@@ -144,7 +155,7 @@ void CreatedFolders::Keep() {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     CheckFinalName(path);
-    folders_.Make(ParentOf(path), path);
+    RequireOutputFolder(path);
     fd_ = CreateTemporary(path, CleanupKind::kFile, &temp_, &slot_, [](const std::string& temp) {
         return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     });
@@ -192,12 +203,11 @@ void OutputFile::Commit() {
     }
     committed_ = true;
     UnregisterPath(slot_);
-    folders_.Keep();
 }
 
 TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_path) {
     CheckFinalName(final_path);
-    folders_.Make(ParentOf(final_path), final_path);
+    RequireOutputFolder(final_path);
     CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_,
                     [](const std::string& temp) { return mkdir(temp.c_str(), 0700); });
 }
@@ -316,7 +326,6 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
     for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
     rmdir(temp_.c_str());
     UnregisterPath(slot_);
-    folders_.Keep();
 }
 
 void TemporaryFolder::CommitFolder() {
@@ -328,7 +337,6 @@ void TemporaryFolder::CommitFolder() {
     }
     committed_ = true;
     UnregisterPath(slot_);
-    folders_.Keep();
 }
 
 }  // namespace quadroll_cli

@@ -19,9 +19,9 @@
 // becomes the final path by CommitFolder. Destroyed uncommitted, it is removed with
 // every file in it.
 //
-// Both create the missing folders above their final path; those folders
-// are removed again (when empty) unless something was committed into them.
-// The final file gets mode 0666 less the umask, as a plain open would give.
+// Neither creates a folder: the final path's folder must exist
+// (RequireOutputFolder, which the commands also call before any work), so
+// a mistyped -o is an error, not a new folder tree. The final file gets mode 0666 less the umask, as a plain open would give.
 // Errors throw Failure naming the final path.
 #pragma once
 
@@ -33,7 +33,11 @@
 
 namespace quadroll_cli {
 
-// Folders made on the way to a path, removed in reverse order (when empty)
+// Throws Failure "PATH: cannot write in folder F: no such folder" (or F is
+// not a folder) unless the folder `path` goes in exists.
+void RequireOutputFolder(const std::string& path);
+
+// Folders made on the way to a path (the demo's output folder), removed in reverse order (when empty)
 // on destruction unless kept.
 class CreatedFolders {
 public:
@@ -80,7 +84,6 @@ private:
     int slot_ = -1;
     int64_t written_ = 0;
     bool committed_ = false;
-    CreatedFolders folders_;
 };
 
 class TemporaryFolder {
@@ -117,7 +120,6 @@ private:
     std::string temp_;
     int slot_ = -1;
     bool committed_ = false;
-    CreatedFolders folders_;
 };
 
 }  // namespace quadroll_cli
