@@ -46,7 +46,9 @@ enum class Condition {
     kSigUsr2,
     kSigAlrm,
     kSigIntInCommit,  // SIGINT as the row's first new file appears in place
+    kSigTermAtFfmpeg, // SIGTERM as ffmpeg starts (./traced-ffmpeg)
     kStopped,         // the job stopped (SIGSTOP) for 3 s, then continued
+    kMemoryLimit,     // an address space of 300 MB (RLIMIT_AS)
 };
 
 struct Row {
@@ -66,7 +68,8 @@ int SignalOf(Condition c) {
     switch (c) {
         case Condition::kSigInt:
         case Condition::kSigIntInCommit: return SIGINT;
-        case Condition::kSigTerm: return SIGTERM;
+        case Condition::kSigTerm:
+        case Condition::kSigTermAtFfmpeg: return SIGTERM;
         case Condition::kSigHup: return SIGHUP;
         case Condition::kSigQuit: return SIGQUIT;
         case Condition::kSigUsr1: return SIGUSR1;
@@ -244,6 +247,16 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     // ffmpeg that takes every frame and never ends; one that leaves a
     // helper writing to stderr behind it.
     Write("endless-ffmpeg", "#!/bin/sh\ncat >/dev/null\nexec sleep 60\n", true);
+    // ffmpeg keeping only two of the frames it is sent.
+    Write("few-ffmpeg", "#!/bin/bash\nargs=(\"$@\")\nout=${args[-1]}\nunset 'args[-1]'\nexec ffmpeg \"${args[@]}\" -frames:v 2 \"$out\"\n",
+          true);
+    LyingProbe("hour-probe", stream + "TAG:DURATION=01:00:00.000000000\nnb_read_packets=50\n" + format);
+    {
+        BmpFile wide;  // 20000 x 2: within the area limit, past the side limit
+        wide.width = 20000, wide.height = 2;
+        wide.values.assign(40000, 0);
+        Write("wide.bmp", wide.Bytes());
+    }
     Write("chatty-ffmpeg", "#!/bin/sh\n(while :; do echo still here >&2; sleep 0.01; done) &\nexec ffmpeg \"$@\"\n", true);
     // Folders in the way of files to be replaced.
     fs::create_directories(dir_ / "seqa/02.png");
@@ -274,6 +287,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"PNG claiming 20000x20000", reading("huge.png"), 1, "huge.png: size 20000x20000 is too large"},
         {"BMP of a header only", reading("tiny-header.bmp"), 1, "tiny-header.bmp: bmp: truncated file"},
         {"BMP missing rows", reading("short-rows.bmp"), 1, "short-rows.bmp: bmp: truncated file"},
+        {"BMP 20000 pixels wide", reading("wide.bmp"), 1, "wide.bmp: size 20000x2 is too large"},
         {"RLE BMP", reading("rle.bmp"), 1, "rle.bmp: bmp: rle8 compression is not supported"},
         {"empty file", reading("empty.png"), 1, "empty.png: not a picture (empty file)"},
         {"oversized file", reading("oversized.png"), 1, "oversized.png: file too large"},
@@ -285,6 +299,14 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"--duration inf", render({"-o", "f.gif", "--duration", "inf"}), 2, "--duration: value inf is not a finite"},
         {"huge job", render({"-o", "f.mp4", "--frames", "100000", "--size", "3840x2160"}), 2,
          "829.4 gpixels to render; past 10 gpixels add --force"},
+        {"a job just past 10 Gpixels", render({"-o", "f.mp4", "--frames", "1300", "--size", "3840x2160", "--ffmpeg",
+                                               "./no-ffmpeg"}),
+         2, "10.8 gpixels to render; past 10 gpixels add --force", Condition::kNone, {}, {}, 10},
+        {"%00d", render({"-o", "zero/%00d.png"}), 2, "a numbered sequence needs exactly one %d or %0nd"},
+        {"a frame count rounded", render({"-o", "e%02d.png", "--duration", "0.1", "-q"}), 0, "", Condition::kNone,
+         {"e00.png", "e01.png", "e02.png"}},
+        {"out of memory", render({"-o", "big.png", "--at", "0.5", "--size", "16384x4096"}), 1, "out of memory",
+         Condition::kMemoryLimit},
         {"dash file name", {"render", "-from.png", "to.bmp", "-o", "f.gif"}, 2,
          "'-from.png' is not an option; a file name that starts with '-' goes after --"},
         // ffmpeg misbehaving; no file and no folder made for it stays.
@@ -323,10 +345,16 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"SIGINT, clip", render(with({"-o", "sig/clip.gif"}, slow)), 130, "", Condition::kSigInt},
         {"SIGTERM, sequence", render(with({"-o", "seq/%04d.png"}, slow)), 143, "", Condition::kSigTerm},
         {"SIGHUP, mp4", render(with({"-o", "clip.mp4"}, slow)), 129, "", Condition::kSigHup},
-        {"SIGQUIT, clip", render(with({"-o", "quit/clip.gif"}, slow)), 131, "", Condition::kSigQuit},
+        {"SIGQUIT, clip", render(with({"-o", "quit.gif"}, slow)), 131, "", Condition::kSigQuit},
         {"SIGUSR1, mp4", render(with({"-o", "usr1.mp4"}, slow)), 138, "", Condition::kSigUsr1},
-        {"SIGUSR2, clip", render(with({"-o", "usr2/clip.gif"}, slow)), 140, "", Condition::kSigUsr2},
+        {"SIGUSR2, clip", render(with({"-o", "usr2.gif"}, slow)), 140, "", Condition::kSigUsr2},
         {"SIGALRM, mp4", render(with({"-o", "alrm.mp4"}, slow)), 142, "", Condition::kSigAlrm},
+        {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large.png", "--at", "0.5",
+                                     "--size", "4096x4096"},
+         130, "", Condition::kSigInt},
+        // The demo's folder holds the clip's while ffmpeg runs.
+        {"SIGTERM, demo", {"demo", "--output-dir", "democ", "--size", "64x48", "-q", "--ffmpeg", "./traced-ffmpeg"}, 143,
+         "", Condition::kSigTermAtFfmpeg},
         // Pictures that would cost minutes to decode, or end early.
         {"sequential JPEG, its scans repeated", reading("scans.jpg"), 1,
          "scans.jpg: jpeg: more scans than a sequential jpeg of 3 components has", Condition::kNone, {}, {}, 10},
@@ -356,6 +384,12 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         {"'%' in pictures' names", {"join", "x%d.png", "100%done.png", "-o", "names.mp4", "-q", "--still", "0.4",
                                     "--duration", "0.2"},
          0, "", Condition::kNone, {"names.mp4"}, {}, 30},
+        {"ffprobe: a length tag of one hour", {"join", "clip.mkv", "clip.mkv", "-o", "h.mp4", "--ffmpeg", "hour-probe/ffmpeg"},
+         1, "clip.mkv: holds 50 frames (2 s) but its header says 3600 s (90000 frames)"},
+        {"ffmpeg keeps 2 of the frames", render({"-o", "few.mp4", "--ffmpeg", "./few-ffmpeg"}), 1,
+         "few.mp4: the encoded clip is broken (2 of 50 frames)"},
+        {"output names ONE", {"join", "whole.mp4", "clip.mkv", "-o", "whole.mp4"}, 2,
+         "-o whole.mp4: is also an input; name a new file"},
         {"--duration 1e308", {"join", "clip.mkv", "clip.mkv", "-o", "d.mp4", "--duration", "1e308"}, 2,
          "--duration: value 1e308 is outside 0.01 to 3600 seconds"},
         // ffprobe lying: the message names the file and the field.
@@ -442,6 +476,16 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
                 break;
             }
             case Condition::kFileSizeLimit: options.wrapper = {"prlimit", "--fsize=4096"}; break;
+            case Condition::kMemoryLimit:
+#ifdef QUADROLL_SANITIZED_BUILD
+                continue;  // a sanitizer's shadow memory does not fit
+#endif
+                options.wrapper = {"prlimit", "--as=300000000"};
+                break;
+            case Condition::kSigTermAtFfmpeg:
+                options.signal = SIGTERM;
+                options.signal_when = "ffmpeg.pid";
+                break;
             case Condition::kSigIntInCommit:
                 options.signal = SIGINT;
                 options.signal_when = "seqc/0100.png";
@@ -469,6 +513,7 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(r.out, "");
         }
+        for (const std::string& w : row.written) EXPECT_TRUE(fs::exists(dir_ / w)) << w << " was not written";
         for (const std::string& o : row.old) {
             if (o.rfind("ro/", 0) == 0) continue;  // in the listing
             if (named(row.written, o)) EXPECT_NE(Read(o).rfind("old", 0), 0u) << o << " was not replaced";

@@ -63,13 +63,17 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     // A phone clip turned a quarter: stored 64x48, shown 48x64 (made from upright.mp4).
     {"upright.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "ultrafast"}},
     {"rotated.mp4", {"-i", "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
-    // The sound starts 0.28 s after the picture, in sync.
-    {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.28", "-f", "lavfi", "-i",
-                        "sine=f=440:d=1.72:sample_rate=48000", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p",
-                        "-c:v", "ffv1", "-c:a", "flac"}},
     // Interlaced, top field first, coded as fields.
     {"tff.mp4", {"-f", "lavfi", "-i", "testsrc2=s=128x96:r=50:d=2", "-vf", "interlace=scan=tff", "-c:v", "libx264",
                  "-preset", "ultrafast", "-flags", "+ildct+ilme"}},
+    // The picture starts 0.5 s after the sound, whose tone lasts just those
+    // 0.5 s; and the other way round, a tone from 0.5 s on.
+    {"late-picture.mkv", {"-f", "lavfi", "-i", "sine=f=440:d=0.5,apad=whole_dur=2.5", "-itsoffset", "0.5", "-f", "lavfi",
+                          "-i", "testsrc2=s=64x48:r=25:d=2", "-map", "1:v", "-map", "0:a", "-pix_fmt", "yuv420p",
+                          "-c:v", "ffv1", "-c:a", "flac"}},
+    {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.5", "-f", "lavfi", "-i",
+                        "sine=f=440:d=1.5", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p", "-c:v", "ffv1",
+                        "-c:a", "flac"}},
 };
 
 // ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
@@ -258,10 +262,12 @@ struct SoundCase {
     bool sound;          // the output has a sound stream
     bool silent_head;    // ONE's part alone is silent
     bool silent_tail;    // TWO's part alone is silent
+    double quiet_start = 0;  // > 0: the output is silent for this long, then not (ONE's sound starts late)
 };
 
 // Sound crossfades over the same frames and ends with the picture; a side
-// without sound is silence; without sound on either side there is none.
+// without sound is silence; without sound on either side there is none;
+// sound that starts before or after its clip's picture keeps that offset.
 TEST_F(JoinTest, SoundFollowsThePicture) {
     const SoundCase cases[] = {
         {"both", "one.mkv", "two.mkv", false, true, false, false},
@@ -269,6 +275,9 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         {"TWO only", "mute-one.mkv", "two.mkv", false, true, true, false},
         {"neither", "mute-one.mkv", "mute-two.mkv", false, false, false, false},
         {"--no-audio", "one.mkv", "two.mkv", true, false, false, false},
+        // Each clip's sound stays where it is against its picture.
+        {"ONE's picture after its sound", "late-picture.mkv", "mute-two.mkv", false, true, true, true},
+        {"ONE's sound after its picture", "late-sound.mkv", "mute-two.mkv", false, true, false, true, 0.5},
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +301,12 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         const size_t second = 48000 * 2;
         EXPECT_EQ(silent(0, second), c.silent_head);
         EXPECT_EQ(silent(2 * second, 3 * second), c.silent_tail);
+        if (c.quiet_start > 0) {
+            const auto at = static_cast<size_t>(c.quiet_start * 0.9 * second) / 2 * 2;
+            const auto after = static_cast<size_t>(c.quiet_start * 1.1 * second) / 2 * 2;
+            EXPECT_TRUE(silent(0, at));
+            EXPECT_FALSE(silent(after, after + second / 10));
+        }
         fs::remove(dir_ / "joined.mkv");
     }
 }
@@ -448,21 +463,6 @@ TEST_F(JoinTest, SoundKeepsItsLevelAndLayout) {
         EXPECT_LE(PeakDb(sound, second, 2 * second), input_peak + 0.5);
         fs::remove(dir_ / "joined.mkv");
     }
-}
-
-// A clip whose sound starts after its picture keeps it there: the joined
-// clip is silent for those 0.28 s and the tone starts with its frame.
-TEST_F(JoinTest, SoundKeepsItsOffsetFromThePicture) {
-    ASSERT_EQ(ProbeValue(dir_, Input("late-sound.mkv"), "a:0", "stream=start_time"), "0.280000");
-    RunResult r = Join({"late-sound.mkv", Input("mute-two.mkv"), "-o", "joined.mkv", "--lossless"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "a:0", "stream=channel_layout"), "mono");  // TWO is silent
-    const std::vector<float> sound = FloatSound(dir_, "joined.mkv");
-    ASSERT_EQ(sound.size(), size_t{3} * 48000);
-    size_t first = 0;
-    while (first < sound.size() && std::fabs(sound[first]) < 1e-4f) ++first;
-    // 0.28 s at 48 kHz is sample 13440; the tone starts at a zero crossing, so allow its first rise.
-    EXPECT_NEAR(static_cast<double>(first), 13440.0, 4.0);
 }
 
 struct FieldCase {

@@ -1,5 +1,6 @@
 #include "tools/quadroll/media/clip_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,20 +185,24 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         if (clip.rate.known()) break;
         if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
     }
-    double seconds = 0;
-    const std::string tag = field(*video, "TAG:DURATION");
-    if (number(*video, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
-        clip.duration = seconds;
-    } else if (!tag.empty()) {
-        if (!ParseClock(tag, &seconds) || seconds > kMaxClipSeconds) throw unreadable("duration", tag);
-        clip.duration = seconds;
-    } else if (number(format, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
-        clip.duration = seconds;
-    }
     double start = 0;
     if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
     if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
         clip.audio_start = start;
+    double seconds = 0;
+    const std::string tag = field(*video, "TAG:DURATION");
+    if (number(*video, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
+        clip.duration = seconds;
+    } else {
+        // Matroska's length tag and a container's length run to the end of
+        // the clip from time 0: a picture that starts later lasts that much less.
+        if (!tag.empty()) {
+            if (!ParseClock(tag, &seconds) || seconds > kMaxClipSeconds) throw unreadable("duration", tag);
+        } else if (!number(format, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
+            return clip;
+        }
+        clip.duration = std::max(0.0, seconds - std::max(0.0, clip.video_start));
+    }
     return clip;
 }
 

@@ -56,6 +56,10 @@ void Fail(j_common_ptr cinfo, const char* message) {
 void OnError(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
+    // The one limit of ours libjpeg reports in its own words. (No C++
+    // object may live here: Fail jumps.)
+    if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY)
+        std::strncat(text, " (the limit is 1 GiB)", sizeof text - std::strlen(text) - 1);
     Fail(cinfo, text);
 }
 

@@ -121,9 +121,12 @@ private:
 };
 
 // Waits until `fd` is ready for `events`; false when the child `pid` could
-// have moved the pipe for `timeout` and did not (WorkClock).
+// have moved the pipe for `timeout` and did not (WorkClock). A child may be
+// busy before it reads or writes again (ffprobe counting a long file's
+// packets, an encoder on a large frame, a loaded machine), so while it uses
+// CPU the wait goes on.
 bool WaitReady(int fd, short events, pid_t pid, std::chrono::milliseconds timeout) {
-    WorkClock clock(pid, timeout);
+    WorkClock clock(pid, timeout, true);
     for (;;) {
         pollfd p{fd, events, 0};
         clock.Start();

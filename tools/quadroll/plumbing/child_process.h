@@ -12,8 +12,8 @@
 // variables of the environment set (environment, "NAME=value").
 //
 // Writes to its stdin and reads from its stdout wait at most `timeout` for
-// the pipe to move; a child that stops reading or writing is reported, not
-// waited on for ever. Every limit counts only time the child could have
+// the pipe to move while the child uses no CPU; a child that stops reading
+// or writing and does nothing else is reported, not waited on for ever. Every limit counts only time the child could have
 // worked: not while it is stopped (SIGSTOP), nor the time this program was
 // stopped (Ctrl-Z and fg go on where they were). Starting a child with a stdin pipe sets SIGPIPE to
 // be ignored in this process, so a closed pipe is an error, not death. Every running child is registered with

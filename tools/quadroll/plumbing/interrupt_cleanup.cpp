@@ -42,7 +42,8 @@ int Claim(Slot* slots) {
         int expected = kFree;
         if (slots[i].state.compare_exchange_strong(expected, kBusy)) return i;
     }
-    throw Failure("too many temporary files or programs at once");
+    throw Failure("too many temporary files or programs at once (the limit is " + std::to_string(kMaxCleanupEntries) +
+                  ")");
 }
 
 // getdents64 instead of readdir: the handler may not allocate.
@@ -148,7 +149,9 @@ void UnregisterChild(int slot) {
 }
 
 int RegisterPath(CleanupKind kind, const std::string& path) {
-    if (path.size() >= kMaxCleanupPath) throw Failure(path.substr(0, 80) + "...: path too long");
+    if (path.size() >= kMaxCleanupPath)
+        throw Failure(path.substr(0, 80) + "...: path too long (the limit is " + std::to_string(kMaxCleanupPath - 1) +
+                      " bytes)");
     int slot = Claim(g_paths);
     g_paths[slot].kind = kind;
     std::memcpy(g_paths[slot].path, path.c_str(), path.size() + 1);
