@@ -479,7 +479,7 @@ TEST_F(JoinTest, InterlacedClipsKeepTheirFields) {
     const FieldCase cases[] = {
         {"top field first", "joined.mp4", {}, "tt", "1\n1"},
         {"top field first, Matroska", "joined.mkv", {}, "tt", "1\n1"},
-        {"top field first, lossless", "lossless.mkv", {"--lossless"}, "tt", "0\n0"},  // FFV1 codes frames
+        {"top field first, lossless", "lossless.mkv", {"--lossless"}, "tt", "1\n1"},
         {"--deinterlace", "joined.mp4", {"--deinterlace"}, "progressive", "0\n0"},
         {"VP9", "joined.webm", {}, "progressive", "0\n0"},
     };
