@@ -18,7 +18,14 @@ ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const 
     child_ = std::make_unique<ChildProcess>(
         DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames), options);
     // One slot more than the frames ahead: the caller holds one.
-    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(target.pixels, target.width, target.height)));
+    // Each slot holds one frame, with room behind it for libswscale's reads
+    // past the last row (picture.h).
+    slots_.resize(kFramesAhead + 1);
+    for (std::vector<uint8_t>& slot : slots_) {
+        const size_t bytes = RawFrameBytes(target.pixels, target.width, target.height);
+        slot.reserve(bytes + HostPicture::kReadSlack);
+        slot.resize(bytes);
+    }
     reader_ = StartWithSignalsHeld([this] { ReadFrames(); });
 }
 
