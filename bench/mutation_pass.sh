@@ -25,11 +25,17 @@ jobs=${JOBS:-8}
 tests=${TESTS:-.}
 
 mkdir -p "$src"
-[ -n "${KEEP_COPY:-}" ] ||
-# The files git knows or would add, as they are in the working tree now;
-# files unchanged since the last pass keep their times, so the copy's
-# build stays incremental.
-(cd "$here" && git ls-files -co --exclude-standard -z | tar --null -T - -cf -) | (cd "$src" && tar -xf - --keep-newer-files 2>/dev/null)
+if [ -z "${KEEP_COPY:-}" ]; then
+    # The files git knows or would add, as they are in the working tree now;
+    # only those whose contents differ are replaced, so the copy's build
+    # stays incremental.
+    rm -rf "$work/incoming"
+    mkdir -p "$work/incoming"
+    (cd "$here" && git ls-files -co --exclude-standard -z | tar --null -T - -cf -) | (cd "$work/incoming" && tar -xf -)
+    (cd "$work/incoming" && find . -type f) | while read -r f; do
+        cmp -s "$work/incoming/$f" "$src/$f" || { mkdir -p "$(dirname "$src/$f")"; cp "$work/incoming/$f" "$src/$f"; }
+    done
+fi
 cmake -S "$src" -B "$bin" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 || {
     echo "configure failed, see $work/configure.log" >&2
     exit 1

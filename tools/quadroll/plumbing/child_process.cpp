@@ -168,7 +168,7 @@ struct ChildProcess::StderrReader {
         state->fd = fd;
         state->limit = limit;
         // The interrupt handler must run on the main thread.
-        StartWithSignalsHeld([s = state] { Run(*s); }).detach();
+        DetachWithSignalsHeld([s = state] { Run(*s); });
     }
     ~StderrReader() { Finish(); }
 

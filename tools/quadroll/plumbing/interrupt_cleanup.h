@@ -73,6 +73,13 @@ std::thread StartWithSignalsHeld(F&& run) {
     HeldSignals held;
     return std::thread(std::forward<F>(run));
 }
+// The same, detached before the signals are let through again, so the
+// handler never finds a thread half set up.
+template <typename F>
+void DetachWithSignalsHeld(F&& run) {
+    HeldSignals held;
+    std::thread(std::forward<F>(run)).detach();
+}
 
 // Each returns a slot id for the matching Unregister call.
 int RegisterChild(pid_t pid);
