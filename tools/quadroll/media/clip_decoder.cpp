@@ -1,5 +1,7 @@
 #include "tools/quadroll/media/clip_decoder.h"
 
+#include <csignal>
+
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/plumbing/interrupt_cleanup.h"
@@ -35,9 +37,12 @@ ClipDecoder::~ClipDecoder() {
         stopping_ = true;
     }
     changed_.notify_all();
-    // A reader inside Read sees the end of the pipe once ffmpeg is gone.
-    child_->Kill();
+    // A reader inside Read sees the end of the pipe once ffmpeg is gone;
+    // ffmpeg is reaped only after that, since reaping changes what Read
+    // looks at.
+    child_->Signal(SIGKILL);
     if (reader_.joinable()) reader_.join();
+    child_->Kill();
 }
 
 void ClipDecoder::ReadFrames() {
