@@ -204,8 +204,10 @@ TEST_F(CliTest, ContactSheetAndGifDecode) {
     EXPECT_GE(picture.width, 3 * 13);   // about square: 3 columns
     EXPECT_GE(picture.height, 2 * 9);   // and 2 rows
 
-    RunResult gif = Run({"render", "from.png", "to.bmp", "-o", "roll.gif", "--frames", "6", "--quiet"});
+    // --progress: lines for a script reading stderr, which is no terminal here.
+    RunResult gif = Run({"render", "from.png", "to.bmp", "-o", "roll.gif", "--frames", "6", "--quiet", "--progress"});
     ASSERT_EQ(gif.exit_code, 0) << gif.err;
+    EXPECT_NE(gif.err.find("encoding: 6/6 frames\n"), std::string::npos) << gif.err;
     std::ifstream in(dir_ / "roll.gif", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int* delays = nullptr;

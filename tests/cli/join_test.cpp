@@ -309,6 +309,14 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         }
         fs::remove(dir_ / "joined.mkv");
     }
+    // At a rate that does not divide 48000 each part's samples are rounded,
+    // so the sound still ends with the picture, to the sample: 22 + 22 - 3
+    // frames at 11 fps are 178909.09 samples.
+    RunResult odd = Join({Input("one.mkv"), Input("two.mkv"), "-o", "odd.mkv", "--lossless", "--fps", "11", "--duration",
+                        "0.3"});
+    ASSERT_EQ(odd.exit_code, 0) << odd.err;
+    ASSERT_EQ(Decode("odd.mkv").size(), 41u);
+    EXPECT_EQ(Sound("odd.mkv").size(), 178909u * 2);
 }
 
 // The usual codecs take yuv420p: frames that are not rolled reach the encoder

@@ -301,6 +301,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         }
     }
     registry_slot_ = slot;
+    spawned_ = pid_;
     held.reset();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
@@ -346,7 +347,7 @@ PipeResult ChildProcess::Write(const void* data, size_t size, std::chrono::milli
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EPIPE) return PipeResult::kClosed;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitReady(stdin_fd_, POLLOUT, pid_, timeout)) return PipeResult::kTimeout;
+            if (!WaitReady(stdin_fd_, POLLOUT, spawned_, timeout)) return PipeResult::kTimeout;
             continue;
         }
         throw Failure(program_ + ": cannot write to it: " + Errno(errno));
@@ -367,7 +368,7 @@ PipeResult ChildProcess::Read(void* data, size_t size, size_t* got, std::chrono:
         if (n == 0) return PipeResult::kClosed;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!WaitReady(stdout_fd_, POLLIN, pid_, timeout)) return PipeResult::kTimeout;
+            if (!WaitReady(stdout_fd_, POLLIN, spawned_, timeout)) return PipeResult::kTimeout;
             continue;
         }
         throw Failure(program_ + ": cannot read from it: " + Errno(errno));

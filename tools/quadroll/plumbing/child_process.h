@@ -117,6 +117,9 @@ private:
 
     std::string program_;
     pid_t pid_ = -1;
+    // The child's id as spawned, never changed: the pipe waits, which a
+    // reader thread may run while the owner reaps, watch it.
+    pid_t spawned_ = -1;
     int registry_slot_ = -1;  // interrupt_cleanup.h
     int stdin_fd_ = -1;
     int stdout_fd_ = -1;
