@@ -1,7 +1,5 @@
 #include "tools/quadroll/media/clip_decoder.h"
 
-#include <csignal>
-
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/plumbing/interrupt_cleanup.h"
@@ -37,12 +35,9 @@ ClipDecoder::~ClipDecoder() {
         stopping_ = true;
     }
     changed_.notify_all();
-    // A reader inside Read sees the end of the pipe once ffmpeg is gone;
-    // ffmpeg is reaped only after that, since reaping changes what Read
-    // looks at.
-    child_->Signal(SIGKILL);
-    if (reader_.joinable()) reader_.join();
+    // A reader inside Read sees the end of the pipe once ffmpeg is gone.
     child_->Kill();
+    if (reader_.joinable()) reader_.join();
 }
 
 void ClipDecoder::ReadFrames() {
