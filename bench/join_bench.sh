@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Wall time of `quadroll join` against ffmpeg's xfade (wipeleft) and, when
 # melt is installed, MLT's melt with the frei0r plug-in, on the same job:
-# two 5 s 1920x1080 25 fps clips with sound (ffmpeg lavfi sources), joined
-# with a 1 s transition, encoded with libx264 -preset veryfast -crf 23 and
-# AAC 192k into .mp4. Each is run RUNS times (default 3), one after the
-# other, and the median is reported. Then where the time goes: decoding and
-# encoding run on their own, and join's own --timings line (time it waited
-# for its decoders and its encoder, rolled, and converted rolled frames
-# between yuv420p and the editor's layout).
+# two clips with sound (ffmpeg lavfi testsrc2/testsrc and sine tones, H.264 +
+# AAC), joined with a 1 s transition, encoded with libx264 -preset veryfast
+# -crf 23 and AAC 192k into .mp4. Each is run RUNS times (default 3), one
+# after the other, and the median is reported.
+#
+# JOBS picks the jobs (default "5s"):
+#   5s     two 5 s 1920x1080 25 fps clips; then where the time goes: decoding
+#          and encoding on their own, and join's --timings line
+#   60s    two 60 s 1920x1080 25 fps clips
+#   4k     two 10 s 3840x2160 25 fps clips
+#   10min  two 10-minute 1920x1080 25 fps clips (long: tens of minutes)
+#   webm   the 5 s job written as .webm and as .mp4 by join, each form's
+#          default quality and speed
+# CPU=N pins every run to core N (taskset), so a shared machine disturbs
+# the figures less; without it the tools use every core.
 #
 #   bench/join_bench.sh [BUILD_DIR]     default build/release
-#   RUNS=5 bench/join_bench.sh
+#   RUNS=5 JOBS="5s 60s 4k" CPU=11 bench/join_bench.sh
 set -euo pipefail
+# Pinned: the script itself runs on the core, and so every child it starts.
+if [ -n "${CPU:-}" ] && [ -z "${JOIN_BENCH_PINNED:-}" ]; then
+    export JOIN_BENCH_PINNED=1
+    exec taskset -c "$CPU" "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${RUNS:-3}
+jobs=${JOBS:-5s}
 quadroll=$build/bin/quadroll
 [ -x "$quadroll" ] || { echo "join_bench: $quadroll not built (cmake --build --preset release)" >&2; exit 1; }
 work=$(mktemp -d /tmp/quadroll-join-bench.XXXXXX)
@@ -23,13 +37,16 @@ trap 'rm -rf "$work"' EXIT
 ff=(ffmpeg -hide_banner -loglevel error -nostdin -y)
 x264=(-c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -b:a 192k -movflags +faststart)
 
-echo "making the inputs in $work ..."
-"${ff[@]}" -f lavfi -i testsrc2=s=1920x1080:r=25:d=5 -f lavfi -i sine=f=440:d=5:sample_rate=48000 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/one.mp4"
-"${ff[@]}" -f lavfi -i testsrc=s=1920x1080:r=25:d=5 -f lavfi -i sine=f=660:d=5:sample_rate=48000 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/two.mp4"
-
 calc() { awk "BEGIN { print $1 }"; }
+
+# make_inputs SECONDS SIZE: one.mp4 and two.mp4 of that length and size.
+make_inputs() {
+    echo "making two $1 s $2 clips in $work ..."
+    "${ff[@]}" -f lavfi -i "testsrc2=s=$2:r=25:d=$1" -f lavfi -i "sine=f=440:d=$1:sample_rate=48000" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/one.mp4"
+    "${ff[@]}" -f lavfi -i "testsrc=s=$2:r=25:d=$1" -f lavfi -i "sine=f=660:d=$1:sample_rate=48000" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/two.mp4"
+}
 
 # median_of LABEL COMMAND...: runs COMMAND $runs times, prints and keeps the median wall time.
 declare -A median
@@ -45,55 +62,94 @@ median_of() {
         times+=("$(calc "$end - $start")")
     done
     median[$label]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-    printf '  %-34s median %6.3f s   (runs: %s)\n' "$label" "${median[$label]}" \
+    printf '  %-34s median %7.3f s   (runs: %s)\n' "$label" "${median[$label]}" \
         "$(printf '%.3f ' "${times[@]}")"
 }
 
+# xfade SECONDS: the transition's last second of ONE.
 xfade() {
     "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -filter_complex \
-        "[0:v][1:v]xfade=transition=wipeleft:duration=1:offset=4[v];[0:a][1:a]acrossfade=d=1[a]" \
+        "[0:v][1:v]xfade=transition=wipeleft:duration=1:offset=$(($1 - 1))[v];[0:a][1:a]acrossfade=d=1[a]" \
         -map '[v]' -map '[a]' "${x264[@]}" "$work/xfade.mp4"
 }
 join() {
     "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
         --preset veryfast --crf 23 --quiet
 }
-
-echo "the whole job ($runs runs each, one after the other):"
-median_of "ffmpeg xfade=wipeleft + acrossfade" xfade
-median_of "quadroll join" join
-have_melt=0
 plugin=$(find "$build" -name quadroll0r.so -print -quit)
-if command -v melt >/dev/null && [ -n "$plugin" ]; then
-    melt_frei0r() {
-        FREI0R_PATH="$(dirname "$plugin"):/usr/lib/frei0r-1" melt -quiet -profile atsc_1080p_25 \
-            "$work/one.mp4" "$work/two.mp4" -mix 25 -mixer frei0r.quadroll0r "position=0=0;-1=1" -mixer mix:-1 \
-            -consumer "avformat:$work/melt.mp4" vcodec=libx264 preset=veryfast crf=23 pix_fmt=yuv420p \
-            acodec=aac ab=192k movflags=+faststart real_time=-1 2>/dev/null
-    }
-    median_of "melt + frei0r plug-in" melt_frei0r
-    have_melt=1
-fi
-printf '  join / xfade: %.3f\n' "$(calc "${median[quadroll join]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
-[ $have_melt = 1 ] &&
-    printf '  melt / xfade: %.3f\n' "$(calc "${median[melt + frei0r plug-in]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
-
-for f in xfade join; do
-    frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
-        -of csv=p=0 "$work/$f.mp4")
-    echo "  $f.mp4: $frames frames"
-done
-
-echo "where the time goes (each stage alone, $runs runs each):"
-decode() { "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -map 0:v -map 1:v -f null -; }
-decode_encode() {
-    "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" \
-        -map '[v]' -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -f null -
+melt_frei0r() {
+    FREI0R_PATH="$(dirname "$plugin"):/usr/lib/frei0r-1" melt -quiet -profile "$1" \
+        "$work/one.mp4" "$work/two.mp4" -mix 25 -mixer frei0r.quadroll0r "position=0=0;-1=1" -mixer mix:-1 \
+        -consumer "avformat:$work/melt.mp4" vcodec=libx264 preset=veryfast crf=23 pix_fmt=yuv420p \
+        acodec=aac ab=192k movflags=+faststart real_time=-1 2>/dev/null
 }
-median_of "decode both clips" decode
-median_of "decode both + x264 veryfast" decode_encode
-printf '  so encoding 10 s of 1080p costs about %.3f s beyond decoding\n' \
-    "$(calc "${median[decode both + x264 veryfast]} - ${median[decode both clips]}")"
-echo "join's own account (one run; waits overlap the children's work):"
-"$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
-    --preset veryfast --crf 23 --quiet --timings 2>&1 >/dev/null | sed 's/^/  /'
+
+# compare SECONDS PROFILE: the three tools on the inputs in $work.
+compare() {
+    median_of "ffmpeg xfade=wipeleft + acrossfade" xfade "$1"
+    median_of "quadroll join" join
+    local have_melt=0
+    if command -v melt >/dev/null && [ -n "$plugin" ]; then
+        median_of "melt + frei0r plug-in" melt_frei0r "$2"
+        have_melt=1
+    fi
+    printf '  join / xfade: %.3f\n' "$(calc "${median[quadroll join]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
+    [ $have_melt = 1 ] &&
+        printf '  melt / xfade: %.3f\n' "$(calc "${median[melt + frei0r plug-in]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
+    for f in xfade join; do
+        frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+            -of csv=p=0 "$work/$f.mp4")
+        echo "  $f.mp4: $frames frames"
+    done
+}
+
+for job in $jobs; do
+    case "$job" in
+    5s)
+        make_inputs 5 1920x1080
+        echo "5 s + 5 s, 1080p ($runs runs each, one after the other):"
+        compare 5 atsc_1080p_25
+        echo "where the time goes (each stage alone, $runs runs each):"
+        decode() { "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -map 0:v -map 1:v -f null -; }
+        decode_encode() {
+            "${ff[@]}" -i "$work/one.mp4" -i "$work/two.mp4" -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" \
+                -map '[v]' -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -f null -
+        }
+        median_of "decode both clips" decode
+        median_of "decode both + x264 veryfast" decode_encode
+        printf '  so encoding 10 s of 1080p costs about %.3f s beyond decoding\n' \
+            "$(calc "${median[decode both + x264 veryfast]} - ${median[decode both clips]}")"
+        echo "join's own account (one run; waits overlap the children's work):"
+        "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
+            --preset veryfast --crf 23 --quiet --timings 2>&1 >/dev/null | sed 's/^/  /'
+        ;;
+    60s)
+        make_inputs 60 1920x1080
+        echo "60 s + 60 s, 1080p:"
+        compare 60 atsc_1080p_25
+        ;;
+    4k)
+        make_inputs 10 3840x2160
+        echo "10 s + 10 s, 2160p:"
+        compare 10 uhdtv_2160p_25
+        ;;
+    10min)
+        make_inputs 600 1920x1080
+        echo "10 min + 10 min, 1080p:"
+        compare 600 atsc_1080p_25
+        ;;
+    webm)
+        make_inputs 5 1920x1080
+        echo "join's output forms at their default quality and speed, 5 s + 5 s, 1080p:"
+        for form in mp4 webm; do
+            as_form() { "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.$1" --quiet; }
+            median_of "quadroll join -o .$form" as_form "$form"
+        done
+        printf '  .webm / .mp4: %.3f\n' "$(calc "${median[quadroll join -o .webm]} / ${median[quadroll join -o .mp4]}")"
+        ;;
+    *)
+        echo "join_bench: unknown job '$job' (5s, 60s, 4k, 10min, webm)" >&2
+        exit 2
+        ;;
+    esac
+done

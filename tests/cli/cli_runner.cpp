@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -72,12 +73,14 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
         child.stderr_fd = err;
         // The program runs in the scratch folder, so relative paths land there.
         child.cwd = cwd.string();
+        // A job of its own, so that it and its children can be stopped together.
+        child.own_process_group = options.stop_for.count() > 0;
         try {
             quadroll_cli::ChildProcess program(args, child);
             close(out);
             close(err);
             const Clock::time_point start = Clock::now();
-            bool signalled = options.signal == 0, timedOut = false;
+            bool signalled = options.signal == 0 && options.stop_for.count() == 0, timedOut = false;
             Clock::time_point seen{};
             while (!program.Ended()) {
                 const Clock::time_point now = Clock::now();
@@ -87,13 +90,23 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
                     break;
                 }
                 if (!signalled) {
-                    if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
-                    if (seen != Clock::time_point{} && now - seen >= options.signal_delay) {
-                        program.Signal(options.signal);
-                        signalled = true;
+                    bool go = false;
+                    if (!options.signal_when.empty()) {
+                        go = std::filesystem::exists(cwd / options.signal_when);
+                    } else {
+                        if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
+                        go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
                     }
+                    if (go && options.stop_for.count() > 0) {
+                        kill(-program.pid(), SIGSTOP);
+                        std::this_thread::sleep_for(options.stop_for);
+                        kill(-program.pid(), SIGCONT);
+                    } else if (go) {
+                        program.Signal(options.signal);
+                    }
+                    signalled = go;
                 }
-                usleep(5000);
+                usleep(options.signal_when.empty() ? 5000 : 500);
             }
             const quadroll_cli::ChildExit exit = program.Wait();
             if (!timedOut && exit.exited) result.exit_code = exit.code;

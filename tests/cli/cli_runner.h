@@ -26,6 +26,13 @@ struct RunOptions {
     // and `signal_delay` has passed; 0: none.
     int signal = 0;
     std::chrono::milliseconds signal_delay{300};
+    // When set, the signal goes as soon as this path (below cwd) exists
+    // instead: e.g. the first frames of a sequence being put in place.
+    std::string signal_when;
+    // > 0: at the moment the signal would go, the program and its children
+    // are stopped (SIGSTOP to its own process group, as Ctrl-Z stops a job)
+    // for this long and then continued, instead of signalled.
+    std::chrono::milliseconds stop_for{0};
     // A run still going after this is killed and reported as exit code -1.
     std::chrono::milliseconds timeout{60000};
 };

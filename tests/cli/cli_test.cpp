@@ -171,6 +171,30 @@ TEST_F(CliTest, SizeFitsBothPictures) {
     Rgb fit = Decode(dir_ / "fit.png");
     EXPECT_EQ(fit.width, 10);
     EXPECT_EQ(fit.height, 6);
+    // The part kept is the middle: pictures in three bands (red, green, blue)
+    // across their long side show only the green one, fitted to 10x6.
+    const struct {
+        const char* name;
+        int width, height;
+        bool across;  // bands run across the columns (a wide picture)
+    } bands[] = {{"tall", 7, 15, false}, {"wide", 45, 7, true}};
+    for (const auto& b : bands) {
+        SCOPED_TRACE(b.name);
+        Rgb picture{b.width, b.height, std::vector<uint8_t>(static_cast<size_t>(b.width) * b.height * 3)};
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                const int band = b.across ? x * 3 / b.width : y * 3 / b.height;
+                picture.pixels[(static_cast<size_t>(y) * b.width + x) * 3 + static_cast<size_t>(band)] = 255;
+            }
+        ASSERT_NE(stbi_write_png((dir_ / "bands.png").c_str(), b.width, b.height, 3, picture.pixels.data(), 0), 0);
+        r = Run({"render", "bands.png", "to.bmp", "-o", "middle.png", "--at", "0", "--size", "10x6"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const Rgb middle = Decode(dir_ / "middle.png");
+        for (size_t i = 0; i < middle.pixels.size(); i += 3)
+            ASSERT_TRUE(middle.pixels[i] < 16 && middle.pixels[i + 1] > 240 && middle.pixels[i + 2] < 16) << i / 3;
+        fs::remove(dir_ / "bands.png");
+        fs::remove(dir_ / "middle.png");
+    }
 }
 
 TEST_F(CliTest, ContactSheetAndGifDecode) {
@@ -180,8 +204,10 @@ TEST_F(CliTest, ContactSheetAndGifDecode) {
     EXPECT_GE(picture.width, 3 * 13);   // about square: 3 columns
     EXPECT_GE(picture.height, 2 * 9);   // and 2 rows
 
-    RunResult gif = Run({"render", "from.png", "to.bmp", "-o", "roll.gif", "--frames", "6", "--quiet"});
+    // --progress: lines for a script reading stderr, which is no terminal here.
+    RunResult gif = Run({"render", "from.png", "to.bmp", "-o", "roll.gif", "--frames", "6", "--quiet", "--progress"});
     ASSERT_EQ(gif.exit_code, 0) << gif.err;
+    EXPECT_NE(gif.err.find("encoding: 6/6 frames\n"), std::string::npos) << gif.err;
     std::ifstream in(dir_ / "roll.gif", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int* delays = nullptr;

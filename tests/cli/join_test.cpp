@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,47 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"short.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.6", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"fast.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=1000:d=0.1", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"tone.flac", {"-f", "lavfi", "-i", "sine=f=440:d=2"}},
+    // Pixels 4:3 wide: 48x48 stored shows as 64x48.
+    {"anamorphic.mkv", {"-f", "lavfi", "-i", "testsrc=s=48x48:r=25:d=2", "-vf", "setsar=4/3", "-pix_fmt", "yuv420p",
+                        "-c:v", "ffv1"}},
+    {"anamorphic-two.mkv", {"-f", "lavfi", "-i", "testsrc2=s=48x48:r=25:d=2", "-vf", "setsar=4/3", "-pix_fmt",
+                            "yuv420p", "-c:v", "ffv1"}},
+    // Sound at -3 dBFS: the same tone in all six channels of a 5.1 clip, alone in a mono one.
+    {"surround.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                      "sine=f=440:d=2:sample_rate=48000,volume=15dB", "-filter_complex",
+                      "[1:a]asplit=6[a][b][c][d][e][f];[a][b][c][d][e][f]join=inputs=6:channel_layout=5.1[s]",
+                      "-map", "0:v", "-map", "[s]", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "flac"}},
+    {"mono.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                  "sine=f=440:d=2:sample_rate=48000,volume=15dB", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a",
+                  "flac"}},
+    {"stereo.mkv", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2", "-ac", "2",
+                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "flac"}},
+    // A phone clip turned a quarter: stored 64x48, shown 48x64 (made from upright.mp4).
+    {"upright.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "ultrafast"}},
+    {"rotated.mp4", {"-i", "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+    // Interlaced, top field first, coded as fields.
+    {"tff.mp4", {"-f", "lavfi", "-i", "testsrc2=s=128x96:r=50:d=2", "-vf", "interlace=scan=tff", "-c:v", "libx264",
+                 "-preset", "ultrafast", "-flags", "+ildct+ilme"}},
+    // The picture starts 0.5 s after the sound, whose tone lasts just those
+    // 0.5 s; and the other way round, a tone from 0.5 s on.
+    {"late-picture.mkv", {"-f", "lavfi", "-i", "sine=f=440:d=0.5,apad=whole_dur=2.5", "-itsoffset", "0.5", "-f", "lavfi",
+                          "-i", "testsrc2=s=64x48:r=25:d=2", "-map", "1:v", "-map", "0:a", "-pix_fmt", "yuv420p",
+                          "-c:v", "ffv1", "-c:a", "flac"}},
+    {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.5", "-f", "lavfi", "-i",
+                        "sine=f=440:d=1.5", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p", "-c:v", "ffv1",
+                        "-c:a", "flac"}},
 };
+
+// ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
+// video (or audio) stream of `name`.
+std::string ProbeValue(const fs::path& dir, const std::string& name, const std::string& stream,
+                       const std::string& entry) {
+    RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entry,
+                              "-read_intervals", "%+#2", "-of", "default=nw=1:nk=1", name},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+}
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
@@ -86,7 +127,10 @@ protected:
             frames.emplace_back(r.out.begin() + static_cast<long>(at), r.out.begin() + static_cast<long>(at + bytes));
         return frames;
     }
-    size_t FrameBytes(const std::string& name) { return name == "wide50.mkv" ? size_t{80} * 48 * 3 : kFrameBytes; }
+    size_t FrameBytes(const std::string& name) {
+        return std::stoul(ProbeValue(dir_, name, "v:0", "stream=width")) *
+               std::stoul(ProbeValue(dir_, name, "v:0", "stream=height")) * 3;
+    }
 
     // The sound of `name` as 48 kHz stereo 16-bit samples; empty when it has none.
     std::vector<int16_t> Sound(const std::string& name) {
@@ -218,10 +262,12 @@ struct SoundCase {
     bool sound;          // the output has a sound stream
     bool silent_head;    // ONE's part alone is silent
     bool silent_tail;    // TWO's part alone is silent
+    double quiet_start = 0;  // > 0: the output is silent for this long, then not (ONE's sound starts late)
 };
 
 // Sound crossfades over the same frames and ends with the picture; a side
-// without sound is silence; without sound on either side there is none.
+// without sound is silence; without sound on either side there is none;
+// sound that starts before or after its clip's picture keeps that offset.
 TEST_F(JoinTest, SoundFollowsThePicture) {
     const SoundCase cases[] = {
         {"both", "one.mkv", "two.mkv", false, true, false, false},
@@ -229,6 +275,9 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         {"TWO only", "mute-one.mkv", "two.mkv", false, true, true, false},
         {"neither", "mute-one.mkv", "mute-two.mkv", false, false, false, false},
         {"--no-audio", "one.mkv", "two.mkv", true, false, false, false},
+        // Each clip's sound stays where it is against its picture.
+        {"ONE's picture after its sound", "late-picture.mkv", "mute-two.mkv", false, true, true, true},
+        {"ONE's sound after its picture", "late-sound.mkv", "mute-two.mkv", false, true, false, true, 0.5},
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,8 +301,22 @@ TEST_F(JoinTest, SoundFollowsThePicture) {
         const size_t second = 48000 * 2;
         EXPECT_EQ(silent(0, second), c.silent_head);
         EXPECT_EQ(silent(2 * second, 3 * second), c.silent_tail);
+        if (c.quiet_start > 0) {
+            const auto at = static_cast<size_t>(c.quiet_start * 0.9 * second) / 2 * 2;
+            const auto after = static_cast<size_t>(c.quiet_start * 1.1 * second) / 2 * 2;
+            EXPECT_TRUE(silent(0, at));
+            EXPECT_FALSE(silent(after, after + second / 10));
+        }
         fs::remove(dir_ / "joined.mkv");
     }
+    // At a rate that does not divide 48000 each part's samples are rounded,
+    // so the sound still ends with the picture, to the sample: 22 + 22 - 3
+    // frames at 11 fps are 178909.09 samples.
+    RunResult odd = Join({Input("one.mkv"), Input("two.mkv"), "-o", "odd.mkv", "--lossless", "--fps", "11", "--duration",
+                        "0.3"});
+    ASSERT_EQ(odd.exit_code, 0) << odd.err;
+    ASSERT_EQ(Decode("odd.mkv").size(), 41u);
+    EXPECT_EQ(Sound("odd.mkv").size(), 178909u * 2);
 }
 
 // The usual codecs take yuv420p: frames that are not rolled reach the encoder
@@ -290,6 +353,235 @@ TEST_F(JoinTest, EveryFormEncodes) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Decode(name).size(), 75u);
         EXPECT_NEAR(static_cast<double>(Sound(name).size()) / (48000 * 2), 3.0, 0.03);
+    }
+}
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    double total = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) total += std::abs(a[i] - b[i]);
+    return total / static_cast<double>(std::max<size_t>(1, a.size()));
+}
+
+struct ShapeCase {
+    const char* name;
+    const char* one;
+    const char* two;
+    std::vector<std::string> options;
+    const char* size;  // of the output, stored
+    const char* sar;
+    const char* dar;
+};
+
+// Clips are fitted by the shape they show. The output shows ONE's shape in
+// square pixels, or with --keep-sar ONE's own pixels; either way a clip of
+// the same display shape is scaled whole, never cropped.
+TEST_F(JoinTest, ClipsKeepTheirDisplayShape) {
+    const ShapeCase cases[] = {
+        {"anamorphic ONE, square TWO", "anamorphic.mkv", "one.mkv", {}, "64x48", "1:1", "4:3"},
+        {"square ONE, anamorphic TWO", "one.mkv", "anamorphic.mkv", {}, "64x48", "1:1", "4:3"},
+        {"anamorphic both, kept", "anamorphic.mkv", "anamorphic-two.mkv", {"--keep-sar"}, "48x48", "4:3", "4:3"},
+        {"square ONE, anamorphic TWO, ONE's pixels kept", "one.mkv", "anamorphic.mkv", {"--keep-sar"}, "64x48",
+         "1:1", "4:3"},
+        {"a phone clip turned a quarter", "rotated.mp4", "rotated.mp4", {}, "48x64", "1:1", "3:4"},
+    };
+    Input("upright.mp4");
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {Input(c.one), Input(c.two), "-o", "joined.mkv", "--lossless"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Join(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "v:0", "stream=width") + "x" +
+                      ProbeValue(dir_, "joined.mkv", "v:0", "stream=height"),
+                  c.size);
+        EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "v:0", "stream=sample_aspect_ratio"), c.sar);
+        EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "v:0", "stream=display_aspect_ratio"), c.dar);
+        // TWO's part is TWO scaled whole to the output's stored size.
+        const std::string size = c.size;
+        const std::string w = size.substr(0, size.find('x')), h = size.substr(size.find('x') + 1);
+        RunResult scaled = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", c.two, "-vf",
+                                       "format=bgr24,scale=" + w + ":" + h, "-f", "rawvideo", "-pix_fmt", "bgr24",
+                                       "pipe:1"},
+                                      dir_);
+        ASSERT_EQ(scaled.exit_code, 0) << scaled.err;
+        RunResult joined = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", "joined.mkv",
+                                       "-f", "rawvideo", "-pix_fmt", "bgr24", "pipe:1"},
+                                      dir_);
+        const size_t bytes = static_cast<size_t>(std::stoi(w) * std::stoi(h) * 3);
+        ASSERT_EQ(joined.out.size(), 75 * bytes);
+        ASSERT_EQ(scaled.out.size(), 50 * bytes);
+        // Output frames 50 to 74 are TWO's frames 25 to 49.
+        const std::vector<uint8_t> tail(joined.out.begin() + static_cast<long>(50 * bytes), joined.out.end());
+        const std::vector<uint8_t> expected(scaled.out.begin() + static_cast<long>(25 * bytes), scaled.out.end());
+        EXPECT_LT(MeanDifference(tail, expected), 1.0);
+        fs::remove(dir_ / "joined.mkv");
+    }
+}
+
+// The sound of `name` as it is: interleaved float samples and their channel count.
+std::vector<float> FloatSound(const fs::path& dir, const std::string& name) {
+    RunResult r = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-map", "0:a:0",
+                              "-f", "f32le", "pipe:1"},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<float> samples(r.out.size() / 4);
+    std::memcpy(samples.data(), r.out.data(), samples.size() * 4);
+    return samples;
+}
+
+double PeakDb(const std::vector<float>& samples, size_t from, size_t to) {
+    float peak = 0;
+    for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::fabs(samples[i]));
+    return 20 * std::log10(std::max(peak, 1e-9f));
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* one;
+    const char* two;
+    const char* layout;  // of the output
+    int channels;
+};
+
+// A layout both sides share is kept; otherwise the sound is folded to
+// stereo without clipping or losing level: a tone at -3 dBFS in every
+// channel of a 5.1 clip, or alone in a mono one, peaks at -3 dBFS.
+TEST_F(JoinTest, SoundKeepsItsLevelAndLayout) {
+    const LayoutCase cases[] = {
+        {"5.1 and stereo", "surround.mkv", "stereo.mkv", "stereo", 2},
+        {"5.1 both", "surround.mkv", "surround.mkv", "5.1", 6},
+        {"mono and stereo", "mono.mkv", "stereo.mkv", "stereo", 2},
+        {"stereo and mono", "stereo.mkv", "mono.mkv", "stereo", 2},
+    };
+    const double input_peak = PeakDb(FloatSound(dir_, Input("surround.mkv")), 0, SIZE_MAX);
+    EXPECT_NEAR(input_peak, -3.0, 0.2);
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = Join({Input(c.one), Input(c.two), "-o", "joined.mkv", "--lossless"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, "joined.mkv", "a:0", "stream=channel_layout"), c.layout);
+        const std::vector<float> sound = FloatSound(dir_, "joined.mkv");
+        const size_t second = size_t{48000} * static_cast<size_t>(c.channels);
+        ASSERT_EQ(sound.size(), 3 * second);
+        // The louder clip's part alone, and the crossfade.
+        const bool loud_first = std::string(c.one) != "stereo.mkv";
+        const double alone = loud_first ? PeakDb(sound, 0, second) : PeakDb(sound, 2 * second, 3 * second);
+        EXPECT_NEAR(alone, input_peak, 0.5);
+        EXPECT_LE(PeakDb(sound, second, 2 * second), input_peak + 0.5);
+        fs::remove(dir_ / "joined.mkv");
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    const char* output;
+    std::vector<std::string> options;
+    const char* field_order;  // read back
+    const char* frame_flags;  // the first frame's interlaced_frame and top_field_first
+};
+
+// An interlaced ONE gives interlaced output in its field order, coded as
+// fields, unless --deinterlace asks otherwise or the form codes frames only.
+TEST_F(JoinTest, InterlacedClipsKeepTheirFields) {
+    const FieldCase cases[] = {
+        {"top field first", "joined.mp4", {}, "tt", "1\n1"},
+        {"top field first, Matroska", "joined.mkv", {}, "tt", "1\n1"},
+        {"top field first, lossless", "lossless.mkv", {"--lossless"}, "tt", "1\n1"},
+        {"--deinterlace", "joined.mp4", {"--deinterlace"}, "progressive", "0\n0"},
+        {"VP9", "joined.webm", {}, "progressive", "0\n0"},
+    };
+    EXPECT_EQ(ProbeValue(dir_, Input("tff.mp4"), "v:0", "stream=field_order"), "tt");
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"tff.mp4", Input("two.mkv"), "-o", c.output, "--preset", "ultrafast"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Join(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, c.output, "v:0", "stream=field_order"), c.field_order);
+        RunResult frame = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
+                                      "-show_entries", "frame=interlaced_frame,top_field_first", "-of",
+                                      "default=nw=1:nk=1", c.output},
+                                     dir_);
+        EXPECT_EQ(frame.out, std::string(c.frame_flags) + "\n");
+        EXPECT_EQ(Decode(c.output).size(), 75u);
+    }
+}
+
+// The yuv420p planes of every frame of `name`, as they are stored (no
+// conversion: full range stays full).
+Frames DecodePlanes(const fs::path& dir, const std::string& name, size_t bytes) {
+    const std::string format = ProbeValue(dir, name, "v:0", "stream=pix_fmt");
+    RunResult r = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-f", "rawvideo",
+                              "-pix_fmt", format, "pipe:1"},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Frames frames;
+    for (size_t at = 0; at + bytes <= r.out.size(); at += bytes)
+        frames.emplace_back(r.out.begin() + static_cast<long>(at), r.out.begin() + static_cast<long>(at + bytes));
+    return frames;
+}
+
+struct BarsCase {
+    const char* name;
+    const char* range;  // ffmpeg's name
+    const char* tag;    // what ffprobe reads back
+};
+
+// HD colour bars tagged BT.709, limited and full range, rolled in their
+// left half only (--rect): the right half of every transition frame is ONE
+// untouched and must come out as ONE's samples, within 1.5 levels (H.264
+// at --crf 0, so only join's own handling counts); the tags, full range
+// included, read back as they went in.
+TEST_F(JoinTest, HdBarsKeepTheirLevelsAndTags) {
+    constexpr int w = 1280, h = 720;
+    const size_t luma = size_t{w} * h, bytes = luma * 3 / 2;
+    const BarsCase cases[] = {{"BT.709 limited", "limited", "tv"}, {"BT.709 full", "full", "pc"}};
+    for (const BarsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"bars-one.mkv", "bars-two.mkv"}) {
+            RunResult made = RunProgram(
+                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                 std::string(side == std::string("bars-one.mkv") ? "smptehdbars" : "testsrc2") +
+                     "=s=1280x720:r=25:d=0.4",
+                 "-vf", std::string("scale=out_color_matrix=bt709:out_range=") + c.range + ",format=yuv420p",
+                 "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", c.tag,
+                 "-c:v", "ffv1", side},
+                dir_);
+            ASSERT_EQ(made.exit_code, 0) << made.err;
+        }
+        RunResult r = Join({"bars-one.mkv", "bars-two.mkv", "-o", "joined.mp4", "--crf", "0", "--preset", "ultrafast",
+                            "--duration", "0.2", "--rect", "0,0,640,720"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, "joined.mp4", "v:0", "stream=color_space"), "bt709");
+        EXPECT_EQ(ProbeValue(dir_, "joined.mp4", "v:0", "stream=color_range"), c.tag);
+        const Frames one = DecodePlanes(dir_, "bars-one.mkv", bytes);
+        const Frames joined = DecodePlanes(dir_, "joined.mp4", bytes);
+        ASSERT_EQ(one.size(), 10u);
+        ASSERT_EQ(joined.size(), 15u);
+        // Output frames 5 to 9 roll ONE's frames 5 to 9; compare their right halves, all three planes.
+        double squared = 0;
+        int worst = 0;
+        size_t count = 0;
+        for (size_t k = 5; k < 10; ++k)
+            for (int plane = 0; plane < 3; ++plane) {
+                const int pw = plane == 0 ? w : w / 2, ph = plane == 0 ? h : h / 2;
+                const size_t base = plane == 0 ? 0 : plane == 1 ? luma : luma + luma / 4;
+                for (int y = 0; y < ph; ++y)
+                    for (int x = pw / 2; x < pw; ++x) {
+                        const size_t at = base + static_cast<size_t>(y) * pw + x;
+                        const int d = joined[k][at] - one[k][at];
+                        squared += d * d;
+                        worst = std::max(worst, std::abs(d));
+                        ++count;
+                    }
+            }
+        const double mse = squared / static_cast<double>(count);
+        const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+        EXPECT_LE(worst, 1) << "levels";
+        EXPECT_GE(psnr, 45.0);
+        RecordProperty(std::string("bars_psnr_") + c.tag, std::to_string(psnr));
+        fs::remove(dir_ / "joined.mp4");
     }
 }
 

@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_picture_readers into the folder named on
 // the command line: one small file per reader path worth reaching (each
-// PNG colour type, each JPEG coding, each BMP header and depth).
+// PNG colour type, each JPEG coding, each BMP header and depth, and the
+// JPEG shapes refused for the work or the rows they would cost).
 // Build: cmake --build --preset release --target make_picture_corpus
 // Run:   build/release/bin/make_picture_corpus fuzz/picture_corpus
 #include <cstdio>
@@ -34,6 +35,15 @@ int main(int argc, char** argv) {
     put("arithmetic.jpg", JpegFile(smooth, {.quality = 50, .arithmetic = true}));
     put("gray.jpg", JpegFile(smooth, {.quality = 50, .gray = true}));
     put("cmyk.jpg", JpegFile(smooth, {.quality = 50, .cmyk = true}));
+    // Shapes that once cost minutes or invented rows: a sequential file
+    // whose scans repeat, one scan per component, many progressive scans,
+    // arithmetic and Huffman data cut short before an end marker.
+    put("scan-per-component.jpg", JpegFile(smooth, {.quality = 50, .scan_per_component = true}));
+    put("repeated-scans.jpg",
+        JpegFile(Noise(8, 8, 2), {.quality = 50, .arithmetic = true, .scan_per_component = true, .repeated_scans = 20}));
+    put("many-scans.jpg", JpegFile(Noise(8, 8, 3), {.quality = 50, .arithmetic = true, .many_scans = true}));
+    put("cut-arithmetic.jpg", EndLastScanEarly(JpegFile(Noise(64, 32, 4), {.quality = 50, .arithmetic = true}), 40));
+    put("cut-huffman.jpg", EndLastScanEarly(JpegFile(Noise(64, 32, 4), {.quality = 50}), 40));
     put("bottom-up.bmp", Bmp24(noise));
     put("top-down.bmp", Bmp24(noise, true));
     auto bmp = [&](const std::string& name, uint32_t header, uint16_t bits, uint32_t compression,

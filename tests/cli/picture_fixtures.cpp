@@ -108,6 +108,39 @@ std::string JpegFile(const Pixels& picture, const JpegOptions& options) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    if (options.scan_per_component) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            jpeg_scan_info scan = {};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = c;
+            scan.Se = 63;
+            scans.push_back(scan);
+        }
+    }
+    if (options.many_scans) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            jpeg_scan_info dc = {};
+            dc.comps_in_scan = 1;
+            dc.component_index[0] = c;
+            scans.push_back(dc);
+        }
+        for (int c = 0; c < cinfo.num_components; ++c)
+            for (int k = 1; k < 64; ++k)
+                for (int pass = 0; pass < 3; ++pass) {
+                    jpeg_scan_info ac = {};
+                    ac.comps_in_scan = 1;
+                    ac.component_index[0] = c;
+                    ac.Ss = ac.Se = k;
+                    ac.Ah = pass == 0 ? 0 : 3 - pass;
+                    ac.Al = 2 - pass;
+                    scans.push_back(ac);
+                }
+    }
+    if (!scans.empty()) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
     cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 4);
@@ -128,7 +161,23 @@ std::string JpegFile(const Pixels& picture, const JpegOptions& options) {
     std::string out(reinterpret_cast<char*>(data), size);
     jpeg_destroy_compress(&cinfo);
     free(data);
+    if (options.repeated_scans > 0) {
+        // The last scan runs from its SOS marker to the end marker.
+        const size_t sos = out.rfind("\xff\xda"), eoi = out.size() - 2;
+        const std::string scan = out.substr(sos, eoi - sos);
+        std::string more = out.substr(0, eoi);
+        for (int i = 0; i < options.repeated_scans; ++i) more += scan;
+        out = more + "\xff\xd9";
+    }
     return out;
+}
+
+std::string EndLastScanEarly(const std::string& jpeg, size_t keep) {
+    const size_t sos = jpeg.rfind("\xff\xda");
+    const size_t header = (static_cast<uint8_t>(jpeg[sos + 2]) << 8) | static_cast<uint8_t>(jpeg[sos + 3]);
+    std::string cut = jpeg.substr(0, sos + 2 + header + keep);
+    if (static_cast<uint8_t>(cut.back()) == 0xff) cut.pop_back();
+    return cut + "\xff\xd9";
 }
 
 std::string BmpFile::Bytes() const {

@@ -32,8 +32,16 @@ struct JpegOptions {
     bool arithmetic = false;
     bool gray = false;
     bool cmyk = false;  // written from RGB as inverted (Adobe) inks
+    bool scan_per_component = false;  // sequential, but one scan per component
+    // Progressive, each coefficient of each component in scans of its own,
+    // refined twice: 3 + 3 * 63 * 3 = 570 scans, a valid file.
+    bool many_scans = false;
+    int repeated_scans = 0;           // copies of the last scan added before the end marker
 };
 std::string JpegFile(const Pixels& picture, const JpegOptions& options = {});
+// `jpeg` with its last scan's coded data cut to `keep` bytes and the end
+// marker straight after: a download cut short that still looks finished.
+std::string EndLastScanEarly(const std::string& jpeg, size_t keep);
 
 // A BMP as its fields say. Pixel values are packed `bits` wide into rows
 // padded to 4 bytes, first stored row first (the bottom line unless the

@@ -69,6 +69,14 @@ TEST(PictureReaders, BmpVariants) {
         uint32_t c = n(x, y);
         return ((c >> 23) & 1) * 0xff0000 | ((c >> 15) & 1) * 0x00ff00 | ((c >> 7) & 1) * 0x0000ff;
     };
+    // Every 5-bit level: each must land on the nearest 8-bit value, v * 255 / 31 rounded.
+    auto level = [](int x, int y, int c) { return static_cast<uint32_t>((x * 5 + y * 11 + c * 7) % 32); };
+    auto levels555 = [&](int x, int y) { return level(x, y, 0) << 10 | level(x, y, 1) << 5 | level(x, y, 2); };
+    auto levelColour = [&](int x, int y) {
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) rgb = rgb << 8 | (level(x, y, c) * 255 + 15) / 31;
+        return rgb;
+    };
     auto bits565 = [&](int x, int y) {
         uint32_t c = n(x, y);
         return ((c >> 23) & 1) * 0xf800 | ((c >> 15) & 1) * 0x07e0 | ((c >> 7) & 1) * 0x001f;
@@ -89,6 +97,8 @@ TEST(PictureReaders, BmpVariants) {
         {"32 bits, bit fields after a 40-byte header, top-down",
          [&](BmpFile& b) { b.bits = 32, b.compression = 3, b.height = -h, b.masks = {0xff0000, 0xff00, 0xff}; }, bgr, n},
         {"16 bits, 5-5-5", [](BmpFile& b) { b.bits = 16; }, bits555, colour555},
+        {"16 bits, 5-5-5 bit fields, every level", [](BmpFile& b) { b.bits = 16, b.compression = 3, b.masks = {0x7c00, 0x03e0, 0x001f}; },
+         levels555, levelColour},
         {"16 bits, 5-6-5 bit fields", [](BmpFile& b) { b.bits = 16, b.compression = 3, b.masks = {0xf800, 0x07e0, 0x001f}; },
          bits565, colour555},
         {"8 bits, full palette", [&](BmpFile& b) { b.bits = 8, b.palette = paletteOf(256, 4); }, index(8), indexColour(8)},
@@ -126,6 +136,11 @@ TEST(PictureReaders, PngColourTypes) {
     for (size_t i = 0; i < gray.rgb.size(); i += 3) gray.rgb[i + 1] = gray.rgb[i + 2] = gray.rgb[i];
     Pixels few = noise;  // 4 colours, for the palette
     for (uint8_t& b : few.rgb) b &= 0x80;
+    // One colour, 2048 x 2048: deflate packs it hundreds to one, near its
+    // best, which the "too short for its size" guard must still let through.
+    Pixels flat;
+    flat.width = flat.height = 2048;
+    flat.rgb.assign(size_t{2048} * 2048 * 3, 0x5a);
     struct Case {
         const char* name;
         std::string file;
@@ -137,6 +152,7 @@ TEST(PictureReaders, PngColourTypes) {
         {"grey and alpha", PngFile(noise, 2), gray},
         {"16-bit RGB", PngFile(noise, 3, true), noise},
         {"palette", PngFile(few, 3, false, true), few},
+        {"one colour, packed hundreds to one", PngFile(flat), flat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +178,8 @@ TEST(PictureReaders, JpegKinds) {
         {"progressive and arithmetic-coded", {.progressive = true, .arithmetic = true}, smooth},
         {"grey", {.gray = true}, gray},
         {"CMYK, inverted inks", {.cmyk = true}, smooth},
+        {"sequential, a scan per component", {.scan_per_component = true}, smooth},
+        {"arithmetic-coded, a scan per component", {.arithmetic = true, .scan_per_component = true}, smooth},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/quadroll_plugin.h"
+#include "quadroll_version.h"
 #include "tests/frei0r/f0r_plugin.h"
 #include "tests/frei0r/module_reference.h"
 #include "tests/frei0r/rgba_image.h"
@@ -68,6 +69,9 @@ TEST(Frei0rInfo, DescribesAnRgbaMixerWithThreeParameters) {
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
+    // The plug-in's own version is the project's, as the package names it.
+    EXPECT_EQ(info.major_version, QUADROLL_VERSION_MAJOR);
+    EXPECT_EQ(info.minor_version, QUADROLL_VERSION_MINOR);
     EXPECT_EQ(info.num_params, 3);
     ASSERT_NE(info.explanation, nullptr);
     EXPECT_NE(std::string(info.explanation).find("quarter"), std::string::npos);

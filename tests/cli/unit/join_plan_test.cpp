@@ -45,6 +45,62 @@ TEST(PlanJoinTest, PartsAreCountedInOutputFrames) {
     EXPECT_FALSE(asked.two_audio);
 }
 
+// The output shows ONE's display shape in square pixels unless --keep-sar
+// keeps ONE's own; it takes ONE's fields when the request keeps them.
+TEST(PlanJoinTest, ShapeAndFieldsComeFromOne) {
+    struct Case {
+        const char* name;
+        PixelAspect sar;
+        int32_t width;
+        bool keep_sar, keep_fields;
+        int32_t out_width;
+        PixelAspect out_sar;
+        Scan out_scan;
+    } cases[] = {
+        {"anamorphic HD", {4, 3}, 1440, false, true, 1920, {1, 1}, Scan::kTopFirst},
+        {"anamorphic HD, kept", {4, 3}, 1440, true, true, 1440, {4, 3}, Scan::kTopFirst},
+        {"NTSC DV, narrow pixels", {10, 11}, 720, false, false, 655, {1, 1}, Scan::kProgressive},
+        {"square", {1, 1}, 1920, false, true, 1920, {1, 1}, Scan::kTopFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipInfo one = Clip("one.mts", c.width, 1080, Rate{25, 1}, 2.0);
+        one.sar = c.sar;
+        one.scan = Scan::kTopFirst;
+        JoinRequest request;
+        request.keep_sar = c.keep_sar;
+        request.keep_fields = c.keep_fields;
+        const JoinPlan plan = PlanJoin(one, Clip("two.mp4", 1920, 1080, Rate{25, 1}, 2.0), request);
+        EXPECT_EQ(plan.width, c.out_width);
+        EXPECT_EQ(plan.height, 1080);
+        EXPECT_EQ(plan.sar, c.out_sar);
+        EXPECT_EQ(plan.scan, c.out_scan);
+    }
+}
+
+// The layout both sides share is kept when the codecs take it; anything
+// else is stereo. A side without sound takes the other's.
+TEST(PlanJoinTest, SoundLayoutIsSharedOrStereo) {
+    struct Case {
+        const char* one;
+        const char* two;  // "" for no sound
+        const char* out;
+    } cases[] = {
+        {"5.1", "5.1", "5.1"},          {"5.1(side)", "5.1", "5.1"}, {"5.1", "stereo", "stereo"},
+        {"mono", "stereo", "stereo"},   {"mono", "mono", "mono"},    {"5.1", "", "5.1"},
+        {"7.1", "7.1", "stereo"},       {"4 channels", "", "stereo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.one) + " + " + c.two);
+        ClipInfo one = Clip("one.mp4", 64, 48, Rate{25, 1}, 2.0), two = Clip("two.mp4", 64, 48, Rate{25, 1}, 2.0);
+        one.has_audio = true;
+        one.channel_layout = c.one;
+        two.has_audio = *c.two != 0;
+        two.channel_layout = c.two;
+        EXPECT_EQ(PlanJoin(one, two, JoinRequest{}).channel_layout, c.out);
+    }
+}
+
 TEST(PlanJoinTest, StillsLastTheirSecondsAndLeaveTheRate) {
     ClipInfo still = Clip("title.png", 64, 48, Rate{}, -1);
     still.still = true;

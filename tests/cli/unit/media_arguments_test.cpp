@@ -103,19 +103,24 @@ TEST(OutputFormsTest, EvenSizeRefusesAskedOddSizesAndRoundsFoundOnes) {
 TEST(ColourTest, JoinTakesOnesMatrixAndTags) {
     struct Case {
         ColourTags one;
+        int32_t width, height;
         YuvMatrix matrix;
         ColourTags out;
     } cases[] = {
-        {{"bt709", "bt709", "bt709", "tv"}, YuvMatrix::kBt709, {"bt709", "bt709", "bt709", "tv"}},
-        {{"unknown", "unknown", "unknown", "unknown"}, YuvMatrix::kBt601, {"smpte170m", "", "", "tv"}},
-        {{"bt470bg", "bt470bg", "gamma28", "pc"}, YuvMatrix::kBt601, {"bt470bg", "bt470bg", "gamma28", "tv"}},
-        {{"bt2020nc", "bt2020", "smpte2084", "tv"}, YuvMatrix::kBt709, {"bt709", "bt2020", "smpte2084", "tv"}},
+        {{"bt709", "bt709", "bt709", "tv"}, 64, 48, YuvMatrix::kBt709, {"bt709", "bt709", "bt709", "tv"}},
+        // Untagged: BT.601 up to 1024x576, BT.709 above, as players read it.
+        {{"unknown", "unknown", "unknown", "unknown"}, 720, 576, YuvMatrix::kBt601, {"smpte170m", "", "", "tv"}},
+        {{"unknown", "unknown", "unknown", "unknown"}, 1280, 720, YuvMatrix::kBt709, {"bt709", "", "", "tv"}},
+        // Full range stays full.
+        {{"bt470bg", "bt470bg", "gamma28", "pc"}, 64, 48, YuvMatrix::kBt601, {"bt470bg", "bt470bg", "gamma28", "pc"}},
+        {{"bt2020nc", "bt2020", "smpte2084", "tv"}, 64, 48, YuvMatrix::kBt709, {"bt709", "bt2020", "smpte2084", "tv"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.one.space);
-        const ColourPlan plan = JoinColour(c.one);
+        SCOPED_TRACE(c.one.space + " " + std::to_string(c.width));
+        const ColourPlan plan = JoinColour(c.one, c.width, c.height);
         EXPECT_EQ(plan.matrix, c.matrix);
         EXPECT_EQ(plan.tags, c.out);
+        EXPECT_EQ(plan.full_range, c.out.range == "pc");
     }
     EXPECT_EQ(PictureColour().tags, (ColourTags{"bt709", "bt709", "iec61966-2-1", "tv"}));
     EXPECT_EQ(TagArguments(RgbColourTags(PictureColour().tags)),
@@ -124,7 +129,7 @@ TEST(ColourTest, JoinTakesOnesMatrixAndTags) {
 }
 
 TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
-    const SoundSides sound{"file:one.mp4", "file:two.mp4", true, false, 96000, 48000, 48000};
+    const SoundSides sound{"file:one.mp4", "file:two.mp4", true, false, 96000, 48000, 48000, "mono", "", "stereo"};
     struct Case {
         const char* output;
         bool lossless;
@@ -140,7 +145,7 @@ TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.output) + (c.lossless ? " lossless" : ""));
         const EncodeJob job{ChooseEncoding(c.output, c.lossless, -1, "fast"), 64, 48, "30000/1001",
-                            PictureColour().tags, &sound};
+                            PictureColour().tags, &sound, PixelAspect{}, Scan::kProgressive};
         const std::vector<std::string> args = EncoderArguments("ff", job, "file:out");
         EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 6),
                   (std::vector<std::string>{"ff", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"}));
@@ -160,12 +165,16 @@ TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
             EXPECT_NE(After(args, "-filter_complex").find("acrossfade=ns=48000"), std::string::npos);
         }
     }
-    const EncodeJob silent{ChooseEncoding("a.mp4", false, 0, "ultrafast"), 64, 48, "25", PictureColour().tags, nullptr};
+    // Every frame says its pixels' shape; interlaced output is coded and tagged as fields.
+    const EncodeJob silent{ChooseEncoding("a.mp4", false, 0, "ultrafast"), 64, 48, "25", PictureColour().tags, nullptr,
+                           PixelAspect{4, 3}, Scan::kTopFirst};
     const std::vector<std::string> args = EncoderArguments("ff", silent, "file:out");
     EXPECT_EQ(After(args, "-crf"), "0");
     EXPECT_EQ(After(args, "-preset"), "ultrafast");
-    EXPECT_EQ(After(args, "-map"), "0:v");
-    EXPECT_FALSE(Has(args, "-filter_complex"));
+    EXPECT_EQ(After(args, "-map"), "[v]");
+    EXPECT_EQ(After(args, "-filter_complex"), "[0:v]setsar=4/3,setfield=tff[v]");
+    EXPECT_EQ(After(args, "-field_order"), "tt");
+    EXPECT_EQ(After(args, "-flags"), "+ildct+ilme");
 }
 
 TEST(FfmpegArgumentsTest, DecoderConvertsOnlyWhatDiffers) {
@@ -175,34 +184,43 @@ TEST(FfmpegArgumentsTest, DecoderConvertsOnlyWhatDiffers) {
     clip.height = 48;
     clip.rate = Rate{25, 1};
     clip.colour = ColourTags{"bt709", "bt709", "bt709", "tv"};
+    const std::string read601 = "fps=25,scale=in_color_matrix=bt601:in_range=limited,format=bgr24,";
+    const std::string to709 = "scale=out_color_matrix=bt709:out_range=limited";
     struct Case {
         const char* name;
         int32_t width;
         const char* space;
         const char* range;
         RawPixels pixels;
-        const char* filters;
+        bool full_out;
+        std::string filters;
     } cases[] = {
-        {"same matrix: passed through", 64, "bt709", "tv", RawPixels::kYuv420p, "fps=25"},
-        {"full range", 64, "bt709", "pc", RawPixels::kYuv420p, "fps=25,scale=out_range=tv"},
-        {"other matrix", 64, "smpte170m", "tv", RawPixels::kYuv420p,
-         "fps=25,format=bgr24,scale=out_color_matrix=bt709:out_range=tv"},
-        {"untagged is BT.601", 64, "unknown", "unknown", RawPixels::kYuv420p,
-         "fps=25,format=bgr24,scale=out_color_matrix=bt709:out_range=tv"},
-        {"fitted", 32, "bt709", "tv", RawPixels::kYuv420p,
-         "fps=25,format=bgr24,crop=32:48:16:0:exact=1,scale=out_color_matrix=bt709:out_range=tv"},
-        {"RGB out", 64, "smpte170m", "tv", RawPixels::kBgr24, "fps=25"},
+        {"same matrix: passed through", 64, "bt709", "tv", RawPixels::kYuv420p, false, "fps=25"},
+        {"full range to limited", 64, "bt709", "pc", RawPixels::kYuv420p, false,
+         "fps=25,scale=in_color_matrix=bt709:in_range=full,format=bgr24," + to709},
+        {"full range kept", 64, "bt709", "pc", RawPixels::kYuv420p, true, "fps=25"},
+        {"other matrix", 64, "smpte170m", "tv", RawPixels::kYuv420p, false, read601 + to709},
+        {"untagged SD is BT.601", 64, "unknown", "unknown", RawPixels::kYuv420p, false, read601 + to709},
+        {"fitted", 32, "bt709", "tv", RawPixels::kYuv420p, false,
+         "fps=25,scale=in_color_matrix=bt709:in_range=limited,format=bgr24,crop=32:48:16:0:exact=1," + to709},
+        {"RGB out", 64, "smpte170m", "tv", RawPixels::kBgr24, false, read601.substr(0, read601.size() - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clip.colour.space = c.space;
         clip.colour.range = c.range;
-        const std::vector<std::string> args =
-            DecoderArguments("ff", clip, "file:a.mp4", c.pixels, YuvMatrix::kBt709, c.width, 48, Rate{25, 1}, 50);
+        FrameTarget target;
+        target.pixels = c.pixels;
+        target.colour.matrix = YuvMatrix::kBt709;
+        target.colour.full_range = c.full_out;
+        target.width = c.width;
+        target.height = 48;
+        target.rate = Rate{25, 1};
+        const std::vector<std::string> args = DecoderArguments("ff", clip, "file:a.mp4", target, 50);
         EXPECT_EQ(After(args, "-vf"), c.filters);
         EXPECT_EQ(After(args, "-i"), "file:a.mp4");
         EXPECT_EQ(After(args, "-frames:v"), "50");
-        EXPECT_EQ(After(args, "-pix_fmt"), PixelFormatName(c.pixels));
+        EXPECT_EQ(After(args, "-pix_fmt"), c.full_out ? "yuvj420p" : PixelFormatName(c.pixels));
         EXPECT_EQ(args.back(), "pipe:1");
     }
 }

@@ -66,6 +66,35 @@ TEST(ParseProbeTest, ReadsSizeRateLengthSoundAndColour) {
     EXPECT_EQ(clip.colour, (ColourTags{"bt709", "bt709", "bt709", "tv"}));
 }
 
+// Pixel shape and fields, turned with the picture; the sound's layout.
+TEST(ParseProbeTest, ReadsPixelShapeFieldsAndLayout) {
+    struct Case {
+        const char* fields;
+        PixelAspect sar;
+        Scan scan;
+        const char* layout;
+    } cases[] = {
+        {"sample_aspect_ratio=4:3\nfield_order=tt\nrotation=90\n", {3, 4}, Scan::kTopFirst, "5.1(side)"},
+        {"sample_aspect_ratio=8:6\nfield_order=tb\n", {4, 3}, Scan::kBottomFirst, "5.1(side)"},
+        {"sample_aspect_ratio=0:1\nfield_order=bt\n", {1, 1}, Scan::kTopFirst, "5.1(side)"},
+        {"sample_aspect_ratio=N/A\nfield_order=progressive\n", {1, 1}, Scan::kProgressive, "5.1(side)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const ClipInfo clip = ParseProbe("a.ts", std::string("[STREAM]\ncodec_type=video\nwidth=1440\nheight=1080\n") +
+                                                     c.fields +
+                                                     "[/STREAM]\n[STREAM]\ncodec_type=audio\nchannels=6\n"
+                                                     "channel_layout=5.1(side)\n[/STREAM]\n");
+        EXPECT_EQ(clip.sar, c.sar);
+        EXPECT_EQ(clip.scan, c.scan);
+        EXPECT_EQ(clip.channel_layout, c.layout);
+    }
+    const ClipInfo unnamed = ParseProbe(
+        "a.wav", "[STREAM]\ncodec_type=video\nwidth=4\nheight=4\n[/STREAM]\n[STREAM]\ncodec_type=audio\nchannels=4\n"
+                 "channel_layout=unknown\n[/STREAM]\n");
+    EXPECT_EQ(unnamed.channel_layout, "4 channels");
+}
+
 TEST(ParseProbeTest, StillsAndRefusals) {
     const ClipInfo still =
         ParseProbe("a.png", "[STREAM]\ncodec_type=video\nwidth=4\nheight=3\n[/STREAM]\n[FORMAT]\nformat_name=png_pipe\n[/FORMAT]\n");

@@ -55,8 +55,11 @@ struct JoinOptions {
     RollOptions roll;
     std::optional<Size> size;  // default: ONE's
     std::optional<Rate> fps;   // default: ONE's
+    bool keep_sar = false;     // ONE's stored size and pixel shape instead of square pixels
+    bool deinterlace = false;  // progressive output even from interlaced clips
     double still = 2.0;
     bool no_audio = false;
+    bool allow_short = false;  // a clip holding less than its header says: warn, use what it holds
     bool lossless = false;
     std::optional<int> crf;
     std::string preset = "medium";

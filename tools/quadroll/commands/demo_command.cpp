@@ -91,20 +91,23 @@ int RunDemo(const DemoOptions& o) {
     // The demo's own folder is made when missing, and goes again on a failure.
     CreatedFolders folder;
     folder.Make(o.output_dir, o.output_dir);
-    // All four files or none: the pictures wait, uncommitted, for the clip.
-    OutputFile fromFile(fromPath), toFile(toPath), sheetFile(sheetPath);
-    WritePng(from, fromFile);
-    WritePng(to, toFile);
+    // All four files or none: they are made in one hidden folder beside
+    // them (the clip checked there too) and put in place together.
+    TemporaryFolder staging(sheetPath);
+    staging.WriteFile("from.png", EncodePng(from, fromPath));
+    staging.WriteFile("to.png", EncodePng(to, toPath));
     std::vector<SheetBlock> blocks = {
         RenderSheetBlock(FrameRun{&rollH, EvenProgress(kSheetCells)}, "horizontal"),
         RenderSheetBlock(FrameRun{&rollV, EvenProgress(kSheetCells)}, "vertical")};
-    WritePng(ComposeSheet(blocks, kSheetColumns), sheetFile);
+    staging.WriteFile("contact-sheet.png", EncodePng(ComposeSheet(blocks, kSheetColumns), sheetPath));
     WriteVideo({FrameRun{&rollH, ClipProgress(movingFrames, hold)}, FrameRun{&rollV, ClipProgress(movingFrames, hold)}},
-               gifPath, ChooseEncoding(gifPath, false, -1, "medium"),
-               EncodeSettings{o.common.ffmpeg, rate.Text(), o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout)});
-    sheetFile.Commit();
-    fromFile.Commit();
-    toFile.Commit();
+               staging.FilePath("transition.gif"), ChooseEncoding(gifPath, false, -1, "medium"),
+               EncodeSettings{o.common.ffmpeg, rate.Text(), o.common.quiet, std::chrono::seconds(o.common.ffmpeg_timeout),
+                              o.common.progress});
+    staging.CommitFiles({{"contact-sheet.png", sheetPath},
+                         {"transition.gif", gifPath},
+                         {"from.png", fromPath},
+                         {"to.png", toPath}});
     folder.Keep();
 
     const double seconds =

@@ -7,11 +7,13 @@
 // yuv420p for the usual codecs, in the matrix colour.h picks from ONE;
 // bgr24 for --lossless and GIF). Pass-through frames go from a decoder's
 // pipe to the encoder's as they are; only transition frames are put in the
-// editor's layout, drawn by the module and put back.
+// editor's layout, drawn by the module and put back, and what the roll left
+// alone keeps the decoded samples (unrolled_pixels.h).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/media/clip_decoder.h"
@@ -28,6 +30,7 @@
 #include "tools/quadroll/plumbing/progress_bar.h"
 #include "tools/quadroll/media/raw_frame.h"
 #include "tools/quadroll/module/transition.h"
+#include "tools/quadroll/media/unrolled_pixels.h"
 #include "tools/quadroll/media/video_encoder.h"
 
 namespace quadroll_cli {
@@ -74,9 +77,17 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
     AddRollOptions(command, &o->roll);
     AddSizeOption(command, "--size", &o->size, "Output size WxH (default: ONE's)");
     AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
+    command->add_flag("--keep-sar", o->keep_sar,
+                      "Keep ONE's stored size and pixel shape (default: square pixels in ONE's display shape)");
+    command->add_flag("--deinterlace", o->deinterlace,
+                      "Progressive output (bwdif) even when ONE is interlaced (default: keep ONE's fields; "
+                      ".webm and .gif are always progressive)");
     command->add_option("--still", o->still, "Seconds a still picture lasts (default 2)")
         ->check(Within(0.01, 3600, "seconds"));
     command->add_flag("--no-audio", o->no_audio, "Leave the sound out");
+    command->add_flag("--allow-short", o->allow_short,
+                      "A clip holding fewer frames than its header says (by more than 1 s and 2 %) is used as it is, "
+                      "with a warning, instead of refused");
     command->add_flag("--lossless", o->lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
     command->add_option("--crf", o->crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
         ->check(Within(0, 63, ""));
@@ -96,6 +107,9 @@ int RunJoin(const JoinOptions& o) {
     request.audio = !o.no_audio && !choice.format->audio.empty();
     request.size = o.size;
     request.fps = o.fps;
+    request.keep_sar = o.keep_sar;
+    request.keep_fields = !o.deinterlace && choice.format->fields;
+    request.allow_short = o.allow_short;
     const TransitionSettings settings = o.roll.Settings();
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
@@ -117,25 +131,45 @@ int RunJoin(const JoinOptions& o) {
     plan.width = even.width;
     plan.height = even.height;
     if (!settings.whole_picture) CheckRect(settings.rect, plan.width, plan.height);
-    if (plan.total_frames() > INT32_MAX) throw UsageError("-o " + o.output + ": the joined clip would be too long");
+    if (plan.total_frames() > INT32_MAX)
+        throw UsageError("-o " + o.output + ": the joined clip would be too long (more than " +
+                         std::to_string(INT32_MAX) + " frames)");
+    auto warn = [](const std::string& text) { std::fprintf(stderr, "quadroll join: warning: %s\n", text.c_str()); };
+    for (const std::string& w : plan.warnings) warn(w);
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition roll(module, plan.width, plan.height, settings);
     const RawPixels pixels = choice.pixels();
-    const ColourPlan colour = JoinColour(one.colour);
+    // A picture file's full range belongs to its format (JPEG, PNG), not to
+    // a video someone chose to make: a joined clip that starts with a title
+    // picture is limited range, as video usually is.
+    ColourTags oneTags = one.colour;
+    if (one.still) oneTags.range.clear();
+    const ColourPlan colour = JoinColour(oneTags, one.width, one.height);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
-    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height);
-    ClipDecoder first(ffmpeg, one, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, pixels, colour.matrix, plan.width, plan.height, plan.rate, plan.two_frames,
-                       timeout);
+    FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, 0, colour.full_range);
+    const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
+    ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, target, plan.two_frames, timeout);
+    // Frames really decoded count, not the header: a clip that runs dry
+    // early fails (or, with --allow-short, its last frame stands in).
+    for (auto [decoder, clip, frames] :
+         {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
+        if (!clip->still && !o.allow_short)
+            decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
     const SoundSides sound{FfmpegPath(one.path),
                            FfmpegPath(two.path),
                            plan.one_audio,
                            plan.two_audio,
                            plan.Samples(plan.one_frames),
                            plan.Samples(plan.two_frames),
-                           plan.Samples(plan.transition_frames)};
-    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound};
+                           plan.Samples(plan.transition_frames),
+                           plan.one_layout,
+                           plan.two_layout,
+                           plan.channel_layout,
+                           plan.one_audio_offset,
+                           plan.two_audio_offset};
+    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound, plan.sar, plan.scan};
     VideoEncoder encoder(
         ffmpeg, o.output, plan.width, plan.height,
         [&](const std::string& output) { return EncoderArguments(ffmpeg, job, output); }, timeout);
@@ -143,7 +177,7 @@ int RunJoin(const JoinOptions& o) {
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
     const int64_t head = plan.one_frames - n;
-    ProgressBar bar("joining", total, o.common.quiet);
+    ProgressBar bar("joining", total, o.common.quiet, o.common.progress);
     StageClock clock;
     HostPicture from(plan.width, plan.height), to(plan.width, plan.height);
     std::vector<uint8_t> raw(frameBytes);
@@ -166,6 +200,7 @@ int RunJoin(const JoinOptions& o) {
         const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
         clock.Charge(&clock.roll);
         converter.ToRaw(frame, raw.data());
+        if (pixels == RawPixels::kYuv420p) KeepUnrolledSamples(from, a, to, b, frame, raw.data());
         clock.Charge(&clock.layout);
         encoder.AddRawFrame(raw.data(), frameBytes);
         clock.Charge(&clock.encode);
@@ -178,6 +213,10 @@ int RunJoin(const JoinOptions& o) {
     bar.Finish();
     encoder.Finish();
     clock.Charge(&clock.encode);
+    for (auto [decoder, clip] : {std::pair{&first, &one}, std::pair{&second, &two}})
+        if (!clip->still && decoder->repeated() > 0)
+            warn(clip->path + ": its video ended " + std::to_string(decoder->repeated()) +
+                 " frames early; its last frame stands in for them");
 
     if (o.timings)
         std::fprintf(stderr,

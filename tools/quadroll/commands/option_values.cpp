@@ -161,9 +161,12 @@ void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {
     if (!encodes) return;
     command->add_option("--ffmpeg", common->ffmpeg, "ffmpeg program for video (default: ffmpeg on PATH; ffprobe beside it)");
     command->add_option("--ffmpeg-timeout", common->ffmpeg_timeout,
-                        "Seconds ffmpeg may leave a frame untaken before it is stopped (default 60)")
+                        "Seconds ffmpeg may go without taking a frame (or, after the last, writing) and without "
+                        "using CPU before it is stopped; time stopped (Ctrl-Z) does not count (default 60)")
         ->check(Within(1, 3600, "seconds"));
     command->add_flag("-q,--quiet", common->quiet, "No progress bar, no notes");
+    command->add_flag("--progress", common->progress,
+                      "Progress as lines on stderr (frames done of frames planned), also without a terminal");
 }
 
 TransitionSettings RollOptions::Settings() const {

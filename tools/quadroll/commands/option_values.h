@@ -52,6 +52,7 @@ struct CommonOptions {
     std::string ffmpeg = "ffmpeg";
     int ffmpeg_timeout = 60;  // seconds
     bool quiet = false;
+    bool progress = false;  // progress lines on stderr even without a terminal
 };
 void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes);
 

@@ -136,7 +136,7 @@ int RunRender(const RenderOptions& o) {
             WritePng(transition.FrameImage(static_cast<float>(*o.at)), o.output);
             break;
         case OutputForm::kSequence:
-            WriteSequence(transition, o.output, frames, o.common.quiet);
+            WriteSequence(transition, o.output, frames, o.common.quiet, o.common.progress);
             break;
         case OutputForm::kSheet: {
             int32_t columns = o.columns > 0 ? o.columns
@@ -149,7 +149,7 @@ int RunRender(const RenderOptions& o) {
         case OutputForm::kVideo:
             WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, choice,
                        EncodeSettings{o.common.ffmpeg, o.fps.value_or(Rate{25, 1}).Text(), o.common.quiet,
-                                      std::chrono::seconds(o.common.ffmpeg_timeout)});
+                                      std::chrono::seconds(o.common.ffmpeg_timeout), o.common.progress});
             break;
     }
     if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll render: %s\n", note.c_str());

@@ -1,24 +1,32 @@
 #include "tools/quadroll/media/clip_decoder.h"
 
 #include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/number_text.h"
+#include "tools/quadroll/plumbing/interrupt_cleanup.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
 
-ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, RawPixels pixels, YuvMatrix matrix,
-                         int32_t width, int32_t height, const Rate& rate, int64_t frames,
+ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const FrameTarget& target, int64_t frames,
                          std::chrono::milliseconds timeout)
-    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout) {
+    : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout), planned_(frames) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
-        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), pixels, matrix, width, height, rate, frames), options);
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames), options);
     // One slot more than the frames ahead: the caller holds one.
-    slots_.assign(kFramesAhead + 1, std::vector<uint8_t>(RawFrameBytes(pixels, width, height)));
-    reader_ = std::thread([this] { ReadFrames(); });
+    // Each slot holds one frame, with room behind it for libswscale's reads
+    // past the last row (picture.h).
+    slots_.resize(kFramesAhead + 1);
+    for (std::vector<uint8_t>& slot : slots_) {
+        const size_t bytes = RawFrameBytes(target.pixels, target.width, target.height);
+        slot.reserve(bytes + HostPicture::kReadSlack);
+        slot.resize(bytes);
+    }
+    reader_ = StartWithSignalsHeld([this] { ReadFrames(); });
 }
 
 ClipDecoder::~ClipDecoder() {
@@ -71,7 +79,7 @@ void ClipDecoder::Settle() {
     if (timed_out_) {
         child_->Kill();
         throw Failure(ffmpeg_ + ": gave no frame of " + path_ + " for " + std::to_string(timeout_.count() / 1000) +
-                      " s and was stopped");
+                      " s (--ffmpeg-timeout) and was stopped");
     }
     // The end of the clip: early is fine (its last frame stands in), failing is not.
     ChildExit exit = child_->Wait(timeout_);
@@ -94,12 +102,25 @@ const uint8_t* ClipDecoder::Next() {
             changed_.notify_all();
         }
         holding_ = true;
+        ++delivered_;
         return slots_[front_].data();
     }
     lock.unlock();
     Settle();
     if (!holding_) throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (it gave no frame)");
+    if (shortfall_limit_ >= 0 && ++repeated_ > shortfall_limit_) {
+        auto seconds = [&](int64_t frames) { return FormatNumber(static_cast<double>(frames) / fps_) + " s"; };
+        throw Failure(path_ + ": its video ended after " + std::to_string(delivered_) + " frames (" +
+                      seconds(delivered_) + ") of the " + std::to_string(planned_) + " planned (" +
+                      seconds(planned_) + "); it may be cut short");
+    }
+    if (shortfall_limit_ < 0) ++repeated_;
     return slots_[front_].data();
+}
+
+void ClipDecoder::LimitShortfall(int64_t frames, double fps) {
+    shortfall_limit_ = frames;
+    fps_ = fps;
 }
 
 void ClipDecoder::Finish() {

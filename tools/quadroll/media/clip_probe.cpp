@@ -1,10 +1,12 @@
 #include "tools/quadroll/media/clip_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <sstream>
 
 #include "tools/quadroll/plumbing/child_process.h"
@@ -31,7 +33,7 @@ bool ParseNumber(const std::string& text, double* value) {
 bool ParseClock(const std::string& text, double* seconds) {
     int h = 0, m = 0;
     double s = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || s < 0) return false;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &m, &s) != 3 || h < 0 || m < 0 || !(s >= 0 && s < 1e9)) return false;
     *seconds = h * 3600.0 + m * 60.0 + s;
     return true;
 }
@@ -47,6 +49,18 @@ bool IsStillFormat(const std::string& format) {
 std::string Rate::Text() const {
     if (den == 1) return std::to_string(num);
     return std::to_string(num) + "/" + std::to_string(den);
+}
+
+std::string PixelAspect::Text() const { return std::to_string(num) + "/" + std::to_string(den); }
+
+PixelAspect ParsePixelAspect(const std::string& text) {
+    long long num = 0, den = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lld:%lld%c", &num, &den, &tail) != 2 || num <= 0 || den <= 0 ||
+        num > 1000000 || den > 1000000)
+        return PixelAspect{};
+    const long long g = std::gcd(num, den);
+    return PixelAspect{num / g, den / g};
 }
 
 Rate ParseRate(const std::string& text) {
@@ -76,6 +90,11 @@ std::string FfprobeFor(const std::string& ffmpeg) {
     return ProgramExists(ffprobe) ? ffprobe : "ffprobe";
 }
 
+std::vector<std::string> InputOptions(const ClipInfo& clip) {
+    if (clip.image2) return {"-f", "image2", "-pattern_type", "none"};
+    return {};
+}
+
 ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     std::vector<Fields> streams;
     Fields format;
@@ -100,39 +119,90 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
 
     ClipInfo clip;
     clip.path = path;
-    const Fields* video = nullptr;
-    for (const Fields& s : streams) {
-        auto type = s.find("codec_type");
-        if (type == s.end()) continue;
-        if (type->second == "video" && video == nullptr) video = &s;
-        if (type->second == "audio") clip.has_audio = true;
-    }
-    if (video == nullptr) throw Failure(path + ": has no video stream");
-
     auto field = [&](const Fields& f, const char* key) {
         auto it = f.find(key);
         return it == f.end() ? std::string() : it->second;
     };
+    const Fields* video = nullptr;
+    const Fields* audio = nullptr;
+    for (const Fields& s : streams) {
+        auto type = s.find("codec_type");
+        if (type == s.end()) continue;
+        if (type->second == "video" && video == nullptr) video = &s;
+        if (type->second == "audio" && audio == nullptr) audio = &s;
+    }
+    clip.has_audio = audio != nullptr;
+    if (audio != nullptr) {
+        clip.channel_layout = field(*audio, "channel_layout");
+        if (clip.channel_layout.empty() || clip.channel_layout == "unknown")
+            clip.channel_layout = field(*audio, "channels") + " channels";
+    }
+    if (video == nullptr) throw Failure(path + ": has no video stream");
+
+    // A value ffprobe gave but that reads as no number of the kind asked
+    // for names the file and the field.
+    auto unreadable = [&](const std::string& what, const std::string& text) {
+        return Failure(path + ": ffprobe gave an unreadable " + what + " '" + text.substr(0, 40) + "'");
+    };
+    auto number = [&](const Fields& f, const char* key, const std::string& what, double low, double high,
+                      double* value) {
+        const std::string text = field(f, key);
+        if (text.empty() || text == "N/A") return false;
+        if (!ParseNumber(text, value) || *value < low || *value > high) throw unreadable(what, text);
+        return true;
+    };
     double w = 0, h = 0;
-    if (!ParseNumber(field(*video, "width"), &w) || !ParseNumber(field(*video, "height"), &h) || w < 1 || h < 1)
+    if (!number(*video, "width", "width", 0, 1e9, &w) || !number(*video, "height", "height", 0, 1e9, &h) || w < 1 ||
+        h < 1)
         throw Failure(path + ": its video has no picture size");
-    clip.width = static_cast<int32_t>(std::min(w, 1e9));
-    clip.height = static_cast<int32_t>(std::min(h, 1e9));
+    clip.width = static_cast<int32_t>(w);
+    clip.height = static_cast<int32_t>(h);
+    clip.sar = ParsePixelAspect(field(*video, "sample_aspect_ratio"));
     double rotation = 0;
-    if (ParseNumber(field(*video, "rotation"), &rotation) && std::lround(std::fabs(rotation)) % 180 == 90)
+    if (ParseNumber(field(*video, "rotation"), &rotation) && std::fabs(rotation) < 1e6 &&
+        std::lround(std::fabs(rotation)) % 180 == 90) {
         std::swap(clip.width, clip.height);
+        std::swap(clip.sar.num, clip.sar.den);
+    }
+    // ffprobe's field_order names the field coded first, then the one shown
+    // first: "tt" and "bt" show the top field first, "bb" and "tb" the bottom.
+    const std::string order = field(*video, "field_order");
+    if (order == "tt" || order == "bt") clip.scan = Scan::kTopFirst;
+    else if (order == "bb" || order == "tb") clip.scan = Scan::kBottomFirst;
 
     clip.colour = ColourTags{field(*video, "color_space"), field(*video, "color_primaries"),
                              field(*video, "color_transfer"), field(*video, "color_range")};
-    clip.still = IsStillFormat(field(format, "format_name"));
+    double packets = -1;
+    if (number(*video, "nb_read_packets", "frame count", 0, 9e15, &packets)) clip.packets = std::llround(packets);
+    const std::string format_name = field(format, "format_name");
+    clip.image2 = format_name == "image2";
+    clip.still = IsStillFormat(format_name) || clip.packets == 1;
     if (clip.still) return clip;
 
-    clip.rate = ParseRate(field(*video, "avg_frame_rate"));
-    if (!clip.rate.known()) clip.rate = ParseRate(field(*video, "r_frame_rate"));
+    for (const char* key : {"avg_frame_rate", "r_frame_rate"}) {
+        const std::string text = field(*video, key);
+        clip.rate = ParseRate(text);
+        if (clip.rate.known()) break;
+        if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
+    }
+    double start = 0;
+    if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
+    if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
+        clip.audio_start = start;
     double seconds = 0;
-    if (ParseNumber(field(*video, "duration"), &seconds) || ParseClock(field(*video, "TAG:DURATION"), &seconds) ||
-        ParseNumber(field(format, "duration"), &seconds))
+    const std::string tag = field(*video, "TAG:DURATION");
+    if (number(*video, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
         clip.duration = seconds;
+    } else {
+        // Matroska's length tag and a container's length run to the end of
+        // the clip from time 0: a picture that starts later lasts that much less.
+        if (!tag.empty()) {
+            if (!ParseClock(tag, &seconds) || seconds > kMaxClipSeconds) throw unreadable("duration", tag);
+        } else if (!number(format, "duration", "duration", 0, kMaxClipSeconds, &seconds)) {
+            return clip;
+        }
+        clip.duration = std::max(0.0, seconds - std::max(0.0, clip.video_start));
+    }
     return clip;
 }
 
@@ -145,7 +215,9 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     options.install_hint = "install Debian's ffmpeg package";
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
-    if (probe.timed_out) throw Failure(path + ": " + ffprobe + " did not finish reading it");
+    if (probe.timed_out)
+        throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
+                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
         std::string reason = probe.last_error_line;

@@ -19,15 +19,24 @@ bool DecodedMatrix(const std::string& space, YuvMatrix* matrix) {
     return true;
 }
 
-ColourPlan JoinColour(const ColourTags& one) {
+YuvMatrix ClipMatrix(const ColourTags& tags, int32_t width, int32_t height) {
+    YuvMatrix matrix = YuvMatrix::kBt709;
+    if (Stated(tags.space).empty()) return width > 1024 || height > 576 ? YuvMatrix::kBt709 : YuvMatrix::kBt601;
+    return DecodedMatrix(tags.space, &matrix) ? matrix : YuvMatrix::kBt709;
+}
+
+bool FullRange(const ColourTags& tags) { return tags.range == "pc"; }
+
+ColourPlan JoinColour(const ColourTags& one, int32_t width, int32_t height) {
     ColourPlan plan;
-    if (!DecodedMatrix(one.space, &plan.matrix)) plan.matrix = YuvMatrix::kBt709;
+    plan.matrix = ClipMatrix(one, width, height);
+    plan.full_range = FullRange(one);
     const std::string space = Stated(one.space);
-    // An untagged ONE was read as BT.601; the output says so.
+    // An untagged ONE is read as players read it; the output says which.
     plan.tags.space = plan.matrix == YuvMatrix::kBt709 ? "bt709" : (space.empty() ? "smpte170m" : space);
     plan.tags.primaries = Stated(one.primaries);
     plan.tags.transfer = Stated(one.transfer);
-    plan.tags.range = "tv";
+    plan.tags.range = plan.full_range ? "pc" : "tv";
     return plan;
 }
 

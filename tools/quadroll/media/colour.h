@@ -7,14 +7,17 @@
 // color_range tv. A lossless RGB output (FFV1 bgr0) says gbr / pc with the
 // same primaries and curve. A GIF holds palette RGB and has no such fields.
 //
-// join takes its output's definition from ONE (JoinColour): ONE's matrix
-// when it is BT.709 or BT.601 (an untagged clip counts as BT.601, as ffmpeg
-// decodes it), else BT.709; ONE's primaries and curve as they are, since
-// the pictures' RGB is not changed; always limited range. Pictures of ONE
-// then pass through unconverted, and TWO is converted only when its own
-// matrix, range or size differ (clip_decoder.h).
+// join reads each clip by its own tags (ClipMatrix): BT.709 or BT.601 as
+// stated; an untagged clip by its size, as players read it (BT.601 up to
+// 1024x576, BT.709 above); any other matrix as BT.709. The output takes its
+// definition from ONE (JoinColour): ONE's matrix and range (full range
+// stays full), ONE's primaries and curve as they are, since the pictures'
+// RGB is not changed. Pictures of ONE then pass through unconverted, and
+// TWO is converted only when its own matrix, range or size differ
+// (clip_decoder.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@ struct ColourTags {
 struct ColourPlan {
     YuvMatrix matrix = YuvMatrix::kBt709;
     ColourTags tags;
+    bool full_range = false;  // yuv420p samples 0-255 instead of 16-235/240
 };
 
 // sRGB pictures as yuv420p, and as lossless RGB.
@@ -42,9 +46,13 @@ ColourTags RgbColourTags(const ColourTags& yuv);
 // -> BT.601; anything else (bt2020nc, fcc, ...) -> false.
 bool DecodedMatrix(const std::string& space, YuvMatrix* matrix);
 
-// The joined clip's matrix and tags, from ONE's tags as ffprobe names them
-// ("unknown" when unstated).
-ColourPlan JoinColour(const ColourTags& one);
+// The matrix a clip of `tags` and size is read with.
+YuvMatrix ClipMatrix(const ColourTags& tags, int32_t width, int32_t height);
+bool FullRange(const ColourTags& tags);
+
+// The joined clip's matrix, range and tags, from ONE's tags as ffprobe names
+// them ("unknown" when unstated) and its size.
+ColourPlan JoinColour(const ColourTags& one, int32_t width, int32_t height);
 
 // scale's in/out_color_matrix name ("bt709", "bt601").
 const char* MatrixFilterName(YuvMatrix matrix);

@@ -11,15 +11,35 @@ void Append(std::vector<std::string>& args, const std::vector<std::string>& more
     args.insert(args.end(), more.begin(), more.end());
 }
 
-// One side's sound for the crossfade: exactly `samples` of it.
-std::string AudioSide(bool has, int input, int64_t samples, const std::string& label) {
-    const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + std::to_string(kAudioRate) +
-                              ":channel_layouts=stereo";
+// One side's sound for the crossfade: exactly `samples` of it, in the
+// output's layout `out`, placed against its picture by `offset` samples
+// (SoundSides). A downmix is normalised (no output channel can exceed the
+// loudest input).
+std::string AudioSide(bool has, int input, const std::string& layout, int64_t offset, int64_t samples,
+                      const std::string& out, const std::string& label) {
+    const std::string rate = std::to_string(kAudioRate);
+    const std::string shape = "aformat=sample_fmts=fltp:sample_rates=" + rate + ":channel_layouts=" + out;
     const std::string cut = ",atrim=end_sample=" + std::to_string(samples) + "[" + label + "]";
-    if (!has) return "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo," + shape + cut;
+    if (!has) return "anullsrc=r=" + rate + ":cl=" + out + "," + shape + cut;
+    std::string place;
+    if (offset > 0) place = ",adelay=delays=" + std::to_string(offset) + "S:all=1";
+    if (offset < 0) place = ",atrim=start_sample=" + std::to_string(-offset) + ",asetpts=PTS-STARTPTS";
     std::string side = "[";
-    side += std::to_string(input) + ":a:0]aresample=" + std::to_string(kAudioRate) + "," + shape + ",apad" + cut;
+    side += std::to_string(input) + ":a:0]";
+    // The resampler would give mono 3 dB less in each of two channels.
+    if (layout == "mono" && out == "stereo") side += "pan=stereo|c0=c0|c1=c0,";
+    side += "aresample=" + rate + ":ochl=" + out + ":rematrix_maxval=1";
+    side += "," + shape + place + ",apad" + cut;
     return side;
+}
+
+// The form's sound options, with twice the bit rate for more than two channels.
+std::vector<std::string> AudioOptions(const OutputFormat& form, const std::string& layout) {
+    std::vector<std::string> options = form.audio;
+    if (layout == "mono" || layout == "stereo") return options;
+    for (size_t i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == "-b:a") options[i + 1] = std::to_string(2 * std::stoi(options[i + 1])) + "k";
+    return options;
 }
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
@@ -53,20 +73,32 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     }
 
     std::vector<std::string> graph;
-    std::string video = "0:v";
+    const bool fields = job.scan != Scan::kProgressive && form.fields;
     if (form.codec == VideoCodec::kGif) {
         // One palette for the whole clip keeps colours steady frame to frame.
         graph.push_back("[0:v]split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a[v]");
-        video = "[v]";
+    } else {
+        // The pixels' shape and the field order go on every frame, so the
+        // encoder and the muxer write them.
+        std::string video = "[0:v]setsar=" + job.sar.Text();
+        if (fields) video += job.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";
+        graph.push_back(video + "[v]");
     }
     if (sound) {
         const SoundSides& s = *job.sound;
-        graph.push_back(AudioSide(s.one, one, s.one_samples, "a1") + ";" + AudioSide(s.two, two, s.two_samples, "a2") +
-                        ";[a1][a2]acrossfade=ns=" + std::to_string(s.fade_samples) + ":c1=tri:c2=tri[a]");
+        std::string audio = AudioSide(s.one, one, s.one_layout, s.one_offset, s.one_samples, s.layout, "a1");
+        audio += ";";
+        audio += AudioSide(s.two, two, s.two_layout, s.two_offset, s.two_samples, s.layout, "a2");
+        audio += ";[a1][a2]acrossfade=ns=" + std::to_string(s.fade_samples) + ":c1=tri:c2=tri[a]";
+        graph.push_back(audio);
     }
-    if (!graph.empty()) Append(args, {"-filter_complex", Join(graph, ";")});
-    Append(args, {"-map", video});
+    Append(args, {"-filter_complex", Join(graph, ";"), "-map", "[v]"});
     if (sound) Append(args, {"-map", "[a]"});
+    if (fields) {
+        // ffmpeg would tag Matroska from the frames' flags as "bottom shown first"; say it outright.
+        Append(args, {"-field_order", job.scan == Scan::kTopFirst ? "tt" : "bb"});
+        if (!choice.lossless) Append(args, {"-flags", "+ildct+ilme"});
+    }
 
     const std::string crf = std::to_string(choice.crf);
     if (choice.lossless) {
@@ -80,11 +112,12 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
                 Append(args, {"-c:v", "libx264", "-preset", choice.preset, "-crf", crf, "-pix_fmt", "yuv420p"});
                 break;
             case VideoCodec::kVp9:
-                Append(args, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", crf, "-row-mt", "1"});
+                Append(args, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", crf, "-row-mt", "1",
+                              "-deadline", "good", "-cpu-used", "4"});
                 break;
         }
         if (form.codec != VideoCodec::kGif) Append(args, TagArguments(job.tags));
-        if (sound) Append(args, form.audio);
+        if (sound) Append(args, AudioOptions(form, job.sound->layout));
     }
     Append(args, form.container);
     Append(args, {"-f", form.muxer, output});
@@ -92,43 +125,64 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
 }
 
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height,
-                                          const Rate& rate, int64_t frames) {
+                                          const FrameTarget& target, int64_t frames) {
+    const int32_t width = target.width, height = target.height;
+    const bool fields = target.scan != Scan::kProgressive;
     std::vector<std::string> filters;
-    if (!clip.still) filters.push_back("fps=" + rate.Text());
-    const bool fit = clip.width != width || clip.height != height;
-    YuvMatrix decoded;
-    const bool sameMatrix = DecodedMatrix(clip.colour.space, &decoded) && decoded == matrix;
-    const bool yuv = pixels == RawPixels::kYuv420p;
-    if (fit || (yuv && !sameMatrix)) {
+    if (clip.scan != Scan::kProgressive && !fields) filters.push_back("bwdif=mode=send_frame");
+    if (clip.scan != Scan::kProgressive && fields && clip.scan != target.scan)
+        filters.push_back(target.scan == Scan::kTopFirst ? "fieldorder=tff" : "fieldorder=bff");
+    if (!clip.still) filters.push_back("fps=" + target.rate.Text());
+    const bool fit = clip.width != width || clip.height != height || clip.sar != target.sar;
+    const YuvMatrix matrix = ClipMatrix(clip.colour, clip.width, clip.height);
+    const bool full = FullRange(clip.colour);
+    const bool yuv = target.pixels == RawPixels::kYuv420p;
+    const bool sameColour = matrix == target.colour.matrix && full == target.colour.full_range;
+    if (fit || (yuv && !sameColour) || !yuv) {
         // Through RGB, read with the clip's own matrix and range: cropped
         // there, so that an odd offset is the same pixels as FitImage's.
+        filters.push_back(std::string("scale=in_color_matrix=") + MatrixFilterName(matrix) +
+                          ":in_range=" + (full ? "full" : "limited") + (fields ? ":interl=1" : ""));
         filters.push_back("format=bgr24");
         if (fit) {
-            const CropBox crop = CoverCrop(clip.width, clip.height, width, height);
+            // The part kept has the output's display shape, counted in the
+            // clip's own (perhaps not square) pixels.
+            CropBox crop = CoverCrop(clip.width, clip.height, int64_t{width} * target.sar.num * clip.sar.den,
+                                     int64_t{height} * target.sar.den * clip.sar.num);
+            // An odd first line would swap the fields.
+            if (fields && crop.y % 2 != 0) --crop.y;
             filters.push_back("crop=" + std::to_string(crop.width) + ":" + std::to_string(crop.height) + ":" +
                               std::to_string(crop.x) + ":" + std::to_string(crop.y) + ":exact=1");
             if (crop.width != width || crop.height != height)
-                filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
+                filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                                  (fields ? ":interl=1" : ""));
         }
-        if (yuv) filters.push_back(std::string("scale=out_color_matrix=") + MatrixFilterName(matrix) + ":out_range=tv");
-    } else if (yuv && clip.colour.range == "pc") {
-        filters.push_back("scale=out_range=tv");
+        if (yuv)
+            filters.push_back(std::string("scale=out_color_matrix=") + MatrixFilterName(target.colour.matrix) +
+                              ":out_range=" + (target.colour.full_range ? "full" : "limited") +
+                              (fields ? ":interl=1" : ""));
     }
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
+    Append(args, InputOptions(clip));
     Append(args, {"-i", input, "-map", "0:v:0", "-an", "-sn", "-dn"});
     if (!filters.empty()) Append(args, {"-vf", Join(filters, ",")});
     // The fps filter sets the frames; ffmpeg must neither add nor drop any.
+    // Full-range frames are asked for by the name ffmpeg gives them
+    // (yuvj420p, the same bytes), so that none is squeezed to limited range.
+    const std::string format = yuv && target.colour.full_range ? "yuvj420p" : PixelFormatName(target.pixels);
     Append(args, {"-fps_mode", "passthrough", "-frames:v", std::to_string(clip.still ? 1 : frames), "-pix_fmt",
-                  PixelFormatName(pixels), "-f", "rawvideo", "pipe:1"});
+                  format, "-f", "rawvideo", "pipe:1"});
     return args;
 }
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error",
+    // -pattern_type none: a '%' or '*' in a name is a character, not a
+    // pattern; -count_packets: what the file holds, against its header.
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-count_packets",
             "-show_entries",
-            "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,color_space,color_primaries,"
-            "color_transfer,color_range:stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
+            "stream=codec_type,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
+            "start_time,nb_read_packets,channels,channel_layout,color_space,color_primaries,color_transfer,"
+            "color_range:stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
             "-of", "default", input};
 }
 

@@ -7,11 +7,15 @@
 // RawFrameInput: raw frames (raw_frame.h) of width x height at `rate`
 // ("25", "30000/1001") on ffmpeg's stdin.
 // EncoderArguments: raw frames in, one output file of the job's form out,
-// tagged with the job's colour; with `sound`, the clips' sound too, each
-// side resampled to 48 kHz stereo, padded with silence or cut to its
-// part's exact sample count (a side without sound is silence) and the two
-// crossfaded over the transition's samples, so sound and picture end
-// together.
+// tagged with the job's colour, pixel shape (setsar) and, for interlaced
+// output, field order, coded as fields (+ildct+ilme); VP9 with row threads
+// at -deadline good -cpu-used 4 (docs/join.md has the times). With
+// `sound`, the clips' sound too, each side resampled
+// to 48 kHz in the job's layout (a downmix normalised so nothing clips,
+// mono given to both sides of stereo at its own level), padded with
+// silence or cut to its part's exact sample count (a side without sound is
+// silence) and the two crossfaded over the transition's samples, so sound
+// and picture end together.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
@@ -39,6 +43,11 @@ struct SoundSides {
     std::string one_input, two_input;  // as ffmpeg inputs
     bool one = false, two = false;     // whether each side has sound
     int64_t one_samples = 0, two_samples = 0, fade_samples = 0;
+    std::string one_layout, two_layout;  // each side's own (ClipInfo::channel_layout)
+    std::string layout = "stereo";       // the output's
+    // Where each side's sound starts against its picture, in samples:
+    // > 0 later (silence first), < 0 earlier (the part before is left out).
+    int64_t one_offset = 0, two_offset = 0;
 };
 
 struct EncodeJob {
@@ -47,14 +56,25 @@ struct EncodeJob {
     std::string rate;         // "25", "30000/1001"
     ColourTags tags;          // of the yuv420p frames it reads
     const SoundSides* sound = nullptr;  // none: a silent clip
+    PixelAspect sar;          // of the frames' pixels
+    Scan scan = Scan::kProgressive;
+};
+
+// What a clip's decoder delivers: raw frames of this size, pixel shape,
+// scan, rate and (for yuv420p) colour.
+struct FrameTarget {
+    RawPixels pixels = RawPixels::kYuv420p;
+    ColourPlan colour;
+    int32_t width = 0, height = 0;
+    PixelAspect sar;
+    Scan scan = Scan::kProgressive;
+    Rate rate;
 };
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
 
-// `matrix`: the yuv420p frames' (colour.h); ignored for bgr24.
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height,
-                                          const Rate& rate, int64_t frames);
+                                          const FrameTarget& target, int64_t frames);
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);

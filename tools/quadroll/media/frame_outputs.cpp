@@ -67,12 +67,12 @@ std::vector<float> EvenProgress(int32_t count) {
     return progress;
 }
 
-void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet) {
+void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet, bool progress) {
     const std::filesystem::path where(pattern);
     const std::string folder = where.parent_path().string(), name = where.filename().string();
     TemporaryFolder staging(SequencePath(pattern, 0));
     std::vector<std::pair<std::string, std::string>> moves;
-    ProgressBar bar("rendering", frames, quiet);
+    ProgressBar bar("rendering", frames, quiet, progress);
     for (int32_t i = 0; i < frames; ++i) {
         const std::string frameName = SequencePath(name, i);
         staging.WriteFile(frameName, EncodePng(transition.FrameImage(FrameProgress(i, frames)), SequencePath(pattern, i)));
@@ -89,14 +89,15 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, cons
     int32_t total = 0;
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
     const ColourPlan colour = PictureColour();
-    EncodeJob job{choice, first.width(), first.height(), settings.rate, colour.tags, nullptr};
+    EncodeJob job{choice, first.width(), first.height(), settings.rate, colour.tags, nullptr, PixelAspect{},
+                  Scan::kProgressive};
     VideoEncoder encoder(
         settings.ffmpeg, path, job.width, job.height,
         [&](const std::string& output) { return EncoderArguments(settings.ffmpeg, job, output); },
         settings.ffmpeg_timeout);
     FrameConverter converter(choice.pixels(), colour.matrix, job.width, job.height);
     std::vector<uint8_t> raw(RawFrameBytes(choice.pixels(), job.width, job.height));
-    ProgressBar bar("encoding", total, settings.quiet);
+    ProgressBar bar("encoding", total, settings.quiet, settings.progress);
     int32_t done = 0;
     for (const FrameRun& run : runs) {
         for (float p : run.progress) {

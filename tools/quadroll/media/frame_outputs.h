@@ -43,9 +43,11 @@ struct EncodeSettings {
     std::string rate = "25";  // "25", "30000/1001"
     bool quiet = false;
     std::chrono::milliseconds ffmpeg_timeout = kDefaultFfmpegTimeout;
+    bool progress = false;  // --progress: progress lines on stderr
 };
 
-void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet);
+void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet,
+                   bool progress = false);
 // Frames of the program's own pictures, tagged as colour.h says.
 void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, const EncodeChoice& choice,
                 const EncodeSettings& settings);

@@ -1,5 +1,6 @@
 #include "tools/quadroll/media/join_plan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -12,14 +13,45 @@ namespace {
 
 std::string Seconds(double s) { return FormatNumber(s) + " s"; }
 
-// Frames a clip gives at the output's rate.
-int64_t ClipFrames(const ClipInfo& clip, double still_seconds, double fps) {
-    double seconds = clip.still ? still_seconds : clip.duration;
+// Frames a clip gives at the output's rate. Its header's length must agree
+// with the frames counted in the file, at the clip's own rate.
+int64_t ClipFrames(const ClipInfo& clip, const JoinRequest& request, double fps, std::vector<std::string>* warnings) {
+    double seconds = clip.still ? request.still_seconds : clip.duration;
     if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
+    if (!clip.still && clip.packets >= 0 && clip.rate.known()) {
+        const double own = clip.rate.value();
+        const auto said = static_cast<int64_t>(std::llround(seconds * own));
+        if (said - clip.packets > ShortfallAllowed(said, own)) {
+            const double counted = static_cast<double>(clip.packets) / own;
+            const std::string what = clip.path + ": holds " + std::to_string(clip.packets) + " frames (" +
+                                     Seconds(counted) + ") but its header says " + Seconds(seconds) + " (" +
+                                     std::to_string(said) + " frames)";
+            if (!request.allow_short) throw Failure(what + "; it may be cut short, or --allow-short uses what it holds");
+            warnings->push_back(what + "; using " + Seconds(counted));
+            seconds = counted;
+        }
+    }
     return std::llround(seconds * fps);
 }
 
+// The layouts a joined clip keeps as they are; everything else is folded to stereo.
+std::string KeptLayout(const std::string& layout) {
+    if (layout == "5.1(side)") return "5.1";
+    if (layout == "mono" || layout == "stereo" || layout == "5.1") return layout;
+    return "stereo";
+}
+
+// Samples by which a clip's sound starts after its picture.
+int64_t AudioOffset(const ClipInfo& clip) {
+    if (clip.still) return 0;
+    return std::llround((clip.audio_start - clip.video_start) * kAudioRate);
+}
+
 }  // namespace
+
+int64_t ShortfallAllowed(int64_t planned, double fps) {
+    return std::max<int64_t>(std::llround(fps), static_cast<int64_t>(static_cast<double>(planned) * 0.02));
+}
 
 int64_t JoinPlan::Samples(int64_t frames) const {
     // frames * den / num seconds; exact in 128 bits, rounded to the nearest sample.
@@ -43,7 +75,15 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
     }
     const double fps = plan.rate.value();
 
-    Size size = request.size.value_or(Size{one.width, one.height});
+    Size size{one.width, one.height};
+    if (request.keep_sar) {
+        plan.sar = one.sar;
+    } else if (!one.sar.square()) {
+        // ONE's display shape at its height, in square pixels.
+        const int64_t wide = (int64_t{one.width} * one.sar.num * 2 + one.sar.den) / (2 * one.sar.den);
+        size.width = static_cast<int32_t>(std::clamp<int64_t>(wide, 1, INT32_MAX));
+    }
+    if (request.size) size = *request.size;
     CheckPictureSize(request.size ? "--size" : one.path, size.width, size.height);
     CheckPictureSize(two.path, two.width, two.height);
     plan.width = size.width;
@@ -53,14 +93,23 @@ JoinPlan PlanJoin(const ClipInfo& one, const ClipInfo& two, const JoinRequest& r
     if (plan.transition_frames < 2)
         throw UsageError("--duration " + Seconds(request.duration) + ": less than two frames at " +
                          plan.rate.Text() + " fps");
-    plan.one_frames = ClipFrames(one, request.still_seconds, fps);
-    plan.two_frames = ClipFrames(two, request.still_seconds, fps);
+    plan.one_frames = ClipFrames(one, request, fps, &plan.warnings);
+    plan.two_frames = ClipFrames(two, request, fps, &plan.warnings);
     for (const auto& [clip, frames] : {std::pair{&one, plan.one_frames}, std::pair{&two, plan.two_frames}})
         if (frames < plan.transition_frames)
             throw UsageError(clip->path + ": " + Seconds(static_cast<double>(frames) / fps) +
                              " is shorter than the " + Seconds(request.duration) + " transition");
+    if (request.keep_fields && !one.still) plan.scan = one.scan;
     plan.one_audio = request.audio && one.has_audio;
     plan.two_audio = request.audio && two.has_audio;
+    plan.one_layout = one.channel_layout;
+    plan.two_layout = two.channel_layout;
+    if (plan.audio()) {
+        const std::string a = KeptLayout(one.channel_layout), b = KeptLayout(two.channel_layout);
+        plan.channel_layout = !plan.two_audio ? a : !plan.one_audio ? b : a == b ? a : "stereo";
+    }
+    plan.one_audio_offset = AudioOffset(one);
+    plan.two_audio_offset = AudioOffset(two);
     return plan;
 }
 

@@ -6,14 +6,15 @@ namespace quadroll_cli {
 
 const std::vector<OutputFormat>& OutputForms() {
     static const std::vector<OutputFormat> forms = {
-        {".gif", "gif", VideoCodec::kGif, {}, {"-loop", "0"}, false, false, "GIF, one palette"},
+        {".gif", "gif", VideoCodec::kGif, {}, {"-loop", "0"}, false, false, false, "GIF, one palette"},
         {".mp4", "mp4", VideoCodec::kH264, {"-c:a", "aac", "-b:a", "192k"}, {"-movflags", "+faststart"}, true, false,
-         "H.264 and AAC"},
+         true, "H.264 and AAC"},
         {".mov", "mov", VideoCodec::kH264, {"-c:a", "aac", "-b:a", "192k"}, {"-movflags", "+faststart"}, true, false,
-         "H.264 and AAC"},
-        {".mkv", "matroska", VideoCodec::kH264, {"-c:a", "aac", "-b:a", "192k"}, {}, true, true,
+         true, "H.264 and AAC"},
+        {".mkv", "matroska", VideoCodec::kH264, {"-c:a", "aac", "-b:a", "192k"}, {}, true, true, true,
          "H.264 and AAC; FFV1 and FLAC with --lossless"},
-        {".webm", "webm", VideoCodec::kVp9, {"-c:a", "libopus", "-b:a", "128k"}, {}, true, false, "VP9 and Opus"},
+        {".webm", "webm", VideoCodec::kVp9, {"-c:a", "libopus", "-b:a", "128k"}, {}, true, false, false,
+         "VP9 and Opus"},
     };
     return forms;
 }

@@ -1,12 +1,16 @@
 // output_forms.h - the video files the program writes, one row each, for
 // render and join alike.
 //
-//   extension  muxer     video                 sound        even sides  lossless
-//   .gif       gif       one palette, RGB      none         no          no
-//   .mp4       mp4       H.264 yuv420p         AAC          yes         no
-//   .mov       mov       H.264 yuv420p         AAC          yes         no
-//   .mkv       matroska  H.264 yuv420p         AAC          yes         FFV1 bgr0 + FLAC
-//   .webm      webm      VP9 yuv420p           Opus         yes         no
+//   extension  muxer     video                 sound        even sides  lossless          fields
+//   .gif       gif       one palette, RGB      none         no          no                no
+//   .mp4       mp4       H.264 yuv420p         AAC          yes         no                yes
+//   .mov       mov       H.264 yuv420p         AAC          yes         no                yes
+//   .mkv       matroska  H.264 yuv420p         AAC          yes         FFV1 bgr0 + FLAC  yes
+//   .webm      webm      VP9 yuv420p           Opus         yes         no                no
+//
+// "fields": the form codes interlaced pictures as fields; the others hold
+// whole frames only, so join deinterlaces for them. The sound bit rates are
+// for stereo and below; 5.1 gets twice as much.
 //
 // A new form is one row of kOutputForms (output_forms.cpp); the ffmpeg
 // command line follows from the row (ffmpeg_arguments.h). ChooseEncoding
@@ -31,6 +35,7 @@ struct OutputFormat {
     std::vector<std::string> container;  // muxer options
     bool even_sides;                     // yuv420p: width and height even
     bool lossless;                       // offers FFV1 and FLAC (--lossless)
+    bool fields;                         // codes interlaced pictures
     std::string description;             // "H.264 and AAC", for help and messages
 };
 

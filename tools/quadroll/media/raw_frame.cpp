@@ -23,16 +23,19 @@ size_t Half(int32_t side) { return (static_cast<size_t>(side) + 1) / 2; }
 constexpr int kToYuv = SWS_AREA | SWS_ACCURATE_RND;
 constexpr int kFromYuv = SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 
-SwsContext* Context(AVPixelFormat from, AVPixelFormat to, YuvMatrix matrix, int32_t width, int32_t height) {
+SwsContext* Context(AVPixelFormat from, AVPixelFormat to, YuvMatrix matrix, bool full_range, int32_t width,
+                    int32_t height) {
     // Unaligned rows only cost speed; that warning is not for our users.
     av_log_set_level(AV_LOG_ERROR);
     const int flags = from == AV_PIX_FMT_YUV420P ? kFromYuv : kToYuv;
     SwsContext* context = sws_getContext(width, height, from, width, height, to, flags, nullptr, nullptr, nullptr);
     if (context == nullptr) throw std::runtime_error("libswscale: cannot convert frames of this size");
     const int* coefficients = sws_getCoefficients(matrix == YuvMatrix::kBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-    // RGB is full range; yuv420p limited.
+    // RGB is full range; yuv420p limited unless told otherwise.
     const bool yuvIn = from == AV_PIX_FMT_YUV420P;
-    sws_setColorspaceDetails(context, coefficients, yuvIn ? 0 : 1, coefficients, yuvIn ? 1 : 0, 0, 1 << 16, 1 << 16);
+    const int yuvRange = full_range ? 1 : 0;
+    sws_setColorspaceDetails(context, coefficients, yuvIn ? yuvRange : 1, coefficients, yuvIn ? 1 : yuvRange, 0,
+                             1 << 16, 1 << 16);
     return context;
 }
 
@@ -55,7 +58,8 @@ size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height) {
     return pixels == RawPixels::kBgr24 ? area * 3 : area + 2 * Half(width) * Half(height);
 }
 
-FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands)
+FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands,
+                               bool full_range)
     : pixels_(pixels), width_(width), height_(height) {
     if (pixels_ != RawPixels::kYuv420p) return;
     if (bands <= 0) {
@@ -66,8 +70,8 @@ FrameConverter::FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width
     const int32_t rows = ((height + bands - 1) / bands + 1) & ~1;
     for (int32_t first = 0; first < height; first += rows) {
         Band band{first, std::min(rows, height - first)};
-        band.to_host = Context(AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, matrix, width, band.rows);
-        band.to_raw = Context(AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P, matrix, width, band.rows);
+        band.to_host = Context(AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, matrix, full_range, width, band.rows);
+        band.to_raw = Context(AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P, matrix, full_range, width, band.rows);
         bands_.push_back(band);
     }
     if (bands_.size() > 1) pool_ = std::make_unique<WorkerPool>(bands_.size());

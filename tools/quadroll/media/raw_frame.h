@@ -4,9 +4,10 @@
 // Two forms, both top line first:
 //   kBgr24    packed B, G, R rows, width * 3 bytes each; exact both ways.
 //   kYuv420p  planar 8-bit Y, then U and V at half width and height
-//             (rounded up), limited range, in the matrix the frame
-//             converter is given (colour.h). What H.264 and VP9 encode, so
-//             frames that are not rolled never need converting.
+//             (rounded up), in the matrix and range the frame converter
+//             is given (colour.h; limited unless it says full). What
+//             H.264 and VP9 encode, so frames that are not rolled never
+//             need converting.
 // A FrameConverter turns such frames into a HostPicture (picture.h) of the
 // same size and back, padding left alone. yuv420p goes through libswscale
 // with accurate rounding; a picture that goes there and back moves by a
@@ -39,8 +40,10 @@ size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height);
 
 class FrameConverter {
 public:
-    // bands 0: as many as pay off for the size and the machine.
-    FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands = 0);
+    // bands 0: as many as pay off for the size and the machine;
+    // full_range: yuv420p samples 0-255 instead of 16-235/240.
+    FrameConverter(RawPixels pixels, YuvMatrix matrix, int32_t width, int32_t height, int bands = 0,
+                   bool full_range = false);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;

@@ -32,7 +32,9 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     if (!ProgramExists(ffprobe)) return;
 
     ChildReport probe = RunToEnd(FrameCountArguments(ffprobe, FfmpegPath(file)), ChildOptions{}, 63, timeout);
-    if (probe.timed_out) throw Failure(what + ": " + ffprobe + " did not finish checking the clip");
+    if (probe.timed_out)
+        throw Failure(what + ": " + ffprobe + " did not finish checking the clip (no progress for " +
+                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     const ChildExit& exit = probe.exit;
     std::string& count = probe.out;
     std::string last = probe.last_error_line;
@@ -41,7 +43,12 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
     int64_t counted = -1;
     while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
-    if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) counted = std::stoll(count);
+    if (exit.ok() && last.empty()) {
+        // At most 18 digits: any count this program could have sent.
+        if (count.empty() || count.size() > 18 || count.find_first_not_of("0123456789") != std::string::npos)
+            throw Failure(what + ": ffprobe gave an unreadable frame count '" + count.substr(0, 40) + "'");
+        counted = std::stoll(count);
+    }
     if (exit.ok() && last.empty() && counted == frames) return;
 
     std::string reason = NoSpaceReason(what);

@@ -32,7 +32,7 @@ void VideoEncoder::Send(const uint8_t* bytes, size_t size) {
     if (r == PipeResult::kClosed) Fail("stopped reading frames");
     if (r == PipeResult::kTimeout) {
         child_->Kill();
-        Fail("took no input for " + std::to_string(timeout_.count() / 1000) + " s and was stopped");
+        Fail("took no input for " + std::to_string(timeout_.count() / 1000) + " s (--ffmpeg-timeout) and was stopped");
     }
 }
 
@@ -42,7 +42,14 @@ void VideoEncoder::AddRawFrame(const uint8_t* frame, size_t size) {
 }
 
 void VideoEncoder::Finish() {
-    ChildExit exit = child_->Wait();
+    // Once its input has ended, ffmpeg may take its time, as long as it
+    // works: the limit counts only time in which it neither uses CPU nor
+    // writes to the clip.
+    bool stalled = false;
+    ChildExit exit = child_->Wait(timeout_, &stalled, staged_);
+    if (stalled)
+        throw Failure(ffmpeg_ + ": made no progress for " + std::to_string(timeout_.count() / 1000) +
+                      " s (--ffmpeg-timeout) after its last frame and was stopped while encoding " + path_);
     if (!exit.ok()) {
         std::string reason = NoSpaceReason(path_);
         std::string detail = ExitDetail(exit, child_->LastErrorLine());

@@ -6,7 +6,8 @@
 // ffmpeg opens), named to it as "file:PATH" (path_argument.h). Its stderr is kept as an
 // in-memory tail, so its complaint survives a full disk. Every pipe write
 // waits at most `timeout` for ffmpeg to take it.
-// Finish waits for ffmpeg, checks the result with CheckVideo (video_check.h:
+// Finish waits for ffmpeg (killing it once it has gone `timeout` without
+// using CPU or growing the clip), checks the result with CheckVideo (video_check.h:
 // the frame count, via ffprobe) and only then renames it into place.
 // Throws Failure naming OUT or ffmpeg when ffmpeg cannot be started, stops
 // reading, stalls, exits non-zero or leaves a broken clip; the temporary is

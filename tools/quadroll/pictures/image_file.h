@@ -29,7 +29,7 @@ struct CropBox {
 
 // The largest centred part of a width x height picture that has the aspect
 // of target_width x target_height (at least one pixel a side).
-CropBox CoverCrop(int32_t width, int32_t height, int32_t target_width, int32_t target_height);
+CropBox CoverCrop(int32_t width, int32_t height, int64_t target_width, int64_t target_height);
 
 Image LoadImage(const std::string& path);
 Image FitImage(const Image& image, int32_t width, int32_t height);

@@ -4,9 +4,11 @@
 //
 // Stricter than libjpeg's defaults, because a picture with made-up rows is
 // worse than a refusal here: a file that ends early is an error (libjpeg
-// would pad it with grey), so are corrupt-data warnings, and progressive
-// files are held to kMaxScans scans, which bounds the work a small file can
-// ask for.
+// would pad it with grey), so is arithmetic-coded data that ends before its
+// picture (libjpeg reads zeros past an early end marker), so are
+// corrupt-data warnings; a sequential file may have no more scans than
+// components and a progressive one at most kMaxScans, which bounds the work
+// a small file can ask for.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -54,6 +56,10 @@ void Fail(j_common_ptr cinfo, const char* message) {
 void OnError(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
+    // The one limit of ours libjpeg reports in its own words. (No C++
+    // object may live here: Fail jumps.)
+    if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY)
+        std::strncat(text, " (the limit is 1 GiB)", sizeof text - std::strlen(text) - 1);
     Fail(cinfo, text);
 }
 
@@ -97,10 +103,25 @@ void OnSkip(j_decompress_ptr cinfo, long count) {
     src->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
+// Called before each row is read and as each scan is taken in.
 void OnProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    // A sequential file codes each component once: more scans than that
+    // only repeat work (a small file can ask for minutes of it).
+    if (!d->progressive_mode && d->input_scan_number > d->num_components) {
+        Reader* reader = ReaderOf(cinfo);
+        reader->error = "more scans than a sequential JPEG of " + std::to_string(d->num_components) +
+                        " components has (at most one scan per component)";
+        std::longjmp(reader->jump, 1);
+    }
     if (d->progressive_mode && d->input_scan_number > kMaxScans)
-        Fail(cinfo, "too many progressive scans (more than 500)");
+        Fail(cinfo, "too many progressive scans (more than the limit of 500)");
+    // The arithmetic decoder reads an end marker reached early as zeros,
+    // which would make up the rest of the picture: its data must last to
+    // within one row of blocks of the end of each scan.
+    if (d->arith_code && !d->progressive_mode && d->unread_marker != 0 &&
+        d->input_iMCU_row + 1 < d->total_iMCU_rows)
+        Fail(cinfo, "truncated file (its coded data ends before the picture does)");
 }
 
 bool Decode(Reader* r) {

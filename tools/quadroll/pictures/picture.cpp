@@ -8,8 +8,11 @@ namespace quadroll_cli {
 
 int32_t HostStride(int32_t width) { return PICTURE_STRIDE(width); }
 
-HostPicture::HostPicture(int32_t w, int32_t h)
-    : width(w), height(h), stride(HostStride(w)), bits(static_cast<size_t>(stride) * static_cast<size_t>(h)) {}
+HostPicture::HostPicture(int32_t w, int32_t h) : width(w), height(h), stride(HostStride(w)) {
+    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(h);
+    bits.reserve(size + kReadSlack);
+    bits.resize(size);
+}
 
 HostPicture ToHost(const Image& image) {
     HostPicture picture(image.width, image.height);

@@ -37,7 +37,11 @@ struct HostPicture {
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
-    std::vector<uint8_t> bits;  // stride * height
+    // stride * height, allocated with kReadSlack bytes more: libswscale's
+    // vector code reads a little past the end of a row, and the top line,
+    // read with a negative stride, is the last in memory.
+    std::vector<uint8_t> bits;
+    static constexpr size_t kReadSlack = 64;
 
     HostPicture() = default;
     HostPicture(int32_t w, int32_t h);

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -31,24 +33,107 @@ using Clock = std::chrono::steady_clock;
 
 std::string Errno(int error) { return std::strerror(error); }
 
-// poll() timeout for what is left of `timeout` after `start`; -1 when unbounded.
-int PollMillis(Clock::time_point start, std::chrono::milliseconds timeout) {
-    if (timeout == std::chrono::milliseconds::max()) return -1;
-    auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    if (left.count() <= 0) return 0;
-    return left.count() > 1000000 ? 1000000 : static_cast<int>(left.count());
+// The state letter and CPU ticks (its own and its reaped children's) of
+// process `pid`, from /proc; false when it cannot be read.
+bool ReadProcessStat(pid_t pid, char* state, unsigned long long* ticks) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[1024];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    // "PID (NAME) S ...": the name may hold anything, so fields count from its last ')'.
+    const char* p = std::strrchr(text, ')');
+    if (p == nullptr || p[1] != ' ') return false;
+    *state = p[2];
+    unsigned long long utime = 0, stime = 0, cutime = 0, cstime = 0;
+    // After the state: ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime cutime cstime.
+    if (std::sscanf(p + 3, "%*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %llu %llu", &utime, &stime, &cutime,
+                    &cstime) != 4)
+        return false;
+    *ticks = utime + stime + cutime + cstime;
+    return true;
 }
 
-// Waits until `fd` is ready for `events`; false on timeout. The timeout
-// counts from the last time the pipe moved.
-bool WaitReady(int fd, short events, std::chrono::milliseconds timeout) {
-    const Clock::time_point start = Clock::now();
+// Time that counts toward a child's limits: time it could have worked.
+// Measured in short slices; a slice that took far longer than asked (this
+// program was stopped, as by Ctrl-Z, and continued) counts only as long as
+// asked, and a slice in which the child itself is stopped counts nothing.
+// With `progress`, CPU time used by the child, or `watched` growing, starts
+// the count again.
+class WorkClock {
+public:
+    static constexpr std::chrono::milliseconds kSlice{200};
+
+    WorkClock(pid_t pid, std::chrono::milliseconds limit, bool progress = false, std::string watched = {})
+        : pid_(pid), limit_(limit), progress_(progress), watched_(std::move(watched)) {
+        Sample(&ticks_, &size_);
+    }
+    bool unbounded() const { return limit_ == std::chrono::milliseconds::max(); }
+    // Milliseconds to wait before the next Count: at most a slice; -1 unbounded.
+    int NextWait() const {
+        if (unbounded()) return -1;
+        auto left = limit_ - counted_;
+        return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(left.count(), kSlice.count())));
+    }
+    void Start() { mark_ = Clock::now(); }
+    // Counts the time since Start (or the last Count); true once the limit is used up.
+    bool Count() {
+        if (unbounded()) return false;
+        if (limit_.count() == 0) return true;
+        const Clock::time_point now = Clock::now();
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - mark_);
+        mark_ = now;
+        elapsed = std::min(elapsed, kSlice + std::chrono::milliseconds(100));
+        char state = 0;
+        unsigned long long ticks = 0;
+        const bool known = ReadProcessStat(pid_, &state, &ticks);
+        int64_t size = -1;
+        if (progress_) Sample(&ticks, &size);
+        if (progress_ && (ticks != ticks_ || size != size_)) {
+            ticks_ = ticks, size_ = size;
+            counted_ = std::chrono::milliseconds(0);
+            return false;
+        }
+        if (!(known && (state == 'T' || state == 't'))) counted_ += elapsed;
+        return counted_ >= limit_;
+    }
+
+private:
+    void Sample(unsigned long long* ticks, int64_t* size) const {
+        char state = 0;
+        if (!ReadProcessStat(pid_, &state, ticks)) *ticks = 0;
+        struct stat st;
+        *size = !watched_.empty() && stat(watched_.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    }
+
+    pid_t pid_;
+    std::chrono::milliseconds limit_;
+    bool progress_;
+    std::string watched_;
+    std::chrono::milliseconds counted_{0};
+    unsigned long long ticks_ = 0;
+    int64_t size_ = -1;
+    Clock::time_point mark_ = Clock::now();
+};
+
+// Waits until `fd` is ready for `events`; false when the child `pid` could
+// have moved the pipe for `timeout` and did not (WorkClock). A child may be
+// busy before it reads or writes again (ffprobe counting a long file's
+// packets, an encoder on a large frame, a loaded machine), so while it uses
+// CPU the wait goes on.
+bool WaitReady(int fd, short events, pid_t pid, std::chrono::milliseconds timeout) {
+    WorkClock clock(pid, timeout, true);
     for (;;) {
         pollfd p{fd, events, 0};
-        int n = poll(&p, 1, PollMillis(start, timeout));
+        clock.Start();
+        int n = poll(&p, 1, clock.NextWait());
         if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) throw Failure("poll: " + Errno(errno));
+        if (n < 0 && errno != EINTR) throw Failure("poll: " + Errno(errno));
+        if (clock.Count()) return false;
     }
 }
 
@@ -82,22 +167,23 @@ struct ChildProcess::StderrReader {
     StderrReader(int fd, size_t limit) : state(std::make_shared<State>()) {
         state->fd = fd;
         state->limit = limit;
-        // The interrupt handler must run on the main thread, so this one
-        // blocks the signals it handles.
-        sigset_t block, old;
-        sigemptyset(&block);
-        sigaddset(&block, SIGINT);
-        sigaddset(&block, SIGTERM);
-        sigaddset(&block, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &block, &old);
-        std::thread([s = state] { Run(*s); }).detach();
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        // The interrupt handler must run on the main thread.
+        DetachWithSignalsHeld([s = state] { Run(*s); });
     }
     ~StderrReader() { Finish(); }
 
     static void Run(State& s) {
         char buffer[4096];
+        // Once told to stop, what is already in the pipe is read for at most
+        // this long: a helper the child left behind may write for ever.
+        constexpr auto kDrain = std::chrono::milliseconds(200);
+        Clock::time_point stopSeen{};
         for (;;) {
+            if (s.stop.load()) {
+                const Clock::time_point now = Clock::now();
+                if (stopSeen == Clock::time_point{}) stopSeen = now;
+                else if (now - stopSeen > kDrain) break;
+            }
             pollfd p{s.fd, POLLIN, 0};
             int n = poll(&p, 1, 50);
             if (n < 0 && errno != EINTR) break;
@@ -187,20 +273,22 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     // Ignored signals stay ignored across exec; the child gets the defaults.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    sigset_t defaults = EndingSignalSet(), empty;
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.own_process_group) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     // Signals are held back from spawn to registration, so an interrupt
     // cannot leave an unregistered child running.
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, s);
-    pthread_sigmask(SIG_BLOCK, &block, &old);
+    std::optional<HeldSignals> held(std::in_place);
     int rc = posix_spawnp(&pid_, program_.c_str(), &actions, &attr, cargv.data(), envp.data());
     int slot = -1;
     if (rc == 0) {
@@ -213,7 +301,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         }
     }
     registry_slot_ = slot;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    spawned_ = pid_;
+    held.reset();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
@@ -258,7 +347,7 @@ PipeResult ChildProcess::Write(const void* data, size_t size, std::chrono::milli
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EPIPE) return PipeResult::kClosed;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitReady(stdin_fd_, POLLOUT, timeout)) return PipeResult::kTimeout;
+            if (!WaitReady(stdin_fd_, POLLOUT, spawned_, timeout)) return PipeResult::kTimeout;
             continue;
         }
         throw Failure(program_ + ": cannot write to it: " + Errno(errno));
@@ -279,7 +368,7 @@ PipeResult ChildProcess::Read(void* data, size_t size, size_t* got, std::chrono:
         if (n == 0) return PipeResult::kClosed;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!WaitReady(stdout_fd_, POLLIN, timeout)) return PipeResult::kTimeout;
+            if (!WaitReady(stdout_fd_, POLLIN, spawned_, timeout)) return PipeResult::kTimeout;
             continue;
         }
         throw Failure(program_ + ": cannot read from it: " + Errno(errno));
@@ -317,27 +406,27 @@ void ChildProcess::CloseStdout() {
     if (stdout_fd_ >= 0) close(stdout_fd_), stdout_fd_ = -1;
 }
 
-ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out) {
+ChildExit ChildProcess::Wait(std::chrono::milliseconds timeout, bool* timed_out, const std::string& watched) {
     CloseStdin();
     if (timed_out != nullptr) *timed_out = false;
     if (pid_ <= 0) return exit_;
-    const Clock::time_point start = Clock::now();
-    const bool unbounded = timeout == std::chrono::milliseconds::max();
+    WorkClock clock(pid_, timeout, true, watched);
     // Waited for without reaping (WNOWAIT): it leaves the interrupt
     // handler's table before its process id can be reused.
     siginfo_t info = {};
     for (;;) {
         info.si_pid = 0;
-        int r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (unbounded ? 0 : WNOHANG));
+        clock.Start();
+        int r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (clock.unbounded() ? 0 : WNOHANG));
         if (r == 0 && info.si_pid == pid_) break;
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) throw Failure(program_ + ": cannot wait for it: " + Errno(errno));
-        if (PollMillis(start, timeout) == 0) {
+        usleep(20000);
+        if (clock.Count()) {
             if (timed_out != nullptr) *timed_out = true;
             Kill();
             return exit_;
         }
-        usleep(10000);
     }
     UnregisterChild(registry_slot_);
     registry_slot_ = -1;

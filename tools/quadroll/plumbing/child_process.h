@@ -12,10 +12,12 @@
 // variables of the environment set (environment, "NAME=value").
 //
 // Writes to its stdin and reads from its stdout wait at most `timeout` for
-// the pipe to move; a child that stops reading or writing is reported, not
-// waited on for ever. Starting a child with a stdin pipe sets SIGPIPE to
+// the pipe to move while the child uses no CPU; a child that stops reading
+// or writing and does nothing else is reported, not waited on for ever. Every limit counts only time the child could have
+// worked: not while it is stopped (SIGSTOP), nor the time this program was
+// stopped (Ctrl-Z and fg go on where they were). Starting a child with a stdin pipe sets SIGPIPE to
 // be ignored in this process, so a closed pipe is an error, not death. Every running child is registered with
-// interrupt_cleanup.h, so SIGINT, SIGTERM or SIGHUP kills it.
+// interrupt_cleanup.h, so SIGINT, SIGTERM or any other ending signal kills it.
 //
 // The destructor of a child still running kills (SIGKILL) and reaps it.
 // Throws Failure naming the program when it cannot be started: "PROG: not
@@ -47,6 +49,7 @@ struct ChildOptions {
     int stderr_fd = -1;    // when >= 0, the child's stderr is a dup of this (no tail is kept)
     std::string cwd;       // empty: ours
     std::vector<std::string> environment;  // "NAME=value", each replacing NAME in ours
+    bool own_process_group = false;  // a process group of its own (a job that can be stopped as one)
 };
 
 // How a child ended.
@@ -92,10 +95,11 @@ public:
     void CloseStdout();
 
     // Closes stdin, then waits for the child to end and reaps it. With a
-    // finite timeout, a child still running after it is killed and
+    // finite timeout, a child that makes no progress for that long (uses no
+    // CPU, and the file `watched`, when named, does not grow) is killed and
     // *timed_out (when given) set.
     ChildExit Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds::max(),
-                   bool* timed_out = nullptr);
+                   bool* timed_out = nullptr, const std::string& watched = {});
     // SIGKILL and reap; harmless when it has already ended.
     void Kill();
     // Whether it has ended (then Wait reaps it at once), without waiting.
@@ -113,6 +117,9 @@ private:
 
     std::string program_;
     pid_t pid_ = -1;
+    // The child's id as spawned, never changed: the pipe waits, which a
+    // reader thread may run while the owner reaps, watch it.
+    pid_t spawned_ = -1;
     int registry_slot_ = -1;  // interrupt_cleanup.h
     int stdin_fd_ = -1;
     int stdout_fd_ = -1;

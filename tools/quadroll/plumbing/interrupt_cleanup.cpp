@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -41,7 +42,8 @@ int Claim(Slot* slots) {
         int expected = kFree;
         if (slots[i].state.compare_exchange_strong(expected, kBusy)) return i;
     }
-    throw Failure("too many temporary files or programs at once");
+    throw Failure("too many temporary files or programs at once (the limit is " + std::to_string(kMaxCleanupEntries) +
+                  ")");
 }
 
 // getdents64 instead of readdir: the handler may not allocate.
@@ -80,8 +82,11 @@ void OnInterrupt(int signal_number) {
     }
     for (PathSlot& slot : g_paths)
         if (slot.state.load() == kLive && slot.kind == CleanupKind::kFile) unlink(slot.path);
-    for (PathSlot& slot : g_paths)
-        if (slot.state.load() == kLive && slot.kind == CleanupKind::kFolderTree) RemoveTree(slot.path);
+    // A temporary folder may hold another's (the demo's holds the clip's):
+    // a second pass removes the outer one once the inner one is gone.
+    for (int pass = 0; pass < 2; ++pass)
+        for (PathSlot& slot : g_paths)
+            if (slot.state.load() == kLive && slot.kind == CleanupKind::kFolderTree) RemoveTree(slot.path);
     // Created folders nest; each pass removes the innermost ones left.
     for (int pass = 0; pass < 64; ++pass) {
         bool removed = false;
@@ -97,16 +102,36 @@ void OnInterrupt(int signal_number) {
 
 }  // namespace
 
+sigset_t EndingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndingSignals) sigaddset(&set, s);
+    return set;
+}
+
 void InstallInterruptHandlers() {
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    action.sa_mask = EndingSignalSet();
+    for (int s : kEndingSignals) sigaction(s, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+}
+
+HeldSignals::HeldSignals() {
+    const sigset_t block = EndingSignalSet();
+    pthread_sigmask(SIG_BLOCK, &block, &old_);
+}
+
+HeldSignals::~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+bool HeldSignals::Pending() const {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    for (int s : kEndingSignals)
+        if (sigismember(&pending, s) == 1 && sigismember(&old_, s) != 1) return true;
+    return false;
 }
 
 int RegisterChild(pid_t pid) {
@@ -124,7 +149,9 @@ void UnregisterChild(int slot) {
 }
 
 int RegisterPath(CleanupKind kind, const std::string& path) {
-    if (path.size() >= kMaxCleanupPath) throw Failure(path.substr(0, 80) + "...: path too long");
+    if (path.size() >= kMaxCleanupPath)
+        throw Failure(path.substr(0, 80) + "...: path too long (the limit is " + std::to_string(kMaxCleanupPath - 1) +
+                      " bytes)");
     int slot = Claim(g_paths);
     g_paths[slot].kind = kind;
     std::memcpy(g_paths[slot].path, path.c_str(), path.size() + 1);

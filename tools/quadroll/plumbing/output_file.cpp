@@ -1,6 +1,8 @@
 #include "tools/quadroll/plumbing/output_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/interrupt_cleanup.h"
@@ -236,14 +239,91 @@ void TemporaryFolder::WriteFile(const std::string& name, const void* data, size_
     if (!ok) throw Failure(shown + ": cannot write: " + Errno(saved));
 }
 
-void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves) {
-    for (size_t i = 0; i < moves.size(); ++i) {
-        if (std::rename(FilePath(moves[i].first).c_str(), moves[i].second.c_str()) == 0) continue;
-        int saved = errno;
-        for (size_t k = 0; k < i; ++k) std::rename(moves[k].second.c_str(), FilePath(moves[k].first).c_str());
-        throw Failure(moves[i].second + ": cannot rename into place: " + Errno(saved));
+namespace {
+
+// What one rename into place did, so that it can be undone.
+struct Move {
+    std::string from, to;  // inside the temporary folder -> into place
+    std::string kept;      // the file `to` held before, kept inside the folder; empty: `to` was new
+    bool exchanged = false;  // kept by swapping it with `from` (renameat2) instead of a hard link
+    bool done = false;
+};
+
+// Keeps what `move.to` holds (a file or a link to one) under `keep`, then
+// puts `move.from` there. Returns 0, or the errno of the step that failed.
+int MoveIntoPlace(Move& move, const std::string& keep) {
+    struct stat st;
+    if (lstat(move.to.c_str(), &st) == 0) {
+        if (link(move.to.c_str(), keep.c_str()) == 0) {
+            move.kept = keep;
+        } else if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP) {
+            // No hard links here: swap the two, which keeps the old one inside.
+            if (syscall(SYS_renameat2, AT_FDCWD, move.from.c_str(), AT_FDCWD, move.to.c_str(), RENAME_EXCHANGE) != 0)
+                return errno;
+            move.kept = move.from;
+            move.exchanged = move.done = true;
+            return 0;
+        } else {
+            return errno;
+        }
+    } else if (errno != ENOENT) {
+        return errno;
     }
-    committed_ = true;
+    if (std::rename(move.from.c_str(), move.to.c_str()) != 0) return errno;
+    move.done = true;
+    return 0;
+}
+
+// Puts back what the moves replaced, last first; the new files go back
+// into the folder, which its owner removes. Returns what could not be put back.
+std::string Undo(std::vector<Move>& moves) {
+    std::string lost;
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        if (!it->done) continue;
+        bool ok = it->kept.empty() ? std::rename(it->to.c_str(), it->from.c_str()) == 0
+                                   : std::rename(it->kept.c_str(), it->to.c_str()) == 0;
+        if (!ok) lost += (lost.empty() ? "" : ", ") + it->to;
+    }
+    return lost;
+}
+
+}  // namespace
+
+void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves) {
+    // Every destination is looked at before anything moves: a folder in the
+    // way, or a folder we cannot write in, fails the whole set untouched.
+    for (const auto& [name, to] : moves) {
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(to + ": is a folder");
+        const std::string parent = ParentOf(to);
+        if (access(parent.c_str(), W_OK | X_OK) != 0)
+            throw Failure(to + ": cannot write in folder " + parent + ": " + Errno(errno));
+    }
+    std::vector<Move> done;
+    done.reserve(moves.size());
+    {
+        // A signal during the renames waits for them, and then for them to
+        // be undone: the folder ends with all of the old files or all of the new.
+        std::optional<HeldSignals> held(std::in_place);
+        std::string failure;
+        for (size_t i = 0; i < moves.size() && failure.empty(); ++i) {
+            done.push_back(Move{FilePath(moves[i].first), moves[i].second, {}, false, false});
+            int error = MoveIntoPlace(done.back(), FilePath(".kept." + std::to_string(i)));
+            if (error == EISDIR || error == ENOTEMPTY) failure = moves[i].second + ": is a folder";
+            else if (error != 0) failure = moves[i].second + ": cannot rename into place: " + Errno(error);
+        }
+        const bool interrupted = failure.empty() && held->Pending();
+        if (!failure.empty() || interrupted) {
+            const std::string lost = Undo(done);
+            if (interrupted) failure = final_ + ": interrupted while putting the files in place; the old ones are back";
+            if (!lost.empty()) failure += "; could not put back the old " + lost;
+            held.reset();  // the interrupt handler takes over here, and removes the folder
+            throw Failure(failure);
+        }
+        committed_ = true;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
     rmdir(temp_.c_str());
     UnregisterPath(slot_);
 }

@@ -14,8 +14,9 @@
 //
 // TemporaryFolder is the same for many files: a hidden ".NAME.RANDOM.part"
 // folder (mode 0700) beside a final path; its files are renamed into place
-// together by CommitFiles (all or none), or the folder itself becomes the
-// final path by CommitFolder. Destroyed uncommitted, it is removed with
+// together by CommitFiles (all or none: afterwards the destinations hold
+// exactly the old files or exactly the new ones), or the folder itself
+// becomes the final path by CommitFolder. Destroyed uncommitted, it is removed with
 // every file in it.
 //
 // Neither creates a folder: the final path's folder must exist
@@ -102,9 +103,14 @@ public:
     void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         WriteFile(name, bytes.data(), bytes.size());
     }
-    // Renames each (name inside, destination path) pair into place; when one
-    // fails, those already moved are moved back and Failure is thrown. The
-    // emptied folder is then removed.
+    // Renames each (name inside, destination path) pair into place, all or
+    // none: every destination is checked first (a folder in the way, a
+    // folder we cannot write in), each file replaced is kept inside the
+    // folder (a hard link, else a swap by renameat2 RENAME_EXCHANGE) until
+    // every rename has succeeded, and when one fails, or an ending signal
+    // arrives meanwhile (it is held back for the renames), the old files are
+    // put back and Failure is thrown (or the signal's cleanup runs). The
+    // folder is then removed with what is left in it.
     void CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves);
     // Renames the folder itself to the final path, which must not exist.
     void CommitFolder();

@@ -7,10 +7,22 @@
 
 namespace quadroll_cli {
 
-ProgressBar::ProgressBar(std::string label, int32_t total, bool quiet)
-    : label_(std::move(label)), total_(total), shown_(!quiet && total >= kMinSteps && isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::string label, int32_t total, bool quiet, bool lines)
+    : label_(std::move(label)), total_(total),
+      shown_(!lines && !quiet && total >= kMinSteps && isatty(STDERR_FILENO) == 1), lines_(lines) {}
 
 void ProgressBar::Step(int32_t done) {
+    done_ = done;
+    if (lines_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done == total_ || now - last_line_ >= std::chrono::seconds(1)) {
+            std::fprintf(stderr, "%s: %d/%d frames\n", label_.c_str(), done, total_);
+            std::fflush(stderr);
+            last_line_ = now;
+            printed_ = done;
+        }
+        return;
+    }
     if (!shown_ || total_ <= 0) return;
     constexpr int32_t kWidth = 30;
     int32_t filled = static_cast<int32_t>(int64_t{done} * kWidth / total_);
@@ -30,6 +42,11 @@ void ProgressBar::Step(int32_t done) {
 }
 
 void ProgressBar::Finish() {
+    if (lines_ && printed_ != done_) {
+        std::fprintf(stderr, "%s: %d/%d frames\n", label_.c_str(), done_, total_);
+        std::fflush(stderr);
+        printed_ = done_;
+    }
     if (!active_) return;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
