@@ -23,7 +23,9 @@ TEST(ParseRateTest, FractionsDecimalsAndUnknowns) {
         SCOPED_TRACE(c.text);
         const Rate rate = ParseRate(c.text);
         EXPECT_EQ(rate.num, c.num);
-        if (c.num != 0) EXPECT_EQ(rate.den, c.den);
+        if (c.num != 0) {
+            EXPECT_EQ(rate.den, c.den);
+        }
         EXPECT_EQ(rate.known(), c.num != 0);
     }
     EXPECT_EQ(ParseRate("30000/1001").Text(), "30000/1001");
