@@ -64,6 +64,11 @@ struct JoinOptions {
     std::optional<int> crf;
     std::string preset = "medium";
     bool timings = false;
+    // --copy: copy what is not rolled, or say why not; --no-copy: encode
+    // every frame; neither: copy when the clips allow it and no encoder
+    // setting (--crf, --preset) was given.
+    bool copy = false, no_copy = false;
+    bool preset_given = false;
 };
 
 void AddInfoCommand(CLI::App& app, CommandRun* run);

@@ -20,6 +20,7 @@
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/commands/commands.h"
+#include "tools/quadroll/commands/join_parts.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/join_plan.h"
@@ -36,18 +37,6 @@
 namespace quadroll_cli {
 
 namespace {
-
-// Seconds this process spends on each stage (or waiting for it), for --timings.
-struct StageClock {
-    using Clock = std::chrono::steady_clock;
-    double decode = 0, roll = 0, layout = 0, encode = 0;
-    Clock::time_point mark = Clock::now();
-    void Charge(double* stage) {
-        Clock::time_point now = Clock::now();
-        *stage += std::chrono::duration<double>(now - mark).count();
-        mark = now;
-    }
-};
 
 const char* kJoinExamples = R"(Examples:
   quadroll join one.mp4 two.mov -o joined.mp4
@@ -91,15 +80,25 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
     command->add_flag("--lossless", o->lossless, "FFV1 and FLAC in .mkv: frames and samples kept exactly");
     command->add_option("--crf", o->crf, "Quality: lower is better (H.264 0-51, default 18; VP9 0-63, default 30)")
         ->check(Within(0, 63, ""));
-    command->add_option("--preset", o->preset, "H.264 speed preset (default medium)")
+    CLI::Option* preset = command->add_option("--preset", o->preset, "H.264 speed preset (default medium)")
         ->check(OneOf({"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"}));
+    CLI::Option* copy = command->add_flag(
+        "--copy", o->copy,
+        "Copy the video outside the transition instead of re-encoding it, or say why it cannot be (default: "
+        "copy when both clips are H.264 made alike by x264 and neither --crf nor --preset is given)");
+    command->add_flag("--no-copy", o->no_copy, "Re-encode every frame")->excludes(copy);
     command->add_flag("--timings", o->timings, "Print where the time went");
     AddCommonOptions(command, &o->common, true);
     command->footer(kJoinExamples);
-    command->callback([o, run] { *run = [o] { return RunJoin(*o); }; });
+    command->callback([o, run, preset] {
+        o->preset_given = preset->count() > 0;
+        *run = [o] { return RunJoin(*o); };
+    });
 }
 
 int RunJoin(const JoinOptions& o) {
+    if (o.copy && (o.crf || o.preset_given))
+        throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
     JoinRequest request;
     request.duration = o.duration;
@@ -149,14 +148,6 @@ int RunJoin(const JoinOptions& o) {
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
     FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, 0, colour.full_range);
     const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
-    ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
-    ClipDecoder second(ffmpeg, two, target, plan.two_frames, timeout);
-    // Frames really decoded count, not the header: a clip that runs dry
-    // early fails (or, with --allow-short, its last frame stands in).
-    for (auto [decoder, clip, frames] :
-         {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
-        if (!clip->still && !o.allow_short)
-            decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
     const SoundSides sound{FfmpegPath(one.path),
                            FfmpegPath(two.path),
                            plan.one_audio,
@@ -170,46 +161,45 @@ int RunJoin(const JoinOptions& o) {
                            plan.one_audio_offset,
                            plan.two_audio_offset};
     const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound, plan.sar, plan.scan};
-    VideoEncoder encoder(
-        ffmpeg, o.output, plan.width, plan.height,
-        [&](const std::string& output) { return EncoderArguments(ffmpeg, job, output); }, timeout);
 
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);
-    const int64_t head = plan.one_frames - n;
-    ProgressBar bar("joining", total, o.common.quiet, o.common.progress);
     StageClock clock;
-    HostPicture from(plan.width, plan.height), to(plan.width, plan.height);
-    std::vector<uint8_t> raw(frameBytes);
-    int32_t done = 0;
-    auto pass = [&](ClipDecoder& decoder) {
-        const uint8_t* frame = decoder.Next();
-        clock.Charge(&clock.decode);
-        encoder.AddRawFrame(frame, frameBytes);
-        clock.Charge(&clock.encode);
-        bar.Step(++done);
-    };
-    for (int64_t k = 0; k < head; ++k) pass(first);
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t* a = first.Next();
-        const uint8_t* b = second.Next();
-        clock.Charge(&clock.decode);
-        converter.ToHost(a, &from);
-        converter.ToHost(b, &to);
-        clock.Charge(&clock.layout);
-        const HostPicture& frame = roll.Frame(from, to, FrameProgress(i, n));
-        clock.Charge(&clock.roll);
-        converter.ToRaw(frame, raw.data());
-        if (pixels == RawPixels::kYuv420p) KeepUnrolledSamples(from, a, to, b, frame, raw.data());
-        clock.Charge(&clock.layout);
-        encoder.AddRawFrame(raw.data(), frameBytes);
-        clock.Charge(&clock.encode);
-        bar.Step(++done);
+    FrameWork work{&roll, &converter, pixels, frameBytes, plan.width, plan.height, nullptr, &clock};
+    const bool tryCopy = o.copy || (!o.no_copy && !o.crf && !o.preset_given);
+    if (tryCopy) {
+        const JoinSetting setting{&o, &one, &two, &plan, choice, target, job, ffmpeg, ffprobe, timeout};
+        std::string refusal;
+        if (CopyJoin(setting, work, &refusal)) {
+            if (o.timings)
+                std::fprintf(stderr,
+                             "quadroll join: %d frames, %d of them encoded; waiting for the decoders %.2f s, the roll "
+                             "%.2f s, layout conversion %.2f s, waiting for the encoders %.2f s\n",
+                             total, work.done, clock.decode, clock.roll, clock.layout, clock.encode);
+            if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
+            std::printf("%s\n", o.output.c_str());
+            return 0;
+        }
+        // Asked for, the copy's failure is news; by default it is today's encode.
+        if (o.copy) std::fprintf(stderr, "quadroll join: encoding every frame: %s\n", refusal.c_str());
     }
-    first.Finish();
-    for (int64_t k = n; k < plan.two_frames; ++k) pass(second);
-    second.Finish();
-    clock.Charge(&clock.decode);
+
+    ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
+    ClipDecoder second(ffmpeg, two, target, plan.two_frames, timeout);
+    // Frames really decoded count, not the header: a clip that runs dry
+    // early fails (or, with --allow-short, its last frame stands in).
+    for (auto [decoder, clip, frames] :
+         {std::tuple{&first, &one, plan.one_frames}, std::tuple{&second, &two, plan.two_frames}})
+        if (!clip->still && !o.allow_short)
+            decoder->LimitShortfall(ShortfallAllowed(frames, plan.rate.value()), plan.rate.value());
+    VideoEncoder encoder(
+        ffmpeg, o.output, plan.width, plan.height,
+        [&](const std::string& output) { return EncoderArguments(ffmpeg, job, output); }, timeout);
+    ProgressBar bar("joining", total, o.common.quiet, o.common.progress);
+    work.bar = &bar;
+    work.done = 0;
+    clock = StageClock{};
+    StreamJoinFrames(work, first, second, encoder, plan.one_frames - n, n, plan.two_frames - n);
     bar.Finish();
     encoder.Finish();
     clock.Charge(&clock.encode);

@@ -9,14 +9,14 @@
 namespace quadroll_cli {
 
 ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const FrameTarget& target, int64_t frames,
-                         std::chrono::milliseconds timeout)
+                         std::chrono::milliseconds timeout, double seek)
     : ffmpeg_(ffmpeg), path_(clip.path), timeout_(timeout), planned_(frames) {
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
     options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
     child_ = std::make_unique<ChildProcess>(
-        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames), options);
+        DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames, seek), options);
     // One slot more than the frames ahead: the caller holds one.
     // Each slot holds one frame, with room behind it for libswscale's reads
     // past the last row (picture.h).

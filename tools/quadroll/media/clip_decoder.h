@@ -40,8 +40,9 @@ namespace quadroll_cli {
 
 class ClipDecoder {
 public:
+    // `seek` >= 0: from the first frame at or after that many seconds from the file's start.
     ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const FrameTarget& target, int64_t frames,
-                std::chrono::milliseconds timeout);
+                std::chrono::milliseconds timeout, double seek = -1);
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder&) = delete;
     ClipDecoder& operator=(const ClipDecoder&) = delete;

@@ -1,5 +1,7 @@
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
+#include <cstdio>
+
 #include "tools/quadroll/media/join_plan.h"
 #include "tools/quadroll/pictures/image_file.h"
 
@@ -48,6 +50,23 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
     return text;
 }
 
+// The job's sound: its inputs (numbered from `next`) go on `args`; gives
+// the graph that makes "[a]", empty when the job has none.
+std::string SoundGraph(const EncodeJob& job, int next, std::vector<std::string>& args) {
+    const OutputFormat& form = *job.choice.format;
+    const bool sound = job.sound != nullptr && (job.sound->one || job.sound->two) && !form.audio.empty();
+    if (!sound) return {};
+    const SoundSides& s = *job.sound;
+    int one = -1, two = -1;
+    if (s.one) Append(args, {"-i", s.one_input}), one = next++;
+    if (s.two) Append(args, {"-i", s.two_input}), two = next++;
+    std::string audio = AudioSide(s.one, one, s.one_layout, s.one_offset, s.one_samples, s.layout, "a1");
+    audio += ";";
+    audio += AudioSide(s.two, two, s.two_layout, s.two_offset, s.two_samples, s.layout, "a2");
+    audio += ";[a1][a2]acrossfade=ns=" + std::to_string(s.fade_samples) + ":c1=tri:c2=tri[a]";
+    return audio;
+}
+
 }  // namespace
 
 std::vector<std::string> FfmpegCommand(const std::string& ffmpeg) {
@@ -65,12 +84,8 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     args.push_back("-y");
     Append(args, RawFrameInput(choice.pixels(), job.width, job.height, job.rate));
-    const bool sound = job.sound != nullptr && (job.sound->one || job.sound->two) && !form.audio.empty();
-    int next = 1, one = -1, two = -1;
-    if (sound) {
-        if (job.sound->one) Append(args, {"-i", job.sound->one_input}), one = next++;
-        if (job.sound->two) Append(args, {"-i", job.sound->two_input}), two = next++;
-    }
+    const std::string audio = SoundGraph(job, 1, args);
+    const bool sound = !audio.empty();
 
     std::vector<std::string> graph;
     const bool fields = job.scan != Scan::kProgressive && form.fields;
@@ -84,14 +99,7 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         if (fields) video += job.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";
         graph.push_back(video + "[v]");
     }
-    if (sound) {
-        const SoundSides& s = *job.sound;
-        std::string audio = AudioSide(s.one, one, s.one_layout, s.one_offset, s.one_samples, s.layout, "a1");
-        audio += ";";
-        audio += AudioSide(s.two, two, s.two_layout, s.two_offset, s.two_samples, s.layout, "a2");
-        audio += ";[a1][a2]acrossfade=ns=" + std::to_string(s.fade_samples) + ":c1=tri:c2=tri[a]";
-        graph.push_back(audio);
-    }
+    if (sound) graph.push_back(audio);
     Append(args, {"-filter_complex", Join(graph, ";"), "-map", "[v]"});
     if (sound) Append(args, {"-map", "[a]"});
     if (fields) {
@@ -109,7 +117,10 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         switch (form.codec) {
             case VideoCodec::kGif: break;
             case VideoCodec::kH264:
-                Append(args, {"-c:v", "libx264", "-preset", choice.preset, "-crf", crf, "-pix_fmt", "yuv420p"});
+                if (job.x264_params.empty())
+                    Append(args, {"-c:v", "libx264", "-preset", choice.preset, "-crf", crf, "-pix_fmt", "yuv420p"});
+                else
+                    Append(args, {"-c:v", "libx264", "-x264-params", job.x264_params, "-pix_fmt", "yuv420p"});
                 break;
             case VideoCodec::kVp9:
                 Append(args, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", crf, "-row-mt", "1",
@@ -124,8 +135,29 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     return args;
 }
 
+std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
+                                         const std::string& output) {
+    const OutputFormat& form = *job.choice.format;
+    std::vector<std::string> args = FfmpegCommand(ffmpeg);
+    // auto_convert off: the packets stay byte for byte as the parts hold
+    // them (no start codes, no parameter sets added in the stream).
+    Append(args, {"-y", "-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", list});
+    const std::string audio = SoundGraph(job, 1, args);
+    Append(args, {"-map", "0:v", "-c:v", "copy"});
+    if (!audio.empty()) {
+        // The parts' own times are kept (-copyts: ONE's first frame at 0,
+        // as the list puts it), so the sound is counted from 0 by its samples.
+        Append(args, {"-filter_complex", audio + ";[a]asetpts=N/SR/TB[s]", "-map", "[s]"});
+        Append(args, AudioOptions(form, job.sound->layout));
+    }
+    Append(args, {"-copyts"});
+    Append(args, form.container);
+    Append(args, {"-f", form.muxer, output});
+    return args;
+}
+
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          const FrameTarget& target, int64_t frames) {
+                                          const FrameTarget& target, int64_t frames, double seek) {
     const int32_t width = target.width, height = target.height;
     const bool fields = target.scan != Scan::kProgressive;
     std::vector<std::string> filters;
@@ -164,6 +196,11 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     }
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     Append(args, InputOptions(clip));
+    if (seek >= 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", seek);
+        Append(args, {"-ss", text});
+    }
     Append(args, {"-i", input, "-map", "0:v:0", "-an", "-sn", "-dn"});
     if (!filters.empty()) Append(args, {"-vf", Join(filters, ",")});
     // The fps filter sets the frames; ffmpeg must neither add nor drop any.

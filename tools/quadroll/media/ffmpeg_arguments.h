@@ -16,6 +16,8 @@
 // silence or cut to its part's exact sample count (a side without sound is
 // silence) and the two crossfaded over the transition's samples, so sound
 // and picture end together.
+// SpliceArguments: the joined clip from a concat list of video parts
+// (copy_plan.h), its sound as above.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
@@ -58,6 +60,9 @@ struct EncodeJob {
     const SoundSides* sound = nullptr;  // none: a silent clip
     PixelAspect sar;          // of the frames' pixels
     Scan scan = Scan::kProgressive;
+    // When set, H.264 is encoded with these x264 settings (x264_settings.h)
+    // instead of --preset and --crf: a part to be spliced between copies.
+    std::string x264_params;
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,
@@ -73,8 +78,17 @@ struct FrameTarget {
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
 
+// `seek` >= 0: start there (ffmpeg's -ss, seconds from the file's start),
+// at the first frame at or after it.
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
-                                          const FrameTarget& target, int64_t frames);
+                                          const FrameTarget& target, int64_t frames, double seek = -1);
+
+// The joined clip from parts: the video of the concat list `list` (an
+// ffconcat file naming the copied parts and the encoded middle) copied as
+// it is, packets untouched, with the job's sound made and encoded as
+// EncoderArguments makes it.
+std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
+                                         const std::string& output);
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);

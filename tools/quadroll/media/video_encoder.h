@@ -41,6 +41,9 @@ public:
 
     // A frame in the form ffmpeg was told to read, `size` bytes.
     void AddRawFrame(const uint8_t* frame, size_t size);
+    // For an ffmpeg that makes its frames itself (a splice of copied
+    // parts): the frames the clip must hold.
+    void ExpectFrames(int64_t frames) { frames_ = frames; }
     void Finish();
 
 private:

@@ -1,0 +1,125 @@
+// The join that copies: ONE's packets up to a cut, a middle encoded with
+// ONE's own settings, TWO's packets from a cut (copy_plan.h).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/quadroll/commands/join_parts.h"
+#include "tools/quadroll/media/copy_plan.h"
+#include "tools/quadroll/media/copy_source.h"
+#include "tools/quadroll/media/output_forms.h"
+#include "tools/quadroll/plumbing/output_file.h"
+#include "tools/quadroll/plumbing/path_argument.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+// Seconds as ffmpeg's concat list reads them (to the microsecond); `up`
+// rounds up, so that a seek to the time lands on the frame, not before it.
+std::string Microseconds(double seconds, bool up = false) {
+    const double us = up ? std::ceil(seconds * 1e6 - 1e-3) : std::round(seconds * 1e6);
+    char text[48];
+    std::snprintf(text, sizeof text, "%.6f", us / 1e6);
+    return text;
+}
+
+// A concat list entry's file, quoted: inside '...' only a quote needs
+// escaping, as '\''.
+std::string Quoted(const std::string& path) {
+    std::string text = "'";
+    for (char c : path) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+std::string Seconds(int64_t frames, const Rate& rate) {
+    return Microseconds(static_cast<double>(frames) * static_cast<double>(rate.den) / static_cast<double>(rate.num));
+}
+
+// ffprobe's "unknown" is no tag at all: the middle must state what ONE states, no more.
+ColourTags Stated(ColourTags tags) {
+    for (std::string* t : {&tags.space, &tags.primaries, &tags.transfer, &tags.range})
+        if (*t == "unknown") t->clear();
+    return tags;
+}
+
+}  // namespace
+
+bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
+    const ClipInfo& one = *s.one;
+    const ClipInfo& two = *s.two;
+    const JoinPlan& plan = *s.plan;
+    // What needs no probe first: a still or another form never copies.
+    if (s.choice.lossless || s.choice.format->codec != VideoCodec::kH264 || one.still || two.still) {
+        *refusal = PlanCopy(one, CopySource{}, two, CopySource{}, plan, s.choice).refusal;
+        return false;
+    }
+    const CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout);
+    const CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout);
+    const CopyDecision decision = PlanCopy(one, a, two, b, plan, s.choice);
+    if (!decision.plan) {
+        *refusal = decision.refusal;
+        return false;
+    }
+    const CopyPlan& copy = *decision.plan;
+    const auto n = static_cast<int32_t>(plan.transition_frames);
+
+    TemporaryFolder parts(s.options->output);
+    const std::string middle = parts.FilePath("middle.mp4");
+    EncodeJob job = s.job;
+    job.choice = ChooseEncoding(middle, false, -1, s.choice.preset);
+    job.sound = nullptr;
+    job.x264_params = copy.x264_params + ":level=" + std::to_string(a.level);
+    job.tags = Stated(one.colour);
+    // A pixel shape ONE does not state is not written either (0/1: unknown).
+    job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : one.sar;
+    {
+        ClipDecoder first(s.ffmpeg, one, s.target, plan.one_frames - copy.one_cut, s.timeout, copy.one_seek);
+        ClipDecoder second(s.ffmpeg, two, s.target, copy.two_cut, s.timeout);
+        // The packets were counted, so a decoder running dry is a fault, not a short clip.
+        first.LimitShortfall(0, plan.rate.value());
+        second.LimitShortfall(0, plan.rate.value());
+        VideoEncoder encoder(
+            s.ffmpeg, middle, plan.width, plan.height,
+            [&](const std::string& output) { return EncoderArguments(s.ffmpeg, job, output); }, s.timeout);
+        ProgressBar bar("joining", static_cast<int32_t>(copy.middle_frames), s.options->common.quiet,
+                        s.options->common.progress);
+        work.bar = &bar;
+        work.done = 0;
+        StreamJoinFrames(work, first, second, encoder, plan.one_frames - n - copy.one_cut, n, copy.two_cut - n);
+        bar.Finish();
+        encoder.Finish();
+        work.clock->Charge(&work.clock->encode);
+    }
+    ClipInfo encoded;
+    encoded.path = middle;
+    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
+    if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
+        *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
+        return false;
+    }
+
+    std::string list = "ffconcat version 1.0\n";
+    auto entry = [&](const std::string& path, const std::string& lines) {
+        list += "file " + Quoted("file:" + std::filesystem::absolute(path).string()) + "\n" + lines;
+    };
+    if (copy.copies_one())
+        entry(one.path, "inpoint " + Microseconds(copy.one_in, true) + "\noutpoint " + Microseconds(copy.one_out) +
+                            "\nduration " + Seconds(copy.one_cut, plan.rate) + "\n");
+    entry(middle, "duration " + Seconds(copy.middle_frames, plan.rate) + "\n");
+    if (copy.two_cut < plan.two_frames)
+        entry(two.path, "inpoint " + Microseconds(copy.two_in, true) + "\nduration " +
+                            Seconds(plan.two_frames - copy.two_cut, plan.rate) + "\n");
+    parts.WriteFile("parts.ffconcat", list.data(), list.size());
+    const std::string listInput = FfmpegPath(parts.FilePath("parts.ffconcat"));
+
+    VideoEncoder splice(
+        s.ffmpeg, s.options->output, plan.width, plan.height,
+        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, output); }, s.timeout);
+    splice.ExpectFrames(plan.total_frames());
+    splice.Finish();
+    work.clock->Charge(&work.clock->encode);
+    return true;
+}
+
+}  // namespace quadroll_cli

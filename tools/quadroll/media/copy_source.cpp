@@ -1,0 +1,111 @@
+#include "tools/quadroll/media/copy_source.h"
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "tools/quadroll/media/x264_settings.h"
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
+#include "tools/quadroll/plumbing/path_argument.h"
+
+namespace quadroll_cli {
+
+namespace {
+
+// ffprobe's default writer: "[SECTION]" ... "[/SECTION]", key=value lines,
+// and a value given as a hex dump on the lines after "key=".
+using Section = std::map<std::string, std::string>;
+
+std::map<std::string, Section> Sections(const std::string& report) {
+    std::map<std::string, Section> sections;
+    std::istringstream lines(report);
+    std::string line, dumping;
+    std::vector<std::string> open;  // sections nest: side data inside a stream
+    while (std::getline(lines, line)) {
+        if (!dumping.empty()) {
+            if (line.size() > 9 && line[8] == ':') {
+                sections[open.back()][dumping] += line + "\n";
+                continue;
+            }
+            dumping.clear();
+        }
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            if (line[1] != '/')
+                open.push_back(line.substr(1, line.size() - 2));
+            else if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (open.empty() || eq == std::string::npos) continue;
+        const std::string& current = open.back();
+        const std::string key = line.substr(0, eq);
+        // The first packet's dump is all that is kept of it.
+        if (sections[current].count(key) != 0) continue;
+        sections[current][key] = line.substr(eq + 1);
+        if (eq + 1 == line.size() && (key == "data" || key == "extradata")) dumping = key;
+    }
+    return sections;
+}
+
+std::string Field(const std::map<std::string, Section>& sections, const char* section, const char* key) {
+    auto s = sections.find(section);
+    if (s == sections.end()) return {};
+    auto f = s->second.find(key);
+    return f == s->second.end() ? std::string() : f->second;
+}
+
+}  // namespace
+
+std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
+            "-read_intervals", "%+#1", "-show_data", "-show_entries",
+            "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
+            "stream_side_data=rotation:format=start_time:packet=data",
+            "-of", "default", input};
+}
+
+std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
+            "-show_entries", "packet=pts,dts,flags", "-of", "csv=p=0", input};
+}
+
+CopySource ParseCopySource(const std::string& report, const std::string& packets) {
+    const auto sections = Sections(report);
+    CopySource source;
+    source.codec = Field(sections, "STREAM", "codec_name");
+    source.profile = Field(sections, "STREAM", "profile");
+    source.pixel_format = Field(sections, "STREAM", "pix_fmt");
+    source.level = std::atoi(Field(sections, "STREAM", "level").c_str());
+    source.stored_width = std::atoi(Field(sections, "STREAM", "width").c_str());
+    source.stored_height = std::atoi(Field(sections, "STREAM", "height").c_str());
+    const std::string sar = Field(sections, "STREAM", "sample_aspect_ratio");
+    if (!sar.empty() && sar != "N/A" && sar != "0:1") source.sample_aspect = sar;
+    source.rotation = std::atof(Field(sections, "SIDE_DATA", "rotation").c_str());
+    source.parameter_sets = ReadParameterSets(ParseHexDump(Field(sections, "STREAM", "extradata")));
+    source.x264_options = FindX264Options(ParseHexDump(Field(sections, "PACKET", "data")));
+    source.file_start = std::atof(Field(sections, "FORMAT", "start_time").c_str());
+    source.index.time_base = ParseRate(Field(sections, "STREAM", "time_base"));
+    if (auto list = ParsePacketList(packets)) source.index.packets = std::move(*list);
+    return source;
+}
+
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout) {
+    ChildOptions options;
+    options.install_hint = "install Debian's ffmpeg package";
+    const std::string input = FfmpegPath(clip.path);
+    std::string outputs[2];
+    const std::vector<std::string> runs[2] = {CopySourceArguments(ffprobe, input), PacketListArguments(ffprobe, input)};
+    for (int i = 0; i < 2; ++i) {
+        // A first picture's dump runs to a few MB; a packet line is ~20 bytes.
+        ChildReport r = RunToEnd(runs[i], options, size_t{256} << 20, timeout);
+        if (r.timed_out || !r.exit.ok())
+            throw Failure(clip.path + ": " + ffprobe + " could not list its packets (" +
+                          (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")");
+        outputs[i] = std::move(r.out);
+    }
+    return ParseCopySource(outputs[0], outputs[1]);
+}
+
+}  // namespace quadroll_cli

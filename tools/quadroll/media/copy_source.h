@@ -1,0 +1,44 @@
+// copy_source.h - what splicing a clip's video packets needs to know of it,
+// beyond clip_probe.h: its codec, profile, level and pixel format as
+// stored, its parameter sets, the settings its encoder wrote into it, and
+// every packet's timestamps.
+//
+// ParseCopySource reads ffprobe's report on the first video stream and its
+// first packet (CopySourceArguments: -show_data, so the extradata and the
+// packet come as hex dumps) and the packet list (PacketListArguments,
+// packet_index.h). ProbeCopySource runs both; it throws Failure naming the
+// file when ffprobe fails, and gives what it could read otherwise (an
+// unreadable packet list leaves `packets` empty, which no cut accepts).
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/media/clip_probe.h"
+#include "tools/quadroll/media/h264_parameter_sets.h"
+#include "tools/quadroll/media/packet_index.h"
+
+namespace quadroll_cli {
+
+struct CopySource {
+    std::string codec, profile, pixel_format;  // ffprobe's names: "h264", "High", "yuv420p"
+    int level = 0;                             // 31 for 3.1
+    int32_t stored_width = 0, stored_height = 0;  // before any rotation
+    std::string sample_aspect;                 // as the stream states it ("1:1"), empty when it does not
+    double rotation = 0;                       // degrees of the display matrix
+    std::optional<ParameterSets> parameter_sets;
+    std::string x264_options;                  // x264_settings.h; empty when another encoder made it
+    double file_start = 0;                     // the file's start time: where ffmpeg's -ss counts from
+    PacketIndex index;
+};
+
+std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
+
+CopySource ParseCopySource(const std::string& report, const std::string& packets);
+
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout);
+
+}  // namespace quadroll_cli

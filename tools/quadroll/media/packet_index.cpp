@@ -1,0 +1,104 @@
+#include "tools/quadroll/media/packet_index.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace quadroll_cli {
+
+namespace {
+
+bool ReadInteger(const std::string& text, int64_t* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+// Display order of every packet: the index of its pts among all.
+std::vector<int64_t> SortedPts(const PacketIndex& index) {
+    std::vector<int64_t> pts;
+    pts.reserve(index.packets.size());
+    for (const Packet& p : index.packets) pts.push_back(p.pts);
+    std::sort(pts.begin(), pts.end());
+    return pts;
+}
+
+// Whether the GOP starting at packet k is closed: what comes before in
+// decoding order shows before it, what comes after shows after.
+bool CleanAt(const PacketIndex& index, size_t k, const std::vector<int64_t>& prefixMax,
+             const std::vector<int64_t>& suffixMin) {
+    const int64_t pts = index.packets[k].pts;
+    if (k > 0 && prefixMax[k - 1] >= pts) return false;
+    return suffixMin[k] >= pts;
+}
+
+std::optional<Cut> FindCut(const PacketIndex& index, int64_t frame, bool before) {
+    const size_t n = index.packets.size();
+    if (n == 0) return std::nullopt;
+    std::vector<int64_t> prefixMax(n), suffixMin(n);
+    for (size_t i = 0; i < n; ++i)
+        prefixMax[i] = i == 0 ? index.packets[i].pts : std::max(prefixMax[i - 1], index.packets[i].pts);
+    for (size_t i = n; i-- > 0;)
+        suffixMin[i] = i + 1 == n ? index.packets[i].pts : std::min(suffixMin[i + 1], index.packets[i].pts);
+    const std::vector<int64_t> sorted = SortedPts(index);
+    std::optional<Cut> best;
+    for (size_t k = 0; k < n; ++k) {
+        const Packet& p = index.packets[k];
+        if (!p.key || !CleanAt(index, k, prefixMax, suffixMin)) continue;
+        const auto at = static_cast<int64_t>(std::lower_bound(sorted.begin(), sorted.end(), p.pts) - sorted.begin());
+        if (before ? at > frame : at < frame) continue;
+        if (best && (before ? at <= best->frame : at >= best->frame)) continue;
+        best = Cut{at, static_cast<int64_t>(k), p.pts, p.dts, k > 0 ? index.packets[k - 1].dts : p.dts};
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<std::vector<Packet>> ParsePacketList(const std::string& text) {
+    std::vector<Packet> packets;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        std::string pts, dts, flags;
+        if (!std::getline(fields, pts, ',') || !std::getline(fields, dts, ',') || !std::getline(fields, flags, ','))
+            return std::nullopt;
+        Packet p;
+        if (!ReadInteger(pts, &p.pts) || !ReadInteger(dts, &p.dts)) return std::nullopt;
+        p.key = flags.find('K') != std::string::npos;
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+bool ConstantRate(const PacketIndex& index, const Rate& rate) {
+    if (!rate.known() || !index.time_base.known() || index.packets.empty()) return false;
+    // One frame in ticks: (1 / rate) / time_base = rate.den * tb.den / (rate.num * tb.num).
+    const __int128 top = static_cast<__int128>(rate.den) * index.time_base.den;
+    const __int128 bottom = static_cast<__int128>(rate.num) * index.time_base.num;
+    if (bottom == 0 || top % bottom != 0) return false;
+    const auto step = static_cast<int64_t>(top / bottom);
+    const std::vector<int64_t> sorted = SortedPts(index);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] - sorted[i - 1] != step) return false;
+    for (size_t i = 1; i < index.packets.size(); ++i)
+        if (index.packets[i].dts <= index.packets[i - 1].dts) return false;
+    return true;
+}
+
+std::optional<Cut> CutAtOrBefore(const PacketIndex& index, int64_t frame) { return FindCut(index, frame, true); }
+std::optional<Cut> CutAtOrAfter(const PacketIndex& index, int64_t frame) { return FindCut(index, frame, false); }
+
+double Seconds(const PacketIndex& index, int64_t ticks) {
+    return static_cast<double>(ticks) * static_cast<double>(index.time_base.num) /
+           static_cast<double>(index.time_base.den);
+}
+
+}  // namespace quadroll_cli

@@ -1,0 +1,57 @@
+// packet_index.h - a video stream's packets as ffprobe lists them, and the
+// places where the stream can be cut and spliced without re-encoding.
+//
+// ParsePacketList reads ffprobe's "-show_entries packet=pts,dts,flags -of
+// csv=p=0" lines ("pts,dts,K_") in decoding order; a line it cannot read
+// gives nullopt. Packets are counted in output frames by their display
+// order: frame i is the packet with the i-th smallest pts.
+// ConstantRate holds when every frame follows the one before by exactly
+// one frame at `rate` in the stream's time base: then frame i of the clip
+// is frame i of the output, with nothing dropped or repeated.
+// A cut at a key frame K is clean when the GOP K starts is closed: every
+// packet before K in decoding order shows before K, and every packet from
+// K on shows at K or later. Then the packets before K decode to frames
+// 0 .. K-1 alone and those from K on to the rest, without the others.
+// CutAtOrBefore / CutAtOrAfter find the latest clean cut at or before a
+// frame and the earliest at or after one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/media/clip_probe.h"
+
+namespace quadroll_cli {
+
+struct Packet {
+    int64_t pts = 0, dts = 0;
+    bool key = false;
+};
+
+struct PacketIndex {
+    Rate time_base;  // seconds per tick, as num/den (1/12800)
+    std::vector<Packet> packets;  // in decoding order
+};
+
+// Where a stream is cut: the key frame's place in display order and in
+// decoding order, its pts, and the dts of the packet before it (when any).
+struct Cut {
+    int64_t frame = 0;
+    int64_t packet = 0;
+    int64_t pts = 0, dts = 0;
+    int64_t previous_dts = 0;
+};
+
+std::optional<std::vector<Packet>> ParsePacketList(const std::string& text);
+
+bool ConstantRate(const PacketIndex& index, const Rate& rate);
+
+std::optional<Cut> CutAtOrBefore(const PacketIndex& index, int64_t frame);
+std::optional<Cut> CutAtOrAfter(const PacketIndex& index, int64_t frame);
+
+// Seconds of `ticks` in the index's time base.
+double Seconds(const PacketIndex& index, int64_t ticks);
+
+}  // namespace quadroll_cli
