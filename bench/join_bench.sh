@@ -76,6 +76,13 @@ join() {
     "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
         --preset veryfast --crf 23 --quiet
 }
+# The same job copying the video outside the transition: the inputs were
+# made with the same x264 settings, so the middle takes them.
+join_copy() {
+    local err=$work/copy.err
+    "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_copy.mp4" --duration 1 --copy --quiet 2>"$err"
+    if [ -s "$err" ]; then cat "$err" >&2; exit 1; fi
+}
 plugin=$(find "$build" -name quadroll0r.so -print -quit)
 melt_frei0r() {
     FREI0R_PATH="$(dirname "$plugin"):/usr/lib/frei0r-1" melt -quiet -profile "$1" \
@@ -88,15 +95,19 @@ melt_frei0r() {
 compare() {
     median_of "ffmpeg xfade=wipeleft + acrossfade" xfade "$1"
     median_of "quadroll join" join
+    median_of "quadroll join --copy" join_copy
     local have_melt=0
     if command -v melt >/dev/null && [ -n "$plugin" ]; then
         median_of "melt + frei0r plug-in" melt_frei0r "$2"
         have_melt=1
     fi
     printf '  join / xfade: %.3f\n' "$(calc "${median[quadroll join]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
+    printf '  join --copy / xfade: %.3f (xfade / join --copy: %.1f)\n' \
+        "$(calc "${median[quadroll join --copy]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")" \
+        "$(calc "${median[ffmpeg xfade=wipeleft + acrossfade]} / ${median[quadroll join --copy]}")"
     [ $have_melt = 1 ] &&
         printf '  melt / xfade: %.3f\n' "$(calc "${median[melt + frei0r plug-in]} / ${median[ffmpeg xfade=wipeleft + acrossfade]}")"
-    for f in xfade join; do
+    for f in xfade join join_copy; do
         frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
             -of csv=p=0 "$work/$f.mp4")
         echo "  $f.mp4: $frames frames"

@@ -51,11 +51,15 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     const JoinPlan& plan = *s.plan;
     // What needs no probe first: a still or another form never copies.
     if (s.choice.lossless || s.choice.format->codec != VideoCodec::kH264 || one.still || two.still) {
-        *refusal = PlanCopy(one, CopySource{}, two, CopySource{}, plan, s.choice).refusal;
+        *refusal = HeaderRefusal(one, CopySource{}, two, CopySource{}, plan, s.choice);
         return false;
     }
-    const CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout);
-    const CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout);
+    CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout, false);
+    CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout, false);
+    *refusal = HeaderRefusal(one, a, two, b, plan, s.choice);
+    if (!refusal->empty()) return false;
+    a = ProbeCopySource(s.ffprobe, one, s.timeout);
+    b = ProbeCopySource(s.ffprobe, two, s.timeout);
     const CopyDecision decision = PlanCopy(one, a, two, b, plan, s.choice);
     if (!decision.plan) {
         *refusal = decision.refusal;
@@ -93,7 +97,7 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     }
     ClipInfo encoded;
     encoded.path = middle;
-    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
+    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout, false);
     if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
         *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
         return false;

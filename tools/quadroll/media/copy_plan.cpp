@@ -35,16 +35,16 @@ std::string Unfit(const char* who, const ClipInfo& clip, const CopySource& s) {
 
 }  // namespace
 
-CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
-                      const JoinPlan& plan, const EncodeChoice& choice) {
-    if (choice.lossless) return No("--lossless encodes every frame");
-    if (choice.format->codec != VideoCodec::kH264) return No(choice.format->extension + " holds no H.264");
+std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
+                          const JoinPlan& plan, const EncodeChoice& choice) {
+    if (choice.lossless) return "--lossless encodes every frame";
+    if (choice.format->codec != VideoCodec::kH264) return choice.format->extension + " holds no H.264";
     for (auto [who, clip, source] : {std::tuple{"ONE", &one, &a}, std::tuple{"TWO", &two, &b}}) {
         const std::string why = Unfit(who, *clip, *source);
-        if (!why.empty()) return No(why);
+        if (!why.empty()) return why;
     }
     auto differs = [](const char* what, const std::string& x, const std::string& y) {
-        return No(std::string("TWO's ") + what + " differs from ONE's (" + y + " against " + x + ")");
+        return std::string("TWO's ") + what + " differs from ONE's (" + y + " against " + x + ")";
     };
     if (a.profile != b.profile) return differs("profile", a.profile, b.profile);
     if (a.level != b.level) return differs("level", std::to_string(a.level), std::to_string(b.level));
@@ -58,16 +58,22 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     if (one.rate.num * two.rate.den != two.rate.num * one.rate.den)
         return differs("frame rate", one.rate.Text(), two.rate.Text());
     if (!(*a.parameter_sets == *b.parameter_sets))
-        return No("TWO's parameter sets differ from ONE's (it was encoded with other settings)");
-    if (a.x264_options.empty())
-        return No("ONE was not made by x264, so a re-encoded part could not share its parameter sets");
+        return "TWO's parameter sets differ from ONE's (it was encoded with other settings)";
+    if (a.x264_options.empty()) return "ONE was not made by x264, so a re-encoded part could not share its parameter sets";
 
     if (plan.width != one.width || plan.height != one.height || plan.sar != one.sar)
-        return No("the output's size or pixel shape is not ONE's (" + SizeText(plan.width, plan.height) +
-                  " against " + SizeText(one.width, one.height) + "; --size, or --keep-sar for non-square pixels)");
-    if (plan.scan != one.scan) return No("the output is " + ScanName(plan.scan) + " and ONE is " + ScanName(one.scan));
+        return "the output's size or pixel shape is not ONE's (" + SizeText(plan.width, plan.height) + " against " +
+               SizeText(one.width, one.height) + "; --size, or --keep-sar for non-square pixels)";
+    if (plan.scan != one.scan) return "the output is " + ScanName(plan.scan) + " and ONE is " + ScanName(one.scan);
     if (plan.rate.num * one.rate.den != one.rate.num * plan.rate.den)
-        return No("the output's frame rate " + plan.rate.Text() + " is not ONE's " + one.rate.Text());
+        return "the output's frame rate " + plan.rate.Text() + " is not ONE's " + one.rate.Text();
+    return {};
+}
+
+CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
+                      const JoinPlan& plan, const EncodeChoice& choice) {
+    const std::string header = HeaderRefusal(one, a, two, b, plan, choice);
+    if (!header.empty()) return No(header);
     for (auto [who, clip, source, frames] :
          {std::tuple{"ONE", &one, &a, plan.one_frames}, std::tuple{"TWO", &two, &b, plan.two_frames}}) {
         const std::string name = who;

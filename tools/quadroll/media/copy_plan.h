@@ -51,6 +51,11 @@ struct CopyDecision {
     std::string refusal;
 };
 
+// The refusal of everything but the packets (empty: none), so that clips
+// that can never be copied are not read through.
+std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
+                          const JoinPlan& plan, const EncodeChoice& choice);
+
 CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
                       const JoinPlan& plan, const EncodeChoice& choice);
 

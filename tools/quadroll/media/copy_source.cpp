@@ -91,13 +91,14 @@ CopySource ParseCopySource(const std::string& report, const std::string& packets
     return source;
 }
 
-CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout) {
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
+                           bool packets) {
     ChildOptions options;
     options.install_hint = "install Debian's ffmpeg package";
     const std::string input = FfmpegPath(clip.path);
     std::string outputs[2];
     const std::vector<std::string> runs[2] = {CopySourceArguments(ffprobe, input), PacketListArguments(ffprobe, input)};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < (packets ? 2 : 1); ++i) {
         // A first picture's dump runs to a few MB; a packet line is ~20 bytes.
         ChildReport r = RunToEnd(runs[i], options, size_t{256} << 20, timeout);
         if (r.timed_out || !r.exit.ok())

@@ -7,7 +7,7 @@
 // first packet (CopySourceArguments: -show_data, so the extradata and the
 // packet come as hex dumps) and the packet list (PacketListArguments,
 // packet_index.h). ProbeCopySource runs both; it throws Failure naming the
-// file when ffprobe fails, and gives what it could read otherwise (an
+// file when ffprobe fails (without `packets`, the list is left out), and gives what it could read otherwise (an
 // unreadable packet list leaves `packets` empty, which no cut accepts).
 #pragma once
 
@@ -39,6 +39,8 @@ std::vector<std::string> PacketListArguments(const std::string& ffprobe, const s
 
 CopySource ParseCopySource(const std::string& report, const std::string& packets);
 
-CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout);
+// With `packets`, the packet list too (a read through the whole file).
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
+                           bool packets = true);
 
 }  // namespace quadroll_cli

@@ -1,0 +1,319 @@
+// Copying what a join does not roll: reading parameter sets and x264's
+// settings back, finding clean cuts, and when a pair of clips is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/quadroll/media/copy_plan.h"
+#include "tools/quadroll/media/copy_source.h"
+#include "tools/quadroll/media/h264_parameter_sets.h"
+#include "tools/quadroll/media/packet_index.h"
+#include "tools/quadroll/media/x264_settings.h"
+
+namespace quadroll_cli {
+namespace {
+
+// ffprobe's dump of a 720p x264 stream's avcC: one SPS (26 bytes), one PPS (4).
+const char kAvcCDump[] =
+    "00000000: 0164 001f ffe1 001a 6764 001f acd9 4050  .d......gd....@P\n"
+    "00000010: 05bb 0110 0000 0300 1000 0003 0320 f183  ............. ..\n"
+    "00000020: 1960 0100 0468 ef8f cbfd f8f8 00         .`...h.......\n";
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) { return std::vector<uint8_t>(values.begin(), values.end()); }
+
+TEST(ParameterSetsTest, AvcCAndAnnexBGiveTheSameSets) {
+    const std::vector<uint8_t> avcc = ParseHexDump(kAvcCDump);
+    ASSERT_EQ(avcc.size(), 45u);
+    const auto sets = ReadParameterSets(avcc);
+    ASSERT_TRUE(sets);
+    ASSERT_EQ(sets->sps.size(), 1u);
+    ASSERT_EQ(sets->pps.size(), 1u);
+    EXPECT_EQ(sets->sps[0].size(), 26u);
+    EXPECT_EQ(sets->pps[0], Bytes({0x68, 0xef, 0x8f, 0xcb}));
+
+    // The same NAL units behind start codes, PPS first, with a 4-byte start code.
+    std::vector<uint8_t> annexB = {0, 0, 0, 1};
+    annexB.insert(annexB.end(), sets->pps[0].begin(), sets->pps[0].end());
+    annexB.insert(annexB.end(), {0, 0, 1});
+    annexB.insert(annexB.end(), sets->sps[0].begin(), sets->sps[0].end());
+    EXPECT_EQ(ReadParameterSets(annexB), sets);
+
+    // One byte of the SPS changed: other headers.
+    std::vector<uint8_t> other = avcc;
+    other[12] ^= 1;
+    ASSERT_TRUE(ReadParameterSets(other));
+    EXPECT_NE(ReadParameterSets(other), sets);
+}
+
+TEST(ParameterSetsTest, BrokenExtradataIsNotRead) {
+    std::vector<uint8_t> avcc = ParseHexDump(kAvcCDump);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut inside the SPS", std::vector<uint8_t>(avcc.begin(), avcc.begin() + 20)},
+        {"cut before the PPS count", std::vector<uint8_t>(avcc.begin(), avcc.begin() + 34)},
+        {"a PPS where the SPS goes", [&] { auto b = avcc; b[8] = 0x68; return b; }()},
+        {"Annex B without a PPS", {0, 0, 1, 0x67, 0x64, 0, 0x1f}},
+        {"neither form", {2, 0x64, 0, 0x1f, 0xff, 0xe1, 0}},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(ReadParameterSets(c.bytes)) << c.what;
+    // A dump line that is not one ends the dump.
+    EXPECT_EQ(ParseHexDump("00000000: 0164 00  .d.\nnot a line\n00000010: 0102  ..\n"), Bytes({1, 0x64, 0}));
+}
+
+TEST(X264SettingsTest, OptionsAreFoundInThePicture) {
+    const std::string sei = std::string("\x05\xff\xff") + "x264 - core 164 r3095 - H.264/MPEG-4 AVC codec - options: cabac=1 ref=3" +
+                            std::string(1, '\0') + "\x80";
+    EXPECT_EQ(FindX264Options(std::vector<uint8_t>(sei.begin(), sei.end())), "cabac=1 ref=3");
+    const std::string other = "Lavc60 libavcodec options: none";
+    EXPECT_EQ(FindX264Options(std::vector<uint8_t>(other.begin(), other.end())), "");
+}
+
+bool Has(const std::string& params, const std::string& item) {
+    return (":" + params + ":").find(":" + item + ":") != std::string::npos;
+}
+
+TEST(X264SettingsTest, SettingsBecomeOptionsX264TakesBack) {
+    const struct {
+        const char* options;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // veryfast: subme 2, so psy-RD is off and the offset is as given.
+        {"cabac=1 ref=1 deblock=1:0:0 subme=2 psy=1 psy_rd=1.00:0.00 trellis=0 chroma_qp_offset=0 bframes=3 "
+         "b_pyramid=2 direct=1 weightp=1 keyint=250 keyint_min=25 rc=crf crf=23.0 aq=1:1.00",
+         {"cabac=1", "ref=1", "deblock=0,0", "subme=2", "psy-rd=1.00,0.00", "chroma-qp-offset=0", "bframes=3",
+          "b-pyramid=normal", "direct=spatial", "weightp=1", "keyint=250", "min-keyint=25", "crf=23.0", "aq-mode=1",
+          "aq-strength=1.00", "open-gop=0"}},
+        // medium: psy-RD at subme 7 took 2 off the offset it was given.
+        {"subme=7 psy=1 psy_rd=1.00:0.00 trellis=1 chroma_qp_offset=-2", {"chroma-qp-offset=0"}},
+        // psy trellis under 0.25 takes 1 more.
+        {"subme=9 psy=1 psy_rd=1.00:0.15 trellis=2 chroma_qp_offset=-3", {"chroma-qp-offset=0"}},
+        // psy off: nothing was taken.
+        {"subme=7 psy=0 psy_rd=1.00:0.15 trellis=2 chroma_qp_offset=-3", {"chroma-qp-offset=-3", "psy=0"}},
+        {"deblock=0:-1:-1 b_pyramid=0 direct=3 interlaced=tff cqm=0",
+         {"no-deblock=1", "b-pyramid=none", "direct=auto", "tff=1", "cqm=flat"}},
+        {"rc=abr bitrate=2000 vbv_maxrate=3000 vbv_bufsize=6000 nal_hrd=vbr open_gop=1",
+         {"bitrate=2000", "vbv-maxrate=3000", "vbv-bufsize=6000", "nal-hrd=vbr", "open-gop=0"}},
+    };
+    for (const auto& c : cases) {
+        const std::string params = X264ParamsFor(c.options);
+        for (const std::string& item : c.expected) EXPECT_TRUE(Has(params, item)) << c.options << " -> " << params;
+    }
+    // What x264 cannot take back is left out.
+    const std::string params = X264ParamsFor("analyse=0x3:0x113 threads=22 sliced_threads=0 interlaced=0");
+    EXPECT_EQ(params, "open-gop=0");
+}
+
+// Packets of a GOP with B-frames in decoding order, as x264 makes them at
+// 25 fps in a 1/12800 time base (512 ticks a frame): display order
+// I0 B1 B2 P3 ... starting at `first` frames, key frame flagged.
+std::vector<Packet> Gop(int64_t first, int frames, bool openLeading = false) {
+    std::vector<Packet> packets;
+    auto at = [](int64_t frame) { return frame * 512; };
+    packets.push_back({at(first), 0, true});
+    // Open GOP: two leading B frames that show before the key frame.
+    if (openLeading) packets.push_back({at(first - 2), 0, false}), packets.push_back({at(first - 1), 0, false});
+    for (int64_t f = first + 1; f + 2 < first + frames + 1; f += 3) {
+        packets.push_back({at(f + 2), 0, false});
+        packets.push_back({at(f), 0, false});
+        packets.push_back({at(f + 1), 0, false});
+    }
+    return packets;
+}
+
+PacketIndex Index(std::vector<std::vector<Packet>> gops) {
+    PacketIndex index;
+    index.time_base = Rate{1, 12800};
+    for (auto& gop : gops) index.packets.insert(index.packets.end(), gop.begin(), gop.end());
+    for (size_t i = 0; i < index.packets.size(); ++i) index.packets[i].dts = (static_cast<int64_t>(i) - 2) * 512;
+    return index;
+}
+
+TEST(PacketIndexTest, ListsAreReadAndRatesChecked) {
+    const auto list = ParsePacketList("0,-1024,K_\n1024,-512,__\n512,0,__\n\n1536,512,__\n");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_TRUE((*list)[0].key);
+    EXPECT_EQ((*list)[1].pts, 1024);
+    EXPECT_EQ((*list)[3].dts, 512);
+    EXPECT_FALSE(ParsePacketList("N/A,0,K_\n"));
+    EXPECT_FALSE(ParsePacketList("0,0\n"));
+
+    PacketIndex index;
+    index.time_base = Rate{1, 12800};
+    index.packets = *list;
+    EXPECT_TRUE(ConstantRate(index, Rate{25, 1}));
+    EXPECT_FALSE(ConstantRate(index, Rate{50, 1}));
+    index.packets[3].pts = 2048;  // a frame missing
+    EXPECT_FALSE(ConstantRate(index, Rate{25, 1}));
+    index.packets = *list;
+    index.packets[3].dts = 0;  // decoding times must rise
+    EXPECT_FALSE(ConstantRate(index, Rate{25, 1}));
+    index.time_base = Rate{1, 1000};  // 40 ms a frame, but the ticks are not 40 apart
+    EXPECT_FALSE(ConstantRate(index, Rate{25, 1}));
+}
+
+TEST(PacketIndexTest, CutsAreMadeOnlyWhereAGopIsClosed) {
+    // Closed GOPs of 10 frames at 0, 10 and 20.
+    const PacketIndex closed = Index({Gop(0, 10), Gop(10, 10), Gop(20, 10)});
+    ASSERT_TRUE(ConstantRate(closed, Rate{25, 1}));
+    const struct {
+        int64_t frame;
+        bool before;
+        int64_t cut;  // -1: none
+    } cases[] = {
+        {25, true, 20}, {20, true, 20}, {19, true, 10}, {9, true, 0},
+        {1, false, 10}, {10, false, 10}, {11, false, 20}, {21, false, -1},
+    };
+    for (const auto& c : cases) {
+        const auto cut = c.before ? CutAtOrBefore(closed, c.frame) : CutAtOrAfter(closed, c.frame);
+        if (c.cut < 0) {
+            EXPECT_FALSE(cut) << c.frame;
+            continue;
+        }
+        ASSERT_TRUE(cut) << c.frame;
+        EXPECT_EQ(cut->frame, c.cut) << c.frame;
+        EXPECT_EQ(cut->pts, c.cut * 512);
+        EXPECT_EQ(closed.packets[cut->packet].pts, cut->pts);
+        if (cut->packet > 0) EXPECT_LT(cut->previous_dts, cut->dts);
+    }
+    // The GOP at 9 is open: its leading B frames (7 and 8) show before it
+    // and need the GOP before, so neither side may be cut there.
+    const PacketIndex open = Index({Gop(0, 7), Gop(9, 10, true), Gop(19, 10)});
+    ASSERT_TRUE(ConstantRate(open, Rate{25, 1}));
+    EXPECT_EQ(CutAtOrBefore(open, 15)->frame, 0);
+    EXPECT_EQ(CutAtOrAfter(open, 5)->frame, 19);
+}
+
+// Two clips that can be copied: 4 s each at 25 fps, GOPs of 25 frames.
+struct CopyCase {
+    ClipInfo one, two;
+    CopySource a, b;
+    JoinPlan plan;
+    EncodeChoice choice = ChooseEncoding("out.mp4", false, -1, "medium");
+
+    CopyCase() {
+        for (ClipInfo* c : {&one, &two}) {
+            c->width = 640, c->height = 360, c->rate = Rate{25, 1}, c->duration = 4.0;
+            c->colour = ColourTags{"bt709", "bt709", "bt709", "tv"};
+        }
+        one.path = "one.mp4", two.path = "two.mp4";
+        for (CopySource* s : {&a, &b}) {
+            s->codec = "h264", s->profile = "High", s->pixel_format = "yuv420p", s->level = 30;
+            s->stored_width = 640, s->stored_height = 360, s->sample_aspect = "1:1";
+            s->parameter_sets = ReadParameterSets(ParseHexDump(kAvcCDump));
+            s->index = Index({Gop(0, 25), Gop(25, 25), Gop(50, 25), Gop(75, 25)});
+        }
+        a.x264_options = "cabac=1 ref=3 crf=23.0";
+        plan.width = 640, plan.height = 360, plan.rate = Rate{25, 1};
+        plan.one_frames = 100, plan.two_frames = 100, plan.transition_frames = 25;
+    }
+};
+
+TEST(CopyPlanTest, CutsAroundTheTransition) {
+    CopyCase c;
+    const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+    ASSERT_TRUE(d.plan) << d.refusal;
+    // The transition is ONE's frames 75..99 and TWO's 0..24: ONE is cut at
+    // 75, TWO at 25, and only the 25 transition frames are encoded.
+    EXPECT_EQ(d.plan->one_cut, 75);
+    EXPECT_EQ(d.plan->two_cut, 25);
+    EXPECT_EQ(d.plan->middle_frames, 25);
+    EXPECT_DOUBLE_EQ(d.plan->two_in, 1.0);
+    // ONE's copy stops between the dts of the packet before the cut and the cut's own.
+    EXPECT_GT(d.plan->one_out, Seconds(c.a.index, c.a.index.packets[74].dts));
+    EXPECT_LT(d.plan->one_out, Seconds(c.a.index, c.a.index.packets[75].dts));
+    EXPECT_NEAR(d.plan->one_seek, 3.0, 1e-5);
+    EXPECT_LT(d.plan->one_seek, 3.0);
+    EXPECT_TRUE(Has(d.plan->x264_params, "ref=3"));
+
+    // A 1.2 s transition: ONE is cut at the GOP before it, TWO at the one after.
+    c.plan.transition_frames = 30;
+    const CopyDecision longer = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+    ASSERT_TRUE(longer.plan);
+    EXPECT_EQ(longer.plan->one_cut, 50);
+    EXPECT_EQ(longer.plan->two_cut, 50);
+    EXPECT_EQ(longer.plan->middle_frames, 50 + 20);
+
+    // TWO of one GOP: the middle runs to its end; ONE's part is still copied.
+    c.plan.transition_frames = 25;
+    c.b.index = Index({Gop(0, 100)});
+    const CopyDecision tail = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+    ASSERT_TRUE(tail.plan);
+    EXPECT_EQ(tail.plan->two_cut, 100);
+    EXPECT_EQ(tail.plan->middle_frames, 100);
+}
+
+TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
+    const struct {
+        const char* refusal;
+        void (*change)(CopyCase&);
+    } cases[] = {
+        {"--lossless encodes every frame", [](CopyCase& c) { c.choice = ChooseEncoding("out.mkv", true, -1, "medium"); }},
+        {".webm holds no H.264", [](CopyCase& c) { c.choice = ChooseEncoding("out.webm", false, -1, "medium"); }},
+        {"TWO is a still picture", [](CopyCase& c) { c.two.still = true; }},
+        {"ONE is hevc, and only H.264 is copied", [](CopyCase& c) { c.a.codec = "hevc"; }},
+        {"TWO's pixels are yuv422p", [](CopyCase& c) { c.b.pixel_format = "yuv422p"; }},
+        {"ONE is shown rotated", [](CopyCase& c) { c.a.rotation = -90; }},
+        {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
+        {"TWO's profile differs from ONE's (Main against High)", [](CopyCase& c) { c.b.profile = "Main"; }},
+        {"TWO's level differs", [](CopyCase& c) { c.b.level = 40; }},
+        {"TWO's size differs from ONE's (1280x720 against 640x360)",
+         [](CopyCase& c) { c.two.width = 1280, c.two.height = 720; }},
+        {"TWO's pixel shape differs", [](CopyCase& c) { c.two.sar = PixelAspect{4, 3}; }},
+        {"TWO's scan differs", [](CopyCase& c) { c.two.scan = Scan::kTopFirst; }},
+        {"TWO's colour tags differ", [](CopyCase& c) { c.two.colour.range = "pc"; }},
+        {"TWO's frame rate differs from ONE's (50 against 25)", [](CopyCase& c) { c.two.rate = Rate{50, 1}; }},
+        {"TWO's parameter sets differ from ONE's",
+         [](CopyCase& c) { c.b.parameter_sets->pps[0].push_back(0x80); }},
+        {"ONE was not made by x264", [](CopyCase& c) { c.a.x264_options.clear(); }},
+        {"the output's size or pixel shape is not ONE's", [](CopyCase& c) { c.plan.width = 320; }},
+        {"the output is progressive and ONE is top field first",
+         [](CopyCase& c) { c.one.scan = c.two.scan = Scan::kTopFirst; }},
+        {"the output's frame rate 50 is not ONE's 25", [](CopyCase& c) { c.plan.rate = Rate{50, 1}; }},
+        {"TWO holds 100 frames, not the 120 its length gives", [](CopyCase& c) { c.plan.two_frames = 120; }},
+        {"ONE's frames are not evenly spaced", [](CopyCase& c) { c.a.index.packets[40].pts += 1; }},
+        {"ONE does not start with a key frame", [](CopyCase& c) { c.a.index.packets[0].key = false; }},
+        {"neither ONE before the transition nor TWO after it",
+         [](CopyCase& c) {
+             c.a.index = Index({Gop(0, 100)});
+             c.b.index = Index({Gop(0, 100)});
+         }},
+    };
+    for (const auto& k : cases) {
+        CopyCase c;
+        k.change(c);
+        const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+        EXPECT_FALSE(d.plan) << k.refusal;
+        EXPECT_NE(d.refusal.find(k.refusal), std::string::npos) << "wanted: " << k.refusal << "\n got: " << d.refusal;
+    }
+}
+
+TEST(CopySourceTest, ReportsAreRead) {
+    const std::string report = std::string("[PACKET]\ndata=\n") +
+                               "00000000: 0000 0010 0605 7832 3634 202d 2063 6f72  ......x264 - cor\n"
+                               "00000010: 6520 3136 3420 6f70 7469 6f6e 733a 2072  e 164 options: r\n"
+                               "00000020: 6566 3d33 0080                           ef=3..\n"
+                               "\n[/PACKET]\n[STREAM]\ncodec_name=h264\nprofile=High\nwidth=640\nheight=360\n"
+                               "sample_aspect_ratio=N/A\npix_fmt=yuv420p\nlevel=30\ntime_base=1/12800\nextradata=\n" +
+                               kAvcCDump + "\n[SIDE_DATA]\nrotation=-90\n[/SIDE_DATA]\n[/STREAM]\n[FORMAT]\n"
+                               "start_time=-0.021333\n[/FORMAT]\n";
+    const CopySource s = ParseCopySource(report, "0,-512,K_\n512,0,__\n");
+    EXPECT_EQ(s.codec, "h264");
+    EXPECT_EQ(s.profile, "High");
+    EXPECT_EQ(s.level, 30);
+    EXPECT_EQ(s.stored_width, 640);
+    EXPECT_EQ(s.sample_aspect, "");
+    EXPECT_EQ(s.rotation, -90);
+    EXPECT_TRUE(s.parameter_sets);
+    EXPECT_EQ(s.x264_options, "ref=3");
+    EXPECT_DOUBLE_EQ(s.file_start, -0.021333);
+    EXPECT_EQ(s.index.time_base.den, 12800);
+    EXPECT_EQ(s.index.packets.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quadroll_cli
