@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"late-sound.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-itsoffset", "0.5", "-f", "lavfi", "-i",
                         "sine=f=440:d=1.5", "-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p", "-c:v", "ffv1",
                         "-c:a", "flac"}},
+    // H.264 with sound, made alike by x264 (B-frames, a key frame every 10
+    // frames), so that a join can copy them; and ones it cannot copy.
+    {"x264-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"x264-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"x264-crf30.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast",
+                        "-g", "10", "-crf", "30", "-pix_fmt", "yuv420p"}},
+    {"x264-open-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                           "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
+    {"x264-open-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                           "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
 };
 
 // ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
@@ -643,6 +656,115 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
+}
+
+// Each packet of the first video stream of `name`: its MD5 and whether it is a key frame.
+struct PacketPrint {
+    std::string md5;
+    bool key;
+};
+std::vector<PacketPrint> Packets(const fs::path& dir, const std::string& name) {
+    RunResult hashes = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-map",
+                                   "0:v:0", "-c", "copy", "-f", "framemd5", "pipe:1"},
+                                  dir);
+    RunResult flags = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags",
+                                  "-of", "csv=p=0", name},
+                                 dir);
+    EXPECT_EQ(hashes.exit_code, 0) << hashes.err;
+    std::vector<PacketPrint> packets;
+    std::istringstream lines(hashes.out), keys(flags.out);
+    std::string line, key;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::getline(keys, key);
+        packets.push_back({line.substr(line.rfind(',') + 2), key.find('K') != std::string::npos});
+    }
+    return packets;
+}
+
+TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
+    const std::string one = Input("x264-one.mp4"), two = Input("x264-two.mp4");
+    RunResult copied = RunQuadroll({"join", one, two, "-o", "copied.mp4", "--copy", "--timings"}, dir_);
+    ASSERT_EQ(copied.exit_code, 0) << copied.err;
+    EXPECT_NE(copied.err.find("75 frames, "), std::string::npos) << copied.err;
+    EXPECT_EQ(copied.err.find("encoding every frame"), std::string::npos) << copied.err;
+    // The default copies too; --no-copy encodes every frame with ONE's settings' stand-ins.
+    ASSERT_EQ(Join({one, two, "-o", "default.mp4"}).exit_code, 0);
+    ASSERT_EQ(Join({one, two, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
+
+    // ONE is copied up to its last key frame at or before the transition's
+    // first frame (25), TWO from its first key frame at or after 25.
+    const std::vector<PacketPrint> a = Packets(dir_, one), b = Packets(dir_, two), out = Packets(dir_, "copied.mp4");
+    ASSERT_EQ(a.size(), 50u);
+    ASSERT_EQ(b.size(), 50u);
+    ASSERT_EQ(out.size(), 75u);
+    size_t s1 = 0, s2 = 50;
+    for (size_t i = 0; i <= 25; ++i)
+        if (a[i].key) s1 = i;
+    for (size_t i = 50; i-- > 25;)
+        if (b[i].key) s2 = i;
+    ASSERT_GT(s1, 0u);
+    ASSERT_LT(s2, 50u);
+    for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
+    for (size_t i = s2; i < 50; ++i) EXPECT_EQ(out[25 + i].md5, b[i].md5) << "TWO's packet " << i;
+    EXPECT_NE(out[s1].md5, a[s1].md5);  // the middle is encoded
+
+    // One set of parameter sets, ONE's, serves the whole file; it decodes
+    // without a single error.
+    auto extradata = [&](const std::string& name) {
+        RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_data", "-show_entries",
+                                  "stream=extradata", "-of", "default=nw=1", name},
+                                 dir_);
+        return r.out;
+    };
+    EXPECT_EQ(extradata("copied.mp4"), extradata(one));
+    RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
+                                   "copied.mp4", "-f", "null", "-"},
+                                  dir_);
+    EXPECT_EQ(decode.exit_code, 0);
+    EXPECT_EQ(decode.err, "");
+
+    // The copied frames decode as the inputs' do; the rest is close to the full encode.
+    const Frames one_frames = Decode(one), two_frames = Decode(two), frames = Decode("copied.mp4");
+    const Frames encoded = Decode("encoded.mp4");
+    ASSERT_EQ(frames.size(), 75u);
+    ASSERT_EQ(encoded.size(), 75u);
+    for (size_t i = 0; i < s1; ++i) EXPECT_EQ(frames[i], one_frames[i]) << "frame " << i;
+    for (size_t i = s2; i < 50; ++i) EXPECT_EQ(frames[25 + i], two_frames[i]) << "frame " << 25 + i;
+    for (size_t i = s1; i < 25 + s2; ++i) EXPECT_LT(MeanDifference(frames[i], encoded[i]), 6.0) << "frame " << i;
+
+    // The sound is made as the full encode makes it, sample for sample, and starts with the picture.
+    EXPECT_EQ(Sound("copied.mp4"), Sound("encoded.mp4"));
+    EXPECT_EQ(ProbeValue(dir_, "copied.mp4", "v:0", "stream=start_time"),
+              ProbeValue(dir_, "copied.mp4", "a:0", "stream=start_time"));
+    EXPECT_EQ(Packets(dir_, "default.mp4").front().md5, a.front().md5);
+    EXPECT_NE(Packets(dir_, "encoded.mp4").front().md5, a.front().md5);
+}
+
+TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
+    const struct {
+        std::string one, two, output;
+        const char* reason;
+    } cases[] = {
+        {"x264-one.mp4", "x264-crf30.mp4", "out.mp4", "TWO's parameter sets differ from ONE's"},
+        {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is ffv1, and only H.264 is copied"},
+        {"x264-one.mp4", "x264-two.mp4", "out.webm", ".webm holds no H.264"},
+        {"x264-open-one.mp4", "x264-open-two.mp4", "out.mkv", "closed GOP"},
+    };
+    for (const auto& c : cases) {
+        Input(c.one), Input(c.two);
+        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", c.output, "--copy"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << c.reason << ": " << r.err;
+        EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Packets(dir_, c.output).size(), 75u) << c.output;
+        fs::remove(dir_ / c.output);
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    RunResult both = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--copy", "--crf", "20"}, dir_);
+    EXPECT_EQ(both.exit_code, 2);
+    EXPECT_NE(both.err.find("--copy: the re-encoded part takes ONE's own encoder settings"), std::string::npos);
 }
 
 TEST_F(JoinTest, Help) {

@@ -181,7 +181,7 @@ int RunJoin(const JoinOptions& o) {
             return 0;
         }
         // Asked for, the copy's failure is news; by default it is today's encode.
-        if (o.copy) std::fprintf(stderr, "quadroll join: encoding every frame: %s\n", refusal.c_str());
+        if (o.copy && !o.common.quiet) std::fprintf(stderr, "quadroll join: encoding every frame: %s\n", refusal.c_str());
     }
 
     ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
