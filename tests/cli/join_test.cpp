@@ -747,7 +747,7 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
         const char* reason;
     } cases[] = {
         {"x264-one.mp4", "x264-crf30.mp4", "out.mp4", "TWO's parameter sets differ from ONE's"},
-        {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is ffv1, and only H.264 is copied"},
+        {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is not an MP4 or QuickTime file (matroska,webm)"},
         {"x264-one.mp4", "x264-two.mp4", "out.webm", ".webm holds no H.264"},
         {"x264-open-one.mp4", "x264-open-two.mp4", "out.mkv", "closed GOP"},
     };

@@ -140,6 +140,7 @@ TEST(PacketIndexTest, ListsAreReadAndRatesChecked) {
     EXPECT_EQ((*list)[1].pts, 1024);
     EXPECT_EQ((*list)[3].dts, 512);
     EXPECT_FALSE(ParsePacketList("N/A,0,K_\n"));
+    EXPECT_EQ(ParsePacketList("23,N/A,K_\n")->front().dts, kUnknownTime);
     EXPECT_FALSE(ParsePacketList("0,0\n"));
 
     PacketIndex index;
@@ -154,6 +155,11 @@ TEST(PacketIndexTest, ListsAreReadAndRatesChecked) {
     EXPECT_FALSE(ConstantRate(index, Rate{25, 1}));
     index.time_base = Rate{1, 1000};  // 40 ms a frame, but the ticks are not 40 apart
     EXPECT_FALSE(ConstantRate(index, Rate{25, 1}));
+    // Matroska's milliseconds at 29.97 fps: 33.37 ms a frame, each rounded.
+    index.packets = *ParsePacketList("23,N/A,K_\n123,N/A,__\n56,23,__\n90,56,__\n157,90,__\n");
+    EXPECT_TRUE(ConstantRate(index, Rate{30000, 1001}));
+    index.packets[4].pts = 159;  // two ticks late
+    EXPECT_FALSE(ConstantRate(index, Rate{30000, 1001}));
 }
 
 TEST(PacketIndexTest, CutsAreMadeOnlyWhereAGopIsClosed) {
@@ -202,6 +208,7 @@ struct CopyCase {
         }
         one.path = "one.mp4", two.path = "two.mp4";
         for (CopySource* s : {&a, &b}) {
+            s->container = "mov,mp4,m4a,3gp,3g2,mj2";
             s->codec = "h264", s->profile = "High", s->pixel_format = "yuv420p", s->level = 30;
             s->stored_width = 640, s->stored_height = 360, s->sample_aspect = "1:1";
             s->parameter_sets = ReadParameterSets(ParseHexDump(kAvcCDump));
@@ -247,6 +254,12 @@ TEST(CopyPlanTest, CutsAroundTheTransition) {
     EXPECT_EQ(tail.plan->middle_frames, 100);
 }
 
+TEST(CopyPlanTest, TagsThatMeanTheSameDoNotStandInTheWay) {
+    CopyCase c;
+    c.two.colour = ColourTags{"bt709", "unknown", "", "unknown"};  // an unstated range is limited
+    EXPECT_TRUE(PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice).plan);
+}
+
 TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
     const struct {
         const char* refusal;
@@ -256,17 +269,19 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {".webm holds no H.264", [](CopyCase& c) { c.choice = ChooseEncoding("out.webm", false, -1, "medium"); }},
         {"TWO is a still picture", [](CopyCase& c) { c.two.still = true; }},
         {"ONE is hevc, and only H.264 is copied", [](CopyCase& c) { c.a.codec = "hevc"; }},
+        {"TWO is not an MP4 or QuickTime file (matroska,webm)", [](CopyCase& c) { c.b.container = "matroska,webm"; }},
         {"TWO's pixels are yuv422p", [](CopyCase& c) { c.b.pixel_format = "yuv422p"; }},
         {"ONE is shown rotated", [](CopyCase& c) { c.a.rotation = -90; }},
         {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
-        {"TWO's profile differs from ONE's (Main against High)", [](CopyCase& c) { c.b.profile = "Main"; }},
-        {"TWO's level differs", [](CopyCase& c) { c.b.level = 40; }},
-        {"TWO's size differs from ONE's (1280x720 against 640x360)",
+        {"TWO's profile is not ONE's (Main against High)", [](CopyCase& c) { c.b.profile = "Main"; }},
+        {"TWO's level is not ONE's", [](CopyCase& c) { c.b.level = 40; }},
+        {"TWO's size is not ONE's (1280x720 against 640x360)",
          [](CopyCase& c) { c.two.width = 1280, c.two.height = 720; }},
-        {"TWO's pixel shape differs", [](CopyCase& c) { c.two.sar = PixelAspect{4, 3}; }},
-        {"TWO's scan differs", [](CopyCase& c) { c.two.scan = Scan::kTopFirst; }},
-        {"TWO's colour tags differ", [](CopyCase& c) { c.two.colour.range = "pc"; }},
-        {"TWO's frame rate differs from ONE's (50 against 25)", [](CopyCase& c) { c.two.rate = Rate{50, 1}; }},
+        {"TWO's pixel shape is not ONE's", [](CopyCase& c) { c.two.sar = PixelAspect{4, 3}; }},
+        {"TWO's scan is not ONE's", [](CopyCase& c) { c.two.scan = Scan::kTopFirst; }},
+        {"TWO's colour is not ONE's", [](CopyCase& c) { c.two.colour.range = "pc"; }},
+        {"TWO's colour is not ONE's", [](CopyCase& c) { c.two.colour.space = "smpte170m"; }},
+        {"TWO's frame rate is not ONE's (50 against 25)", [](CopyCase& c) { c.two.rate = Rate{50, 1}; }},
         {"TWO's parameter sets differ from ONE's",
          [](CopyCase& c) { c.b.parameter_sets->pps[0].push_back(0x80); }},
         {"ONE was not made by x264", [](CopyCase& c) { c.a.x264_options.clear(); }},
@@ -300,8 +315,9 @@ TEST(CopySourceTest, ReportsAreRead) {
                                "\n[/PACKET]\n[STREAM]\ncodec_name=h264\nprofile=High\nwidth=640\nheight=360\n"
                                "sample_aspect_ratio=N/A\npix_fmt=yuv420p\nlevel=30\ntime_base=1/12800\nextradata=\n" +
                                kAvcCDump + "\n[SIDE_DATA]\nrotation=-90\n[/SIDE_DATA]\n[/STREAM]\n[FORMAT]\n"
-                               "start_time=-0.021333\n[/FORMAT]\n";
+                               "format_name=mov,mp4,m4a,3gp,3g2,mj2\nstart_time=-0.021333\n[/FORMAT]\n";
     const CopySource s = ParseCopySource(report, "0,-512,K_\n512,0,__\n");
+    EXPECT_EQ(s.container, "mov,mp4,m4a,3gp,3g2,mj2");
     EXPECT_EQ(s.codec, "h264");
     EXPECT_EQ(s.profile, "High");
     EXPECT_EQ(s.level, 30);

@@ -173,9 +173,10 @@ int RunJoin(const JoinOptions& o) {
         if (CopyJoin(setting, work, &refusal)) {
             if (o.timings)
                 std::fprintf(stderr,
-                             "quadroll join: %d frames, %d of them encoded; waiting for the decoders %.2f s, the roll "
-                             "%.2f s, layout conversion %.2f s, waiting for the encoders %.2f s\n",
-                             total, work.done, clock.decode, clock.roll, clock.layout, clock.encode);
+                             "quadroll join: %d frames, %d of them encoded; reading the clips' packets %.2f s, waiting "
+                             "for the decoders %.2f s, the roll %.2f s, layout conversion %.2f s, waiting for the "
+                             "encoders %.2f s\n",
+                             total, work.done, clock.probe, clock.decode, clock.roll, clock.layout, clock.encode);
             if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
             std::printf("%s\n", o.output.c_str());
             return 0;

@@ -57,10 +57,12 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout, false);
     CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout, false);
     *refusal = HeaderRefusal(one, a, two, b, plan, s.choice);
+    work.clock->Charge(&work.clock->probe);
     if (!refusal->empty()) return false;
     a = ProbeCopySource(s.ffprobe, one, s.timeout);
     b = ProbeCopySource(s.ffprobe, two, s.timeout);
     const CopyDecision decision = PlanCopy(one, a, two, b, plan, s.choice);
+    work.clock->Charge(&work.clock->probe);
     if (!decision.plan) {
         *refusal = decision.refusal;
         return false;
@@ -98,6 +100,7 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     ClipInfo encoded;
     encoded.path = middle;
     const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout, false);
+    work.clock->Charge(&work.clock->probe);
     if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
         *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
         return false;

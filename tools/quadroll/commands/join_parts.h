@@ -37,7 +37,7 @@ namespace quadroll_cli {
 // Seconds this process spends on each stage (or waiting for it), for --timings.
 struct StageClock {
     using Clock = std::chrono::steady_clock;
-    double decode = 0, roll = 0, layout = 0, encode = 0;
+    double decode = 0, roll = 0, layout = 0, encode = 0, probe = 0;
     Clock::time_point mark = Clock::now();
     void Charge(double* stage) {
         Clock::time_point now = Clock::now();

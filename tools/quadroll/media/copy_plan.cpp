@@ -25,6 +25,11 @@ std::string TagsText(const ColourTags& t) {
 std::string Unfit(const char* who, const ClipInfo& clip, const CopySource& s) {
     const std::string name = who;
     if (clip.still) return name + " is a still picture";
+    // MP4's timestamps are exact ticks; Matroska's are rounded to the
+    // millisecond, too coarse to cut and splice to the frame.
+    if (s.container.rfind("mov,mp4", 0) != 0)
+        return name + " is not an MP4 or QuickTime file (" + (s.container.empty() ? "unknown" : s.container) +
+               "), and only those are copied";
     if (s.codec != "h264") return name + " is " + (s.codec.empty() ? "of an unknown codec" : s.codec) + ", and only H.264 is copied";
     if (s.pixel_format != "yuv420p" && s.pixel_format != "yuvj420p")
         return name + "'s pixels are " + s.pixel_format + ", and only yuv420p is copied";
@@ -44,7 +49,7 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
         if (!why.empty()) return why;
     }
     auto differs = [](const char* what, const std::string& x, const std::string& y) {
-        return std::string("TWO's ") + what + " differs from ONE's (" + y + " against " + x + ")";
+        return std::string("TWO's ") + what + " is not ONE's (" + y + " against " + x + ")";
     };
     if (a.profile != b.profile) return differs("profile", a.profile, b.profile);
     if (a.level != b.level) return differs("level", std::to_string(a.level), std::to_string(b.level));
@@ -54,7 +59,16 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
     if (one.sar != two.sar || a.sample_aspect != b.sample_aspect)
         return differs("pixel shape", one.sar.Text(), two.sar.Text());
     if (one.scan != two.scan) return differs("scan", ScanName(one.scan), ScanName(two.scan));
-    if (!(one.colour == two.colour)) return differs("colour tags", TagsText(one.colour), TagsText(two.colour));
+    // Tags that mean the same count the same ("unknown" range is limited;
+    // an untagged matrix is what players take by the size); the headers
+    // themselves are compared below.
+    auto stated = [](const std::string& x, const std::string& y) {
+        return x == y || x.empty() || y.empty() || x == "unknown" || y == "unknown";
+    };
+    if (ClipMatrix(one.colour, one.width, one.height) != ClipMatrix(two.colour, two.width, two.height) ||
+        FullRange(one.colour) != FullRange(two.colour) || !stated(one.colour.primaries, two.colour.primaries) ||
+        !stated(one.colour.transfer, two.colour.transfer))
+        return differs("colour", TagsText(one.colour), TagsText(two.colour));
     if (one.rate.num * two.rate.den != two.rate.num * one.rate.den)
         return differs("frame rate", one.rate.Text(), two.rate.Text());
     if (!(*a.parameter_sets == *b.parameter_sets))

@@ -11,7 +11,7 @@
 // a player that reads only the file's header decodes all of it. When TWO
 // has no clean cut after the transition, the middle runs to its end.
 // PlanCopy says yes only when that gives exactly the frames the full encode
-// would: both clips H.264, yuv420p, with the same profile, level, stored
+// would: both clips H.264 in MP4 or QuickTime files, yuv420p, with the same profile, level, stored
 // size, pixel shape, rotation (none), scan, colour tags and parameter sets;
 // ONE made by x264; both at the output's rate with evenly spaced frames
 // and as many packets as the plan counts; the output at ONE's stored size,

@@ -62,7 +62,7 @@ std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const s
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
             "-read_intervals", "%+#1", "-show_data", "-show_entries",
             "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
-            "stream_side_data=rotation:format=start_time:packet=data",
+            "stream_side_data=rotation:format=format_name,start_time:packet=data",
             "-of", "default", input};
 }
 
@@ -74,6 +74,7 @@ std::vector<std::string> PacketListArguments(const std::string& ffprobe, const s
 CopySource ParseCopySource(const std::string& report, const std::string& packets) {
     const auto sections = Sections(report);
     CopySource source;
+    source.container = Field(sections, "FORMAT", "format_name");
     source.codec = Field(sections, "STREAM", "codec_name");
     source.profile = Field(sections, "STREAM", "profile");
     source.pixel_format = Field(sections, "STREAM", "pix_fmt");

@@ -23,6 +23,7 @@
 namespace quadroll_cli {
 
 struct CopySource {
+    std::string container;                     // ffprobe's format_name: "mov,mp4,m4a,3gp,3g2,mj2"
     std::string codec, profile, pixel_format;  // ffprobe's names: "h264", "High", "yuv420p"
     int level = 0;                             // 31 for 3.1
     int32_t stored_width = 0, stored_height = 0;  // before any rotation

@@ -50,6 +50,7 @@ std::optional<Cut> FindCut(const PacketIndex& index, int64_t frame, bool before)
     for (size_t k = 0; k < n; ++k) {
         const Packet& p = index.packets[k];
         if (!p.key || !CleanAt(index, k, prefixMax, suffixMin)) continue;
+        if (p.dts == kUnknownTime || (k > 0 && index.packets[k - 1].dts == kUnknownTime)) continue;
         const auto at = static_cast<int64_t>(std::lower_bound(sorted.begin(), sorted.end(), p.pts) - sorted.begin());
         if (before ? at > frame : at < frame) continue;
         if (best && (before ? at <= best->frame : at >= best->frame)) continue;
@@ -71,7 +72,11 @@ std::optional<std::vector<Packet>> ParsePacketList(const std::string& text) {
         if (!std::getline(fields, pts, ',') || !std::getline(fields, dts, ',') || !std::getline(fields, flags, ','))
             return std::nullopt;
         Packet p;
-        if (!ReadInteger(pts, &p.pts) || !ReadInteger(dts, &p.dts)) return std::nullopt;
+        if (!ReadInteger(pts, &p.pts)) return std::nullopt;
+        if (dts == "N/A")
+            p.dts = kUnknownTime;
+        else if (!ReadInteger(dts, &p.dts))
+            return std::nullopt;
         p.key = flags.find('K') != std::string::npos;
         packets.push_back(p);
     }
@@ -83,13 +88,23 @@ bool ConstantRate(const PacketIndex& index, const Rate& rate) {
     // One frame in ticks: (1 / rate) / time_base = rate.den * tb.den / (rate.num * tb.num).
     const __int128 top = static_cast<__int128>(rate.den) * index.time_base.den;
     const __int128 bottom = static_cast<__int128>(rate.num) * index.time_base.num;
-    if (bottom == 0 || top % bottom != 0) return false;
-    const auto step = static_cast<int64_t>(top / bottom);
+    if (bottom == 0) return false;
+    // Frame i is due at first + i * top / bottom ticks; a whole step must be
+    // met exactly, a fractional one to the nearest tick (either way).
+    const __int128 slack = top % bottom == 0 ? 0 : 1;
     const std::vector<int64_t> sorted = SortedPts(index);
-    for (size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] - sorted[i - 1] != step) return false;
-    for (size_t i = 1; i < index.packets.size(); ++i)
-        if (index.packets[i].dts <= index.packets[i - 1].dts) return false;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const __int128 due = static_cast<__int128>(sorted[0]) * bottom + static_cast<__int128>(i) * top;
+        const __int128 off = static_cast<__int128>(sorted[i]) * bottom - due;
+        if (off > slack * bottom || off < -slack * bottom) return false;
+        if (i > 0 && sorted[i] == sorted[i - 1]) return false;
+    }
+    int64_t last = kUnknownTime;
+    for (const Packet& p : index.packets) {
+        if (p.dts == kUnknownTime) continue;
+        if (last != kUnknownTime && p.dts <= last) return false;
+        last = p.dts;
+    }
     return true;
 }
 

@@ -2,18 +2,22 @@
 // places where the stream can be cut and spliced without re-encoding.
 //
 // ParsePacketList reads ffprobe's "-show_entries packet=pts,dts,flags -of
-// csv=p=0" lines ("pts,dts,K_") in decoding order; a line it cannot read
-// gives nullopt. Packets are counted in output frames by their display
+// csv=p=0" lines ("pts,dts,K_") in decoding order; a dts may be unknown
+// ("N/A", as Matroska's first packets are), a pts may not; a line it
+// cannot read gives nullopt. Packets are counted in output frames by their display
 // order: frame i is the packet with the i-th smallest pts.
-// ConstantRate holds when every frame follows the one before by exactly
-// one frame at `rate` in the stream's time base: then frame i of the clip
-// is frame i of the output, with nothing dropped or repeated.
+// ConstantRate holds when frame i shows at the first frame's time plus i
+// frames at `rate`, to the tick when a frame is a whole number of ticks,
+// else within a tick (Matroska's milliseconds at 29.97 fps), and the known
+// decoding times rise: then frame i of the clip is frame i of the output,
+// with nothing dropped or repeated.
 // A cut at a key frame K is clean when the GOP K starts is closed: every
 // packet before K in decoding order shows before K, and every packet from
 // K on shows at K or later. Then the packets before K decode to frames
 // 0 .. K-1 alone and those from K on to the rest, without the others.
 // CutAtOrBefore / CutAtOrAfter find the latest clean cut at or before a
-// frame and the earliest at or after one.
+// frame and the earliest at or after one, among those whose packet and the
+// one before it have known decoding times.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +29,10 @@
 
 namespace quadroll_cli {
 
+constexpr int64_t kUnknownTime = INT64_MIN;
+
 struct Packet {
-    int64_t pts = 0, dts = 0;
+    int64_t pts = 0, dts = 0;  // dts may be kUnknownTime
     bool key = false;
 };
 
