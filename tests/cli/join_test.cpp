@@ -81,6 +81,12 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                       "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
     {"x264-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
                       "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"x264-long-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=12", "-f", "lavfi", "-i",
+                           "sine=f=440:d=12", "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt",
+                           "yuv420p", "-c:a", "aac"}},
+    {"x264-long-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=12", "-f", "lavfi", "-i", "sine=f=660:d=12",
+                           "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a",
+                           "aac"}},
     {"x264-crf30.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast",
                         "-g", "10", "-crf", "30", "-pix_fmt", "yuv420p"}},
     {"x264-open-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
@@ -739,6 +745,31 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
               ProbeValue(dir_, "copied.mp4", "a:0", "stream=start_time"));
     EXPECT_EQ(Packets(dir_, "default.mp4").front().md5, a.front().md5);
     EXPECT_NE(Packets(dir_, "encoded.mp4").front().md5, a.front().md5);
+}
+
+// A copying join encodes a long sound in pieces side by side: it must be
+// the one encoder's sound in all but coding noise, no longer, no later.
+TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
+    const std::string one = Input("x264-long-one.mp4"), two = Input("x264-long-two.mp4");
+    ASSERT_EQ(Join({one, two, "-o", "copied.mp4", "--copy"}).exit_code, 0);
+    ASSERT_EQ(Join({one, two, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
+    const std::vector<int16_t> a = Sound("copied.mp4"), b = Sound("encoded.mp4");
+    ASSERT_EQ(a.size(), b.size());
+    // 12 s + 12 s - 1 s, stereo; a decoder gives the last frame whole.
+    ASSERT_GE(a.size(), size_t{23} * 48000 * 2);
+    ASSERT_LT(a.size(), (size_t{23} * 48000 + 1024) * 2);
+    EXPECT_EQ(ProbeValue(dir_, "copied.mp4", "a:0", "stream=start_time"), "0.000000");
+    // The pieces meet 11.5 s in (two of them); nowhere, and not there, is the
+    // difference more than coding noise: under -40 dB of the tones' level.
+    double signal = 0, noise = 0, worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        signal += static_cast<double>(b[i]) * b[i];
+        noise += d * d;
+        worst = std::max(worst, std::abs(d));
+    }
+    EXPECT_LT(10 * std::log10(noise / signal), -40.0);
+    EXPECT_LT(worst, 0.02 * 32768);
 }
 
 TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {

@@ -9,6 +9,7 @@
 #include "tools/quadroll/media/copy_source.h"
 #include "tools/quadroll/media/h264_parameter_sets.h"
 #include "tools/quadroll/media/packet_index.h"
+#include "tools/quadroll/media/sound_chunks.h"
 #include "tools/quadroll/media/x264_settings.h"
 
 namespace quadroll_cli {
@@ -329,6 +330,46 @@ TEST(CopySourceTest, ReportsAreRead) {
     EXPECT_DOUBLE_EQ(s.file_start, -0.021333);
     EXPECT_EQ(s.index.time_base.den, 12800);
     EXPECT_EQ(s.index.packets.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quadroll_cli
+
+namespace quadroll_cli {
+namespace {
+
+TEST(SoundChunksTest, PiecesCoverTheSoundOnceOnWholeFrames) {
+    const struct {
+        int64_t samples;
+        int cores;
+        int64_t min;
+        size_t chunks;
+    } cases[] = {
+        {48000 * 3, 8, 480000, 1},        // too short to share
+        {1104000, 8, 480000, 2},          // 23 s: two pieces of 10 s or more
+        {48000 * 1200, 15, 480000, 15},   // 20 minutes: one per core
+        {48000 * 1200 + 7, 4, 480000, 4}, // a length that is no whole frame
+    };
+    for (const auto& c : cases) {
+        const std::vector<SoundChunk> chunks = PlanSoundChunks(c.samples, c.cores, c.min);
+        ASSERT_EQ(chunks.size(), c.chunks) << c.samples;
+        int64_t kept = 0;
+        for (size_t j = 0; j < chunks.size(); ++j) {
+            const SoundChunk& k = chunks[j];
+            // What is kept starts where the previous piece's ends, on a frame.
+            EXPECT_EQ(k.first + k.skip, kept) << j;
+            EXPECT_EQ(kept % kAacFrame, 0) << j;
+            EXPECT_EQ(k.skip, j == 0 ? 0 : 2 * kAacFrame);
+            if (j + 1 < chunks.size()) {
+                EXPECT_EQ(k.length % kAacFrame, 0);
+                EXPECT_EQ(k.end, k.first + k.skip + k.length + 2 * kAacFrame);  // two frames after
+            } else {
+                EXPECT_EQ(k.end, c.samples);
+            }
+            kept += k.length;
+        }
+        EXPECT_EQ(kept, c.samples);
+    }
 }
 
 }  // namespace

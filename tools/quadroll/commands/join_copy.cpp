@@ -1,13 +1,20 @@
 // The join that copies: ONE's packets up to a cut, a middle encoded with
 // ONE's own settings, TWO's packets from a cut (copy_plan.h).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "tools/quadroll/commands/join_parts.h"
 #include "tools/quadroll/media/copy_plan.h"
 #include "tools/quadroll/media/copy_source.h"
 #include "tools/quadroll/media/output_forms.h"
+#include "tools/quadroll/media/sound_chunks.h"
+#include "tools/quadroll/plumbing/child_process.h"
+#include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/output_file.h"
 #include "tools/quadroll/plumbing/path_argument.h"
 
@@ -41,6 +48,49 @@ ColourTags Stated(ColourTags tags) {
     for (std::string* t : {&tags.space, &tags.primaries, &tags.transfer, &tags.range})
         if (*t == "unknown") t->clear();
     return tags;
+}
+
+// The seconds of sound worth an encoder of their own.
+constexpr int64_t kSoundChunkSeconds = 10;
+
+// The job's whole sound, encoded in pieces side by side (sound_chunks.h),
+// as a concat list of them in `folder`; empty when it has none.
+std::string EncodeSound(const JoinSetting& s, TemporaryFolder& folder) {
+    const EncodeJob& job = s.job;
+    if (job.sound == nullptr || !(job.sound->one || job.sound->two)) return {};
+    const int64_t samples = job.sound->one_samples + job.sound->two_samples - job.sound->fade_samples;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<SoundChunk> chunks = PlanSoundChunks(samples, cores, kSoundChunkSeconds * kAudioRate);
+    std::vector<std::unique_ptr<ChildProcess>> encoders;
+    ChildOptions options;
+    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    auto piece = [&](size_t j) { return folder.FilePath("sound" + std::to_string(j) + ".m4a"); };
+    for (size_t j = 0; j < chunks.size(); ++j)
+        encoders.push_back(std::make_unique<ChildProcess>(
+            SoundPieceArguments(s.ffmpeg, job, chunks[j].first, chunks[j].end, FfmpegPath(piece(j))), options));
+    std::string list = "ffconcat version 1.0\n";
+    auto at = [](int64_t samples, bool up = false) {
+        return Microseconds(static_cast<double>(samples) / kAudioRate, up);
+    };
+    for (size_t j = 0; j < chunks.size(); ++j) {
+        bool stalled = false;
+        const ChildExit exit = encoders[j]->Wait(s.timeout, &stalled, piece(j));
+        if (stalled || !exit.ok())
+            throw Failure(s.ffmpeg + ": failed while encoding the sound of " + s.options->output + " (" +
+                          (stalled ? std::string("no progress") : ExitDetail(exit, encoders[j]->LastErrorLine())) +
+                          ")");
+        const SoundChunk& c = chunks[j];
+        list += "file " + Quoted("file:" + std::filesystem::absolute(piece(j)).string()) + "\n";
+        // The first piece starts at its priming frame, before 0; the others
+        // at their first kept frame. All but the last stop half a frame
+        // before the first frame not kept (the demuxer stops at the first
+        // packet at or past that time).
+        if (c.skip > 0) list += "inpoint " + at(c.skip, true) + "\n";
+        if (j + 1 < chunks.size()) list += "outpoint " + at(c.skip + c.length - kAacFrame / 2) + "\n";
+        list += "duration " + at(c.length) + "\n";
+    }
+    folder.WriteFile("sound.ffconcat", list.data(), list.size());
+    return FfmpegPath(folder.FilePath("sound.ffconcat"));
 }
 
 }  // namespace
@@ -120,9 +170,12 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     parts.WriteFile("parts.ffconcat", list.data(), list.size());
     const std::string listInput = FfmpegPath(parts.FilePath("parts.ffconcat"));
 
+    const std::string sound = EncodeSound(s, parts);
+    work.clock->Charge(&work.clock->sound);
     VideoEncoder splice(
         s.ffmpeg, s.options->output, plan.width, plan.height,
-        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, output); }, s.timeout);
+        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, sound, output); },
+        s.timeout);
     splice.ExpectFrames(plan.total_frames());
     splice.Finish();
     work.clock->Charge(&work.clock->encode);

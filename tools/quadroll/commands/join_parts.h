@@ -10,8 +10,9 @@
 // CopyJoin: the join of copy_plan.h. It probes both clips' packets, plans
 // the cuts, encodes the middle with ONE's own settings into a temporary
 // folder beside the output, checks that the middle's parameter sets are
-// ONE's, then splices ONE's copied packets, the middle and TWO's copied
-// packets into the output, the sound made as a full encode makes it, and
+// ONE's, encodes the sound (the full encode's, sample for sample) in
+// pieces side by side (sound_chunks.h), then splices ONE's copied packets,
+// the middle and TWO's copied packets into the output with that sound, and
 // puts the output in place once ffprobe counts exactly the planned frames.
 // It gives false with the one-line reason when the clips cannot be copied
 // (then nothing has been written); a failure of ffmpeg throws as the full
@@ -37,7 +38,7 @@ namespace quadroll_cli {
 // Seconds this process spends on each stage (or waiting for it), for --timings.
 struct StageClock {
     using Clock = std::chrono::steady_clock;
-    double decode = 0, roll = 0, layout = 0, encode = 0, probe = 0;
+    double decode = 0, roll = 0, layout = 0, encode = 0, probe = 0, sound = 0;
     Clock::time_point mark = Clock::now();
     void Charge(double* stage) {
         Clock::time_point now = Clock::now();

@@ -136,23 +136,33 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
 }
 
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
-                                         const std::string& output) {
+                                         const std::string& sound, const std::string& output) {
     const OutputFormat& form = *job.choice.format;
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     // auto_convert off: the packets stay byte for byte as the parts hold
     // them (no start codes, no parameter sets added in the stream).
     Append(args, {"-y", "-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", list});
-    const std::string audio = SoundGraph(job, 1, args);
+    if (!sound.empty()) Append(args, {"-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", sound});
     Append(args, {"-map", "0:v", "-c:v", "copy"});
-    if (!audio.empty()) {
-        // The parts' own times are kept (-copyts: ONE's first frame at 0,
-        // as the list puts it), so the sound is counted from 0 by its samples.
-        Append(args, {"-filter_complex", audio + ";[a]asetpts=N/SR/TB[s]", "-map", "[s]"});
-        Append(args, AudioOptions(form, job.sound->layout));
-    }
+    if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
+    // The parts' own times are kept: ONE's first frame at 0, as the list puts it.
     Append(args, {"-copyts"});
     Append(args, form.container);
     Append(args, {"-f", form.muxer, output});
+    return args;
+}
+
+std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const EncodeJob& job, int64_t first,
+                                             int64_t end, const std::string& output) {
+    std::vector<std::string> args = FfmpegCommand(ffmpeg);
+    args.push_back("-y");
+    const std::string audio = SoundGraph(job, 0, args);
+    Append(args, {"-filter_complex",
+                  audio + ";[a]atrim=start_sample=" + std::to_string(first) + ":end_sample=" + std::to_string(end) +
+                      ",asetpts=N/SR/TB[s]",
+                  "-map", "[s]"});
+    Append(args, AudioOptions(*job.choice.format, job.sound->layout));
+    Append(args, {"-f", "mp4", output});
     return args;
 }
 

@@ -17,7 +17,7 @@
 // silence) and the two crossfaded over the transition's samples, so sound
 // and picture end together.
 // SpliceArguments: the joined clip from a concat list of video parts
-// (copy_plan.h), its sound as above.
+// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
@@ -85,10 +85,15 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
 
 // The joined clip from parts: the video of the concat list `list` (an
 // ffconcat file naming the copied parts and the encoded middle) copied as
-// it is, packets untouched, with the job's sound made and encoded as
-// EncoderArguments makes it.
+// it is, packets untouched, and the sound of the concat list `sound`, when
+// given (encoded pieces, sound_chunks.h), copied too.
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
-                                         const std::string& output);
+                                         const std::string& sound, const std::string& output);
+
+// Samples [first, end) of the job's sound (the graph EncoderArguments
+// uses), encoded with the form's sound options into the MP4 file `output`.
+std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const EncodeJob& job, int64_t first,
+                                             int64_t end, const std::string& output);
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
