@@ -43,13 +43,16 @@ const char* kJoinExamples = R"(Examples:
   quadroll join one.mp4 two.mp4 -o joined.mp4 --duration 1.5 --style vertical --reverse
   quadroll join one.mkv title.png -o joined.webm --still 3 --size 1280x720 --fps 29.97
   quadroll join one.mp4 two.mp4 -o exact.mkv --lossless --no-audio
+  quadroll join take1.mp4 take2.mp4 -o joined.mp4 --copy
 
 ONE plays up to its last --duration seconds; over those the roll runs between
 ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
 takes ONE's size, frame rate and colour tags (or --size, --fps); TWO is scaled
 to cover that size, cropped evenly, retimed and converted to ONE's colours.
 Sound crossfades over the same frames; a clip without sound is silence there.
-Inputs: anything ffmpeg decodes; a still picture lasts --still seconds.
+Inputs: anything ffmpeg decodes; a still picture lasts --still seconds. When
+both are H.264 in MP4 made alike by x264, the video outside the transition is
+copied, not re-encoded (--copy, --no-copy).
 Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
 (H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).)";
 
