@@ -87,6 +87,9 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"x264-long-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=12", "-f", "lavfi", "-i", "sine=f=660:d=12",
                            "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a",
                            "aac"}},
+    // Each frame a flat grey of its own: which frame a decoder gave is plain.
+    {"x264-count.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128",
+                        "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p"}},
     {"x264-crf30.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast",
                         "-g", "10", "-crf", "30", "-pix_fmt", "yuv420p"}},
     {"x264-open-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
@@ -738,6 +741,18 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
     for (size_t i = 0; i < s1; ++i) EXPECT_EQ(frames[i], one_frames[i]) << "frame " << i;
     for (size_t i = s2; i < 50; ++i) EXPECT_EQ(frames[25 + i], two_frames[i]) << "frame " << 25 + i;
     for (size_t i = s1; i < 25 + s2; ++i) EXPECT_LT(MeanDifference(frames[i], encoded[i]), 6.0) << "frame " << i;
+    // ONE's decoder starts at its cut: each re-encoded frame of ONE is its
+    // own frame, not a neighbour (each of these is a grey of its own).
+    const std::string count = Input("x264-count.mp4");
+    ASSERT_EQ(Join({count, two, "-o", "count.mp4", "--copy"}).exit_code, 0);
+    const Frames greys = Decode(count), counted = Decode("count.mp4");
+    ASSERT_EQ(counted.size(), 75u);
+    ASSERT_EQ(Packets(dir_, "count.mp4").front().md5, Packets(dir_, count).front().md5);  // copied, not re-encoded
+    for (size_t i = 1; i < 25; ++i) {
+        EXPECT_LT(MeanDifference(counted[i], greys[i]), 1.0) << "frame " << i;
+        EXPECT_GT(MeanDifference(counted[i], greys[i - 1]), 10.0) << "frame " << i;
+        EXPECT_GT(MeanDifference(counted[i], greys[i + 1]), 10.0) << "frame " << i;
+    }
 
     // The sound is made as the full encode makes it, sample for sample, and starts with the picture.
     EXPECT_EQ(Sound("copied.mp4"), Sound("encoded.mp4"));

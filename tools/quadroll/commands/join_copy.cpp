@@ -95,7 +95,9 @@ std::string EncodeSound(const JoinSetting& s, TemporaryFolder& folder) {
 
 }  // namespace
 
-bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
+namespace {
+
+bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     const ClipInfo& one = *s.one;
     const ClipInfo& two = *s.two;
     const JoinPlan& plan = *s.plan;
@@ -180,6 +182,20 @@ bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     splice.Finish();
     work.clock->Charge(&work.clock->encode);
     return true;
+}
+
+}  // namespace
+
+bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
+    // Whatever goes wrong on the way (a probe, a decoder, the splice or
+    // its check), the temporaries are gone and the full encode can still
+    // make the clip: it reports the fault again if ffmpeg itself is at fault.
+    try {
+        return CopyJoinOrRefuse(s, work, refusal);
+    } catch (const Failure& failure) {
+        *refusal = std::string("copying failed (") + failure.what() + ")";
+        return false;
+    }
 }
 
 }  // namespace quadroll_cli
