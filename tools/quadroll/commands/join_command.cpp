@@ -178,7 +178,7 @@ int RunJoin(const JoinOptions& o) {
                 std::fprintf(stderr,
                              "quadroll join: %d frames, %d of them encoded; reading the clips' packets %.2f s, waiting "
                              "for the decoders %.2f s, the roll %.2f s, layout conversion %.2f s, waiting for the "
-                             "encoders %.2f s, the sound %.2f s\n",
+                             "encoders %.2f s, then for the sound %.2f s\n",
                              total, work.done, clock.probe, clock.decode, clock.roll, clock.layout, clock.encode,
                              clock.sound);
             if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());

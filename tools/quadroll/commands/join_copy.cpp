@@ -53,45 +53,61 @@ ColourTags Stated(ColourTags tags) {
 // The seconds of sound worth an encoder of their own.
 constexpr int64_t kSoundChunkSeconds = 10;
 
-// The job's whole sound, encoded in pieces side by side (sound_chunks.h),
-// as a concat list of them in `folder`; empty when it has none.
-std::string EncodeSound(const JoinSetting& s, TemporaryFolder& folder) {
-    const EncodeJob& job = s.job;
-    if (job.sound == nullptr || !(job.sound->one || job.sound->two)) return {};
-    const int64_t samples = job.sound->one_samples + job.sound->two_samples - job.sound->fade_samples;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::vector<SoundChunk> chunks = PlanSoundChunks(samples, cores, kSoundChunkSeconds * kAudioRate);
-    std::vector<std::unique_ptr<ChildProcess>> encoders;
-    ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
-    auto piece = [&](size_t j) { return folder.FilePath("sound" + std::to_string(j) + ".m4a"); };
-    for (size_t j = 0; j < chunks.size(); ++j)
-        encoders.push_back(std::make_unique<ChildProcess>(
-            SoundPieceArguments(s.ffmpeg, job, chunks[j].first, chunks[j].end, FfmpegPath(piece(j))), options));
-    std::string list = "ffconcat version 1.0\n";
-    auto at = [](int64_t samples, bool up = false) {
-        return Microseconds(static_cast<double>(samples) / kAudioRate, up);
-    };
-    for (size_t j = 0; j < chunks.size(); ++j) {
-        bool stalled = false;
-        const ChildExit exit = encoders[j]->Wait(s.timeout, &stalled, piece(j));
-        if (stalled || !exit.ok())
-            throw Failure(s.ffmpeg + ": failed while encoding the sound of " + s.options->output + " (" +
-                          (stalled ? std::string("no progress") : ExitDetail(exit, encoders[j]->LastErrorLine())) +
-                          ")");
-        const SoundChunk& c = chunks[j];
-        list += "file " + Quoted("file:" + std::filesystem::absolute(piece(j)).string()) + "\n";
-        // The first piece starts at its priming frame, before 0; the others
-        // at their first kept frame. All but the last stop half a frame
-        // before the first frame not kept (the demuxer stops at the first
-        // packet at or past that time).
-        if (c.skip > 0) list += "inpoint " + at(c.skip, true) + "\n";
-        if (j + 1 < chunks.size()) list += "outpoint " + at(c.skip + c.length - kAacFrame / 2) + "\n";
-        list += "duration " + at(c.length) + "\n";
+// The job's whole sound, encoded in pieces side by side (sound_chunks.h)
+// while the video is worked on; Finish gives a concat list of them in
+// `folder`, empty when the job has no sound. Destroyed unfinished, the
+// encoders are stopped.
+class SoundPieces {
+public:
+    SoundPieces(const JoinSetting& s, TemporaryFolder& folder) : s_(s), folder_(folder) {
+        const EncodeJob& job = s.job;
+        if (job.sound == nullptr || !(job.sound->one || job.sound->two)) return;
+        const int64_t samples = job.sound->one_samples + job.sound->two_samples - job.sound->fade_samples;
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        chunks_ = PlanSoundChunks(samples, cores, kSoundChunkSeconds * kAudioRate);
+        ChildOptions options;
+        options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+        for (size_t j = 0; j < chunks_.size(); ++j)
+            encoders_.push_back(std::make_unique<ChildProcess>(
+                SoundPieceArguments(s.ffmpeg, job, chunks_[j].first, chunks_[j].end, FfmpegPath(Piece(j))),
+                options));
     }
-    folder.WriteFile("sound.ffconcat", list.data(), list.size());
-    return FfmpegPath(folder.FilePath("sound.ffconcat"));
-}
+
+    std::string Finish() {
+        if (chunks_.empty()) return {};
+        std::string list = "ffconcat version 1.0\n";
+        auto at = [](int64_t samples, bool up = false) {
+            return Microseconds(static_cast<double>(samples) / kAudioRate, up);
+        };
+        for (size_t j = 0; j < chunks_.size(); ++j) {
+            bool stalled = false;
+            const ChildExit exit = encoders_[j]->Wait(s_.timeout, &stalled, Piece(j));
+            if (stalled || !exit.ok())
+                throw Failure(s_.ffmpeg + ": failed while encoding the sound of " + s_.options->output + " (" +
+                              (stalled ? std::string("no progress") : ExitDetail(exit, encoders_[j]->LastErrorLine())) +
+                              ")");
+            const SoundChunk& c = chunks_[j];
+            list += "file " + Quoted("file:" + std::filesystem::absolute(Piece(j)).string()) + "\n";
+            // The first piece starts at its priming frame, before 0; the
+            // others at their first kept frame. All but the last stop half
+            // a frame before the first frame not kept (the demuxer stops at
+            // the first packet at or past that time).
+            if (c.skip > 0) list += "inpoint " + at(c.skip, true) + "\n";
+            if (j + 1 < chunks_.size()) list += "outpoint " + at(c.skip + c.length - kAacFrame / 2) + "\n";
+            list += "duration " + at(c.length) + "\n";
+        }
+        folder_.WriteFile("sound.ffconcat", list.data(), list.size());
+        return FfmpegPath(folder_.FilePath("sound.ffconcat"));
+    }
+
+private:
+    std::string Piece(size_t j) const { return folder_.FilePath("sound" + std::to_string(j) + ".m4a"); }
+
+    const JoinSetting& s_;
+    TemporaryFolder& folder_;
+    std::vector<SoundChunk> chunks_;
+    std::vector<std::unique_ptr<ChildProcess>> encoders_;
+};
 
 }  // namespace
 
@@ -123,6 +139,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     const auto n = static_cast<int32_t>(plan.transition_frames);
 
     TemporaryFolder parts(s.options->output);
+    SoundPieces sound(s, parts);
     const std::string middle = parts.FilePath("middle.mp4");
     EncodeJob job = s.job;
     job.choice = ChooseEncoding(middle, false, -1, s.choice.preset);
@@ -172,11 +189,11 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     parts.WriteFile("parts.ffconcat", list.data(), list.size());
     const std::string listInput = FfmpegPath(parts.FilePath("parts.ffconcat"));
 
-    const std::string sound = EncodeSound(s, parts);
+    const std::string soundList = sound.Finish();
     work.clock->Charge(&work.clock->sound);
     VideoEncoder splice(
         s.ffmpeg, s.options->output, plan.width, plan.height,
-        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, sound, output); },
+        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, soundList, output); },
         s.timeout);
     splice.ExpectFrames(plan.total_frames());
     splice.Finish();
