@@ -100,8 +100,9 @@ CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std
     std::string outputs[2];
     const std::vector<std::string> runs[2] = {CopySourceArguments(ffprobe, input), PacketListArguments(ffprobe, input)};
     for (int i = 0; i < (packets ? 2 : 1); ++i) {
-        // A first picture's dump runs to a few MB; a packet line is ~20 bytes.
-        ChildReport r = RunToEnd(runs[i], options, size_t{256} << 20, timeout);
+        // A first picture's dump runs to a few MB, a packet line to 20 bytes;
+        // past the limit a list is short, so no cut is taken from it.
+        ChildReport r = RunToEnd(runs[i], options, size_t{64} << 20, timeout);
         if (r.timed_out || !r.exit.ok())
             throw Failure(clip.path + ": " + ffprobe + " could not list its packets (" +
                           (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")");
