@@ -185,7 +185,9 @@ TEST(PacketIndexTest, CutsAreMadeOnlyWhereAGopIsClosed) {
         EXPECT_EQ(cut->frame, c.cut) << c.frame;
         EXPECT_EQ(cut->pts, c.cut * 512);
         EXPECT_EQ(closed.packets[cut->packet].pts, cut->pts);
-        if (cut->packet > 0) EXPECT_LT(cut->previous_dts, cut->dts);
+        if (cut->packet > 0) {
+            EXPECT_LT(cut->previous_dts, cut->dts);
+        }
     }
     // The GOP at 9 is open: its leading B frames (7 and 8) show before it
     // and need the GOP before, so neither side may be cut there.
