@@ -35,9 +35,9 @@ TEST(ParameterSetsTest, AvcCAndAnnexBGiveTheSameSets) {
 
     // The same NAL units behind start codes, PPS first, with a 4-byte start code.
     std::vector<uint8_t> annexB = {0, 0, 0, 1};
-    annexB.insert(annexB.end(), sets->pps[0].begin(), sets->pps[0].end());
-    annexB.insert(annexB.end(), {0, 0, 1});
-    annexB.insert(annexB.end(), sets->sps[0].begin(), sets->sps[0].end());
+    for (uint8_t byte : sets->pps[0]) annexB.push_back(byte);
+    for (uint8_t byte : {0, 0, 1}) annexB.push_back(byte);
+    for (uint8_t byte : sets->sps[0]) annexB.push_back(byte);
     EXPECT_EQ(ReadParameterSets(annexB), sets);
 
     // One byte of the SPS changed: other headers.

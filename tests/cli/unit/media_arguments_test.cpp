@@ -145,7 +145,7 @@ TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.output) + (c.lossless ? " lossless" : ""));
         const EncodeJob job{ChooseEncoding(c.output, c.lossless, -1, "fast"), 64, 48, "30000/1001",
-                            PictureColour().tags, &sound, PixelAspect{}, Scan::kProgressive};
+                            PictureColour().tags, &sound, PixelAspect{}, Scan::kProgressive, {}};
         const std::vector<std::string> args = EncoderArguments("ff", job, "file:out");
         EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 6),
                   (std::vector<std::string>{"ff", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"}));
@@ -167,7 +167,7 @@ TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
     }
     // Every frame says its pixels' shape; interlaced output is coded and tagged as fields.
     const EncodeJob silent{ChooseEncoding("a.mp4", false, 0, "ultrafast"), 64, 48, "25", PictureColour().tags, nullptr,
-                           PixelAspect{4, 3}, Scan::kTopFirst};
+                           PixelAspect{4, 3}, Scan::kTopFirst, {}};
     const std::vector<std::string> args = EncoderArguments("ff", silent, "file:out");
     EXPECT_EQ(After(args, "-crf"), "0");
     EXPECT_EQ(After(args, "-preset"), "ultrafast");

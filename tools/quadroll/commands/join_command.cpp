@@ -163,7 +163,7 @@ int RunJoin(const JoinOptions& o) {
                            plan.channel_layout,
                            plan.one_audio_offset,
                            plan.two_audio_offset};
-    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound, plan.sar, plan.scan};
+    const EncodeJob job{choice, plan.width, plan.height, plan.rate.Text(), colour.tags, &sound, plan.sar, plan.scan, {}};
 
     const auto total = static_cast<int32_t>(plan.total_frames());
     const auto n = static_cast<int32_t>(plan.transition_frames);

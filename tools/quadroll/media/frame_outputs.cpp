@@ -90,7 +90,7 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, cons
     for (const FrameRun& run : runs) total += static_cast<int32_t>(run.progress.size());
     const ColourPlan colour = PictureColour();
     EncodeJob job{choice, first.width(), first.height(), settings.rate, colour.tags, nullptr, PixelAspect{},
-                  Scan::kProgressive};
+                  Scan::kProgressive, {}};
     VideoEncoder encoder(
         settings.ffmpeg, path, job.width, job.height,
         [&](const std::string& output) { return EncoderArguments(settings.ffmpeg, job, output); },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace quadroll_cli {
@@ -12,8 +13,13 @@ constexpr int kNalSps = 7, kNalPps = 8;
 
 std::optional<ParameterSets> Finished(ParameterSets sets) {
     if (sets.sps.empty() || sets.pps.empty()) return std::nullopt;
-    std::sort(sets.sps.begin(), sets.sps.end());
-    std::sort(sets.pps.begin(), sets.pps.end());
+    // Any fixed order will do: by length, then bytes.
+    auto before = [](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        if (x.size() != y.size()) return x.size() < y.size();
+        return std::memcmp(x.data(), y.data(), x.size()) < 0;
+    };
+    std::sort(sets.sps.begin(), sets.sps.end(), before);
+    std::sort(sets.pps.begin(), sets.pps.end(), before);
     return sets;
 }
 

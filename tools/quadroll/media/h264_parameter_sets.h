@@ -21,7 +21,7 @@
 namespace quadroll_cli {
 
 struct ParameterSets {
-    std::vector<std::vector<uint8_t>> sps, pps;  // each sorted
+    std::vector<std::vector<uint8_t>> sps, pps;  // each in one fixed order
     bool operator==(const ParameterSets&) const = default;
 };
 
