@@ -3,7 +3,9 @@
 # melt is installed, MLT's melt with the frei0r plug-in, on the same job:
 # two clips with sound (ffmpeg lavfi testsrc2/testsrc and sine tones, H.264 +
 # AAC), joined with a 1 s transition, encoded with libx264 -preset veryfast
-# -crf 23 and AAC 192k into .mp4. Each is run RUNS times (default 3), one
+# -crf 23 and AAC 192k into .mp4; and `quadroll join --copy`, which copies
+# the video outside the transition and encodes the middle with the inputs'
+# own x264 settings (the same ones). Each is run RUNS times (default 3), one
 # after the other, and the median is reported.
 #
 # JOBS picks the jobs (default "5s"):
@@ -11,7 +13,8 @@
 #          and encoding on their own, and join's --timings line
 #   60s    two 60 s 1920x1080 25 fps clips
 #   4k     two 10 s 3840x2160 25 fps clips
-#   10min  two 10-minute 1920x1080 25 fps clips (long: tens of minutes)
+#   10min  two 10-minute 1920x1080 25 fps clips (long: tens of minutes; the
+#          copying join is the one that takes seconds)
 #   webm   the 5 s job written as .webm and as .mp4 by join, each form's
 #          default quality and speed
 # CPU=N pins every run to core N (taskset), so a shared machine disturbs
