@@ -39,15 +39,13 @@ std::string Quoted(const std::string& path) {
     return text + "'";
 }
 
-std::string Seconds(int64_t frames, const Rate& rate) {
-    return Microseconds(static_cast<double>(frames) * static_cast<double>(rate.den) / static_cast<double>(rate.num));
+// A concat list's line naming `path`, which the list's own folder must not change.
+std::string ConcatFile(const std::string& path) {
+    return "file " + Quoted("file:" + std::filesystem::absolute(path).string()) + "\n";
 }
 
-// ffprobe's "unknown" is no tag at all: the middle must state what ONE states, no more.
-ColourTags Stated(ColourTags tags) {
-    for (std::string* t : {&tags.space, &tags.primaries, &tags.transfer, &tags.range})
-        if (*t == "unknown") t->clear();
-    return tags;
+std::string Seconds(int64_t frames, const Rate& rate) {
+    return Microseconds(static_cast<double>(frames) * static_cast<double>(rate.den) / static_cast<double>(rate.num));
 }
 
 // The seconds of sound worth an encoder of their own.
@@ -87,7 +85,7 @@ public:
                               (stalled ? std::string("no progress") : ExitDetail(exit, encoders_[j]->LastErrorLine())) +
                               ")");
             const SoundChunk& c = chunks_[j];
-            list += "file " + Quoted("file:" + std::filesystem::absolute(Piece(j)).string()) + "\n";
+            list += ConcatFile(Piece(j));
             // The first piece starts at its priming frame, before 0; the
             // others at their first kept frame. All but the last stop half
             // a frame before the first frame not kept (the demuxer stops at
@@ -122,13 +120,13 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
         *refusal = HeaderRefusal(one, CopySource{}, two, CopySource{}, plan, s.choice);
         return false;
     }
-    CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout, false);
-    CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout, false);
+    CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout);
+    CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout);
     *refusal = HeaderRefusal(one, a, two, b, plan, s.choice);
     work.clock->Charge(&work.clock->probe);
     if (!refusal->empty()) return false;
-    a = ProbeCopySource(s.ffprobe, one, s.timeout);
-    b = ProbeCopySource(s.ffprobe, two, s.timeout);
+    ReadPackets(s.ffprobe, one, s.timeout, &a);
+    ReadPackets(s.ffprobe, two, s.timeout, &b);
     const CopyDecision decision = PlanCopy(one, a, two, b, plan, s.choice);
     work.clock->Charge(&work.clock->probe);
     if (!decision.plan) {
@@ -145,7 +143,8 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     job.choice = ChooseEncoding(middle, false, -1, s.choice.preset);
     job.sound = nullptr;
     job.x264_params = copy.x264_params + ":level=" + std::to_string(a.level);
-    job.tags = Stated(one.colour);
+    // The middle states what ONE states, no more.
+    job.tags = StatedTags(one.colour);
     // A pixel shape ONE does not state is not written either (0/1: unknown).
     job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : one.sar;
     {
@@ -168,7 +167,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     }
     ClipInfo encoded;
     encoded.path = middle;
-    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout, false);
+    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
     work.clock->Charge(&work.clock->probe);
     if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
         *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
@@ -176,9 +175,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     }
 
     std::string list = "ffconcat version 1.0\n";
-    auto entry = [&](const std::string& path, const std::string& lines) {
-        list += "file " + Quoted("file:" + std::filesystem::absolute(path).string()) + "\n" + lines;
-    };
+    auto entry = [&](const std::string& path, const std::string& lines) { list += ConcatFile(path) + lines; };
     if (copy.copies_one())
         entry(one.path, "inpoint " + Microseconds(copy.one_in, true) + "\noutpoint " + Microseconds(copy.one_out) +
                             "\nduration " + Seconds(copy.one_cut, plan.rate) + "\n");

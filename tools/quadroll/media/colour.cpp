@@ -8,6 +8,10 @@ std::string Stated(const std::string& tag) { return tag == "unknown" ? std::stri
 
 }  // namespace
 
+ColourTags StatedTags(const ColourTags& tags) {
+    return ColourTags{Stated(tags.space), Stated(tags.primaries), Stated(tags.transfer), Stated(tags.range)};
+}
+
 ColourPlan PictureColour() { return ColourPlan{YuvMatrix::kBt709, {"bt709", "bt709", "iec61966-2-1", "tv"}}; }
 
 ColourTags RgbColourTags(const ColourTags& yuv) { return ColourTags{"gbr", yuv.primaries, yuv.transfer, "pc"}; }

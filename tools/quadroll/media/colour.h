@@ -41,6 +41,9 @@ struct ColourPlan {
 ColourPlan PictureColour();
 ColourTags RgbColourTags(const ColourTags& yuv);
 
+// The tags a stream states: ffprobe's "unknown" is no tag at all.
+ColourTags StatedTags(const ColourTags& tags);
+
 // The matrix ffmpeg decodes a stream of colorspace `space` with, when it is
 // one of ours: "bt709" -> BT.709; "smpte170m", "bt470bg", "unknown" or ""
 // -> BT.601; anything else (bt2020nc, fcc, ...) -> false.

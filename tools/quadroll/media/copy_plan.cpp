@@ -62,12 +62,11 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
     // Tags that mean the same count the same ("unknown" range is limited;
     // an untagged matrix is what players take by the size); the headers
     // themselves are compared below.
-    auto stated = [](const std::string& x, const std::string& y) {
-        return x == y || x.empty() || y.empty() || x == "unknown" || y == "unknown";
-    };
+    const ColourTags x = StatedTags(one.colour), y = StatedTags(two.colour);
+    auto agree = [](const std::string& p, const std::string& q) { return p == q || p.empty() || q.empty(); };
     if (ClipMatrix(one.colour, one.width, one.height) != ClipMatrix(two.colour, two.width, two.height) ||
-        FullRange(one.colour) != FullRange(two.colour) || !stated(one.colour.primaries, two.colour.primaries) ||
-        !stated(one.colour.transfer, two.colour.transfer))
+        FullRange(one.colour) != FullRange(two.colour) || !agree(x.primaries, y.primaries) ||
+        !agree(x.transfer, y.transfer))
         return differs("colour", TagsText(one.colour), TagsText(two.colour));
     if (one.rate.num * two.rate.den != two.rate.num * one.rate.den)
         return differs("frame rate", one.rate.Text(), two.rate.Text());

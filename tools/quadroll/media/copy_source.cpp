@@ -92,23 +92,32 @@ CopySource ParseCopySource(const std::string& report, const std::string& packets
     return source;
 }
 
-CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
-                           bool packets) {
+namespace {
+
+// One ffprobe report on `clip`; a first picture's dump runs to a few MB, a
+// packet line to 20 bytes, and past the limit a list is short, so no cut
+// is taken from it.
+std::string Report(const std::vector<std::string>& args, const ClipInfo& clip, std::chrono::milliseconds timeout) {
     ChildOptions options;
     options.install_hint = "install Debian's ffmpeg package";
-    const std::string input = FfmpegPath(clip.path);
-    std::string outputs[2];
-    const std::vector<std::string> runs[2] = {CopySourceArguments(ffprobe, input), PacketListArguments(ffprobe, input)};
-    for (int i = 0; i < (packets ? 2 : 1); ++i) {
-        // A first picture's dump runs to a few MB, a packet line to 20 bytes;
-        // past the limit a list is short, so no cut is taken from it.
-        ChildReport r = RunToEnd(runs[i], options, size_t{64} << 20, timeout);
-        if (r.timed_out || !r.exit.ok())
-            throw Failure(clip.path + ": " + ffprobe + " could not list its packets (" +
-                          (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")");
-        outputs[i] = std::move(r.out);
-    }
-    return ParseCopySource(outputs[0], outputs[1]);
+    ChildReport r = RunToEnd(args, options, size_t{64} << 20, timeout);
+    if (r.timed_out || !r.exit.ok())
+        throw Failure(clip.path + ": " + args.front() + " could not list its packets (" +
+                      (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")");
+    return std::move(r.out);
+}
+
+}  // namespace
+
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout) {
+    return ParseCopySource(Report(CopySourceArguments(ffprobe, FfmpegPath(clip.path)), clip, timeout), {});
+}
+
+void ReadPackets(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
+                 CopySource* source) {
+    const std::string list = Report(PacketListArguments(ffprobe, FfmpegPath(clip.path)), clip, timeout);
+    source->index.packets.clear();
+    if (auto packets = ParsePacketList(list)) source->index.packets = std::move(*packets);
 }
 
 }  // namespace quadroll_cli

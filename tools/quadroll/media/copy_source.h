@@ -6,9 +6,12 @@
 // ParseCopySource reads ffprobe's report on the first video stream and its
 // first packet (CopySourceArguments: -show_data, so the extradata and the
 // packet come as hex dumps) and the packet list (PacketListArguments,
-// packet_index.h). ProbeCopySource runs both; it throws Failure naming the
-// file when ffprobe fails (without `packets`, the list is left out), and gives what it could read otherwise (an
-// unreadable packet list leaves `packets` empty, which no cut accepts).
+// packet_index.h). ProbeCopySource runs the first, which reads only the
+// start of the file; ReadPackets the second, a read through the whole file,
+// so that clips whose headers already rule a copy out are not read through.
+// Both throw Failure naming the file when ffprobe fails, and give what they
+// could read otherwise (an unreadable packet list leaves the packets
+// empty, which no cut accepts).
 #pragma once
 
 #include <chrono>
@@ -40,8 +43,8 @@ std::vector<std::string> PacketListArguments(const std::string& ffprobe, const s
 
 CopySource ParseCopySource(const std::string& report, const std::string& packets);
 
-// With `packets`, the packet list too (a read through the whole file).
-CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
-                           bool packets = true);
+CopySource ProbeCopySource(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout);
+void ReadPackets(const std::string& ffprobe, const ClipInfo& clip, std::chrono::milliseconds timeout,
+                 CopySource* source);
 
 }  // namespace quadroll_cli
