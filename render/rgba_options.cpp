@@ -1,0 +1,126 @@
+#include "render/rgba_options.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "render/alpha_code.h"
+
+namespace quadroll {
+
+namespace {
+
+uint8_t* RowOf(uint8_t* row0, ptrdiff_t step, int32_t rectX, int32_t row) {
+    return row0 + ptrdiff_t{row} * step + ptrdiff_t{rectX} * 4;
+}
+const uint8_t* RowOf(const uint8_t* row0, ptrdiff_t step, int32_t rectX, int32_t row) {
+    return row0 + ptrdiff_t{row} * step + ptrdiff_t{rectX} * 4;
+}
+
+void Grow(std::vector<uint8_t>& buffer, size_t bytes) {
+    if (buffer.size() < bytes) buffer.resize(bytes);
+}
+
+// Scratch for one picture's rectangle rows laid out as the frame lays out
+// its own (same row step), so one row step serves the scratch and the host's
+// output alike: the rectangle's row r at the returned row + r x step, its
+// pixels at columns rectX ...
+uint8_t* ScratchRows(std::vector<uint8_t>& buffer, const RgbaFrame& f) {
+    const size_t step = size_t(f.rowStep < 0 ? -f.rowStep : f.rowStep);
+    Grow(buffer, step * size_t(f.rectHeight));
+    return buffer.data() + (f.rowStep < 0 ? step * size_t(f.rectHeight - 1) : 0);
+}
+
+// The rectangle of `row0`'s picture, each row's pixels in reverse, into
+// scratch rows (ScratchRows).
+void MirrorColumnsInto(const RgbaFrame& f, const uint8_t* row0, uint8_t* scratchRow0) {
+    for (int32_t r = 0; r < f.rectHeight; ++r) {
+        const uint8_t* s = RowOf(row0, f.rowStep, f.rectX, f.rectY + r);
+        uint8_t* d = RowOf(scratchRow0, f.rowStep, f.rectX, r) + ptrdiff_t{f.rectWidth - 1} * 4;
+        for (int32_t c = 0; c < f.rectWidth; ++c, s += 4, d -= 4) std::memcpy(d, s, 4);
+    }
+}
+
+void MirrorColumnsInPlace(const RgbaFrame& f) {
+    for (int32_t r = 0; r < f.rectHeight; ++r) {
+        uint8_t* a = RowOf(f.out, f.rowStep, f.rectX, f.rectY + r);
+        uint8_t* b = a + ptrdiff_t{f.rectWidth - 1} * 4;
+        for (; a < b; a += 4, b -= 4) {
+            uint8_t t[4];
+            std::memcpy(t, a, 4);
+            std::memcpy(a, b, 4);
+            std::memcpy(b, t, 4);
+        }
+    }
+}
+
+// The frame with its rows taken from the rectangle's last row down.
+RgbaFrame RowsMirrored(RgbaFrame f) {
+    const ptrdiff_t last = ptrdiff_t{f.rectY} + f.rectHeight - 1;
+    f.out += last * f.rowStep;
+    f.from += last * f.rowStep;
+    f.to += last * f.rowStep;
+    f.rowStep = -f.rowStep;
+    f.rectY = 0;
+    return f;
+}
+
+void RenderMirrored(const RgbaFrame& frame, float progress, Mirror mirror, std::vector<uint8_t>& from,
+                    std::vector<uint8_t>& to) {
+    RgbaFrame f = frame;
+    if (MirrorsColumns(mirror)) {
+        uint8_t* mirroredFrom = ScratchRows(from, frame);
+        uint8_t* mirroredTo = ScratchRows(to, frame);
+        MirrorColumnsInto(frame, frame.from, mirroredFrom);
+        MirrorColumnsInto(frame, frame.to, mirroredTo);
+        f.out = frame.out + ptrdiff_t{frame.rectY} * frame.rowStep;
+        f.from = mirroredFrom;
+        f.to = mirroredTo;
+        f.rectY = 0;
+    }
+    if (MirrorsRows(mirror)) f = RowsMirrored(f);
+    RenderRgbaFrame(f, progress);
+    if (MirrorsColumns(mirror)) MirrorColumnsInPlace(frame);
+}
+
+// A coded picture (alpha_code.h) of one input's rectangle, in scratch rows.
+void CodeAlphaInto(const RgbaFrame& f, const uint8_t* row0, uint8_t* scratchRow0) {
+    for (int32_t r = 0; r < f.rectHeight; ++r) {
+        const uint8_t* s = RowOf(row0, f.rowStep, f.rectX, f.rectY + r);
+        uint8_t* d = RowOf(scratchRow0, f.rowStep, f.rectX, r);
+        for (int32_t c = 0; c < f.rectWidth; ++c, s += 4, d += 4) {
+            CodeAlpha(s[3], d);
+            d[3] = 0xFF;
+        }
+    }
+}
+
+}  // namespace
+
+void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options, RgbaScratch& scratch) {
+    if (frame.rectWidth <= 0 || frame.rectHeight <= 0) return;
+    if (options.mirror == Mirror::kNone && !options.keepAlpha) {
+        RenderRgbaFrame(frame, progress);
+        return;
+    }
+    RenderMirrored(frame, progress, options.mirror, scratch.from, scratch.to);
+    if (!options.keepAlpha) return;
+
+    RgbaFrame coded = frame;
+    uint8_t* codedOut = ScratchRows(scratch.codedOut, frame);
+    uint8_t* codedFrom = ScratchRows(scratch.codedFrom, frame);
+    uint8_t* codedTo = ScratchRows(scratch.codedTo, frame);
+    CodeAlphaInto(frame, frame.from, codedFrom);
+    CodeAlphaInto(frame, frame.to, codedTo);
+    coded.out = codedOut;
+    coded.from = codedFrom;
+    coded.to = codedTo;
+    coded.rectY = 0;
+    RenderMirrored(coded, progress, options.mirror, scratch.from, scratch.to);
+    for (int32_t r = 0; r < frame.rectHeight; ++r) {
+        const uint8_t* s = RowOf(codedOut, frame.rowStep, frame.rectX, r);
+        uint8_t* d = RowOf(frame.out, frame.rowStep, frame.rectX, frame.rectY + r);
+        for (int32_t c = 0; c < frame.rectWidth; ++c, s += 4, d += 4) d[3] = AlphaOfCode(s);
+    }
+}
+
+}  // namespace quadroll
