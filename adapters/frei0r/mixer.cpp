@@ -19,6 +19,10 @@ constexpr ParamInfo kParams[kParamCount] = {
     {"position", F0R_PARAM_DOUBLE, "Position in the transition: 0 shows the first input, 1 the second"},
     {"vertical", F0R_PARAM_BOOL, "Roll the quarters across rows instead of sideways"},
     {"reverse", F0R_PARAM_BOOL, "Play the roll backwards: the second input unrolls over the first, last quarter first"},
+    {"horizontal mirror", F0R_PARAM_BOOL, "Mirror the roll left and right: it starts from the other side"},
+    {"vertical mirror", F0R_PARAM_BOOL, "Mirror the roll top and bottom: it starts from the other edge"},
+    {"easing", F0R_PARAM_STRING, "How the position moves through the roll: linear, in, out or in-out"},
+    {"keep alpha", F0R_PARAM_BOOL, "Keep the inputs' transparency: each pixel keeps the alpha of the input pixel it shows"},
 };
 
 bool IsOn(double value) { return value >= 0.5; }
@@ -43,8 +47,9 @@ const ParamInfo* FindParam(int index) {
 }
 
 float MixerSettings::Progress() const {
-    // position lies in 0 .. 1 (Set clamps it), so the narrowing is defined.
-    return static_cast<float>(position);
+    // position lies in 0 .. 1 (Set clamps it); linear is its narrowing, as
+    // before the curves existed.
+    return quadroll::EasedProgress(easing, position);
 }
 
 void MixerSettings::Set(int index, const double* value) {
@@ -60,6 +65,15 @@ void MixerSettings::Set(int index, const double* value) {
             break;
         case kParamReverse:
             reverse = IsOn(v);
+            break;
+        case kParamMirrorHorizontal:
+            mirrorHorizontal = IsOn(v);
+            break;
+        case kParamMirrorVertical:
+            mirrorVertical = IsOn(v);
+            break;
+        case kParamKeepAlpha:
+            keepAlpha = IsOn(v);
             break;
         default:
             break;
@@ -78,9 +92,27 @@ void MixerSettings::Get(int index, double* value) const {
         case kParamReverse:
             *value = reverse ? 1.0 : 0.0;
             break;
+        case kParamMirrorHorizontal:
+            *value = mirrorHorizontal ? 1.0 : 0.0;
+            break;
+        case kParamMirrorVertical:
+            *value = mirrorVertical ? 1.0 : 0.0;
+            break;
+        case kParamKeepAlpha:
+            *value = keepAlpha ? 1.0 : 0.0;
+            break;
         default:
             break;
     }
+}
+
+void MixerSettings::SetText(int index, const char* value) {
+    if (value == nullptr || index != kParamEasing) return;
+    if (const auto named = quadroll::EasingNamed(value)) easing = *named;
+}
+
+const char* MixerSettings::GetText(int index) const {
+    return index == kParamEasing ? quadroll::EasingName(easing) : nullptr;
 }
 
 std::unique_ptr<MixerInstance> MixerInstance::Create(uint32_t width, uint32_t height) {
@@ -119,7 +151,17 @@ void MixerInstance::Render(const uint32_t* from, const uint32_t* to, uint32_t* o
     const quadroll::RgbaFrame frame = quadroll::TopDownRgbaFrame(
         reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(from), reinterpret_cast<const uint8_t*>(to),
         static_cast<int32_t>(width_), static_cast<int32_t>(height_), style, settings_.reverse);
-    quadroll::RenderRgbaFrame(frame, settings_.Progress());
+    const quadroll::RgbaOptions options{
+        quadroll::MirrorOf(settings_.mirrorHorizontal, settings_.mirrorVertical), settings_.keepAlpha};
+    if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
+        quadroll::RenderRgbaFrame(frame, settings_.Progress());
+        return;
+    }
+    try {
+        quadroll::RenderRgbaFrameWith(frame, settings_.Progress(), options, scratch_);
+    } catch (const std::bad_alloc&) {
+        // No scratch, no frame: the output is left as it is.
+    }
 }
 
 }  // namespace quadroll_frei0r

@@ -1,5 +1,5 @@
-// mixer.h - one frei0r mixer instance: its three parameters and a frame
-// size; it draws straight into the host's frames.
+// mixer.h - one frei0r mixer instance: its parameters and a frame size; it
+// draws straight into the host's frames.
 //
 // Parameters:
 // Index  name      frei0r type  meaning
@@ -8,9 +8,21 @@
 //                               Stored clamped to 0..1, a NaN as 0.
 //   1    vertical  bool         off: quarters roll sideways; on: across rows
 //   2    reverse   bool         plays the roll backwards, inputs' roles swapped
-// A frei0r bool is a double; 0.5 and above is on (the frei0r convention).
-// Values are read and written through the untyped pointers of the frei0r
-// calls, which point at a double for all three parameters.
+//   3    horizontal mirror  bool  the roll mirrored left and right
+//   4    vertical mirror    bool  the roll mirrored top and bottom
+//   5    easing    string       linear, in, out or in-out (render/easing.h):
+//                               the frame at position p is drawn at e(p);
+//                               another text leaves the easing as it was
+//   6    keep alpha  bool       each output pixel keeps the alpha of the
+//                               input pixel it shows (else alpha 0xFF)
+// Parameters are only ever added at the end: stored MLT and Kdenlive
+// projects address them by index. A frei0r bool is a double; 0.5 and above
+// is on (the frei0r convention). Values are read and written through the
+// untyped pointers of the frei0r calls, which point at a double, or for the
+// string at a char pointer (f0r_param_string).
+//
+// Mirror and keep alpha are drawn as render/rgba_options.h composes them;
+// with both off, a frame is exactly what it was before they existed.
 //
 // Frames: the renderer's 4-byte form (render/rgba_frame.h) draws the roll
 // in the host's output frame from the host's input frames, converting
@@ -18,10 +30,11 @@
 // would hand the module, so the quarters sit where the editor shows them
 // and every frame equals the module's on the converted pictures.
 //
-// Instances: Create allocates the one buffer the instance may use, a frame
-// for an input that is also the output (an in-place host), which is copied
-// there first; Render allocates nothing and keeps nothing from one frame to
-// the next, so a host may ask for frames in any order and repeat them. The settings are what the
+// Instances: Create allocates a frame for an input that is also the output
+// (an in-place host), which is copied there first; Render allocates only the
+// scratch a mirror or kept alpha needs, once, and keeps nothing else from
+// one frame to the next (scratch it cannot get leaves the output as it
+// is), so a host may ask for frames in any order and repeat them. The settings are what the
 // host last set. An instance serves one thread at a time (the frei0r rule);
 // a host that renders in parallel builds one instance per thread.
 //
@@ -34,12 +47,19 @@
 #include <memory>
 #include <vector>
 
+#include "render/easing.h"
+#include "render/rgba_options.h"
+
 namespace quadroll_frei0r {
 
 constexpr int kParamPosition = 0;
 constexpr int kParamVertical = 1;
 constexpr int kParamReverse = 2;
-constexpr int kParamCount = 3;
+constexpr int kParamMirrorHorizontal = 3;
+constexpr int kParamMirrorVertical = 4;
+constexpr int kParamEasing = 5;
+constexpr int kParamKeepAlpha = 6;
+constexpr int kParamCount = 7;
 
 struct ParamInfo {
     const char* name;
@@ -50,17 +70,23 @@ struct ParamInfo {
 // The parameter at index, or nullptr for an index outside 0 .. kParamCount-1.
 const ParamInfo* FindParam(int index);
 
-// What the three parameters say, in the module's terms.
+// What the parameters say, in the module's terms.
 struct MixerSettings {
     double position = 0.0;  // 0 .. 1
     bool vertical = false;
     bool reverse = false;
+    bool mirrorHorizontal = false;
+    bool mirrorVertical = false;
+    quadroll::Easing easing = quadroll::Easing::kLinear;
+    bool keepAlpha = false;
 
-    float Progress() const;        // position as the module's 32-bit progress
+    float Progress() const;        // the eased position as the module's 32-bit progress
 
-    // Unknown indices and null pointers are ignored.
+    // Unknown indices, indices of the other type and null pointers are ignored.
     void Set(int index, const double* value);
     void Get(int index, double* value) const;
+    void SetText(int index, const char* value);
+    const char* GetText(int index) const;  // nullptr for a parameter that is not a string
 };
 
 class MixerInstance {
@@ -73,7 +99,7 @@ public:
 
     // One frame: from (first input) and to (second input) are width x height
     // RGBA frames, top line first; out receives the rendered frame with
-    // alpha 0xFF. Any of the three may be the same buffer. An output that
+    // alpha 0xFF, or with the inputs' alpha when keep alpha is on. Any of the three may be the same buffer. An output that
     // overlaps two different inputs (frames overlapping in part, which no
     // host hands over) is left as it is. With a null pointer among them
     // nothing is read or written. Frames of another size than
@@ -87,6 +113,7 @@ private:
     uint32_t height_;
     MixerSettings settings_;
     std::vector<uint32_t> inPlace_;  // an input that is also the output
+    quadroll::RgbaScratch scratch_;  // for a mirror or kept alpha
 };
 
 }  // namespace quadroll_frei0r

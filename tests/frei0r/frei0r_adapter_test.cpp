@@ -22,7 +22,7 @@ using frei0r_testing::Plugin;
 using frei0r_testing::RenderThroughModule;
 using frei0r_testing::RgbaImage;
 
-constexpr int kPosition = 0, kVertical = 1, kReverse = 2;
+constexpr int kPosition = 0, kVertical = 1, kReverse = 2, kMirrorH = 3, kMirrorV = 4, kEasing = 5, kKeepAlpha = 6;
 constexpr uint32_t kUntouched = 0x12345678u;
 
 // An instance that is destroyed with the test.
@@ -35,6 +35,15 @@ struct Instance {
         double value = -99.0;
         Plugin().get_param_value(handle, &value, index);
         return value;
+    }
+    void SetText(int index, const char* text) const {
+        f0r_param_string value = const_cast<char*>(text);
+        Plugin().set_param_value(handle, &value, index);
+    }
+    std::string GetText(int index) const {
+        f0r_param_string value = nullptr;
+        Plugin().get_param_value(handle, &value, index);
+        return value != nullptr ? value : "(null)";
     }
     RgbaImage Mix(const RgbaImage& a, const RgbaImage& b) const {
         RgbaImage out(a.width, a.height, kUntouched);
@@ -60,7 +69,7 @@ bool SameColour(const RgbaImage& image, const RgbaImage& expected, uint32_t x0, 
     return true;
 }
 
-TEST(Frei0rInfo, DescribesAnRgbaMixerWithThreeParameters) {
+TEST(Frei0rInfo, DescribesAnRgbaMixerWithSevenParameters) {
     f0r_plugin_info_t info{};
     Plugin().get_plugin_info(&info);
     ASSERT_NE(info.name, nullptr);
@@ -72,7 +81,7 @@ TEST(Frei0rInfo, DescribesAnRgbaMixerWithThreeParameters) {
     // The plug-in's own version is the project's, as the package names it.
     EXPECT_EQ(info.major_version, QUADROLL_VERSION_MAJOR);
     EXPECT_EQ(info.minor_version, QUADROLL_VERSION_MINOR);
-    EXPECT_EQ(info.num_params, 3);
+    EXPECT_EQ(info.num_params, 7);
     ASSERT_NE(info.explanation, nullptr);
     EXPECT_NE(std::string(info.explanation).find("quarter"), std::string::npos);
     Plugin().get_plugin_info(nullptr);
@@ -82,8 +91,11 @@ TEST(Frei0rInfo, NamesEachParameterAndIgnoresUnknownIndices) {
     const struct {
         const char* name;
         int type;
-    } expected[] = {{"position", F0R_PARAM_DOUBLE}, {"vertical", F0R_PARAM_BOOL}, {"reverse", F0R_PARAM_BOOL}};
-    for (int i = 0; i < 3; ++i) {
+    } expected[] = {{"position", F0R_PARAM_DOUBLE},         {"vertical", F0R_PARAM_BOOL},
+                    {"reverse", F0R_PARAM_BOOL},            {"horizontal mirror", F0R_PARAM_BOOL},
+                    {"vertical mirror", F0R_PARAM_BOOL},    {"easing", F0R_PARAM_STRING},
+                    {"keep alpha", F0R_PARAM_BOOL}};
+    for (int i = 0; i < 7; ++i) {
         f0r_param_info_t info{};
         Plugin().get_param_info(&info, i);
         EXPECT_STREQ(info.name, expected[i].name);
@@ -91,7 +103,7 @@ TEST(Frei0rInfo, NamesEachParameterAndIgnoresUnknownIndices) {
         ASSERT_NE(info.explanation, nullptr);
         EXPECT_GT(std::strlen(info.explanation), 0u);
     }
-    for (int index : {-1, 3, 1000}) {
+    for (int index : {-1, 7, 1000}) {
         f0r_param_info_t info{"untouched", 77, nullptr};
         Plugin().get_param_info(&info, index);
         EXPECT_STREQ(info.name, "untouched");
@@ -148,14 +160,14 @@ TEST(Frei0rParams, CarelessCallsChangeNothing) {
     Instance instance(8, 6);
     instance.Set(kPosition, 0.4);
     instance.Set(-1, 1.0);
-    instance.Set(3, 1.0);
+    instance.Set(7, 1.0);
     Plugin().set_param_value(instance.handle, nullptr, kPosition);
     Plugin().get_param_value(instance.handle, nullptr, kPosition);
     EXPECT_EQ(instance.Get(kPosition), 0.4);
     EXPECT_EQ(instance.Get(kVertical), 0.0);
     EXPECT_EQ(instance.Get(kReverse), 0.0);
     double untouched = -7.0;
-    Plugin().get_param_value(instance.handle, &untouched, 3);
+    Plugin().get_param_value(instance.handle, &untouched, 7);
     EXPECT_EQ(untouched, -7.0);
     double value = 1.0;
     Plugin().set_param_value(nullptr, &value, kPosition);
@@ -336,5 +348,147 @@ TEST(Frei0rCareless, SizesBeyondThe32BitPictureGiveNoInstance) {
     EXPECT_EQ(Plugin().construct(0xFFFFFFFFu, 1), nullptr);
     EXPECT_EQ(Plugin().construct(1, 0xFFFFFFFFu), nullptr);
 }
+
+
+// The options appended after the first three, each against what it is
+// defined as, drawn through the module: the easing is the module at e(p);
+// a mirror is the mirrored module frame of the mirrored inputs; kept alpha
+// is the alpha of the input whose pixel is shown, told apart by drawing a
+// white FROM and a grey TO through the module.
+namespace options {
+
+RgbaImage Mirrored(const RgbaImage& image, bool columns, bool rows) {
+    RgbaImage out(image.width, image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            out.pixels[size_t{y} * image.width + x] =
+                image.pixels[size_t{rows ? image.height - 1 - y : y} * image.width + (columns ? image.width - 1 - x : x)];
+    return out;
+}
+
+TEST(Frei0rOptions, EasingTextsReadBackAndAnUnknownOneChangesNothing) {
+    Instance instance(8, 6);
+    EXPECT_EQ(instance.GetText(kEasing), "linear");
+    for (const char* name : {"in", "out", "in-out", "linear"}) {
+        instance.SetText(kEasing, name);
+        EXPECT_EQ(instance.GetText(kEasing), name);
+    }
+    instance.SetText(kEasing, "out");
+    for (const char* wrong : {"", "Out", "ease-in", "in-out "}) instance.SetText(kEasing, wrong);
+    Plugin().set_param_value(instance.handle, nullptr, kEasing);
+    EXPECT_EQ(instance.GetText(kEasing), "out");
+}
+
+struct OptionCase {
+    uint32_t width, height;
+    bool vertical, reverse;
+};
+const OptionCase kOptionCases[] = {{16, 10, false, false}, {15, 9, true, false}, {7, 12, false, true}, {33, 17, true, true}};
+const double kPositions[] = {0.05, 0.2, 0.3, 0.45, 0.6, 0.7, 0.85, 0.95};
+
+TEST(Frei0rOptions, EasedFramesAreTheModuleAtTheEasedProgress) {
+    const struct {
+        const char* name;
+        double (*curve)(double);
+    } curves[] = {{"in", [](double t) { return t * t; }},
+                  {"out", [](double t) { return t * (2.0 - t); }},
+                  {"in-out", [](double t) { return (t * t) * (3.0 - 2.0 * t); }}};
+    for (const OptionCase& c : kOptionCases) {
+        const RgbaImage a = MakePicture(0, c.width, c.height, true), b = MakePicture(1, c.width, c.height, true);
+        Instance instance(c.width, c.height);
+        instance.Set(kVertical, c.vertical);
+        instance.Set(kReverse, c.reverse);
+        for (const auto& curve : curves) {
+            instance.SetText(kEasing, curve.name);
+            for (double p : kPositions) {
+                SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << curve.name << " " << p);
+                instance.Set(kPosition, p);
+                const float eased = static_cast<float>(curve.curve(p));
+                ASSERT_NE(eased, static_cast<float>(p));
+                const RgbaImage want = RenderThroughModule(a, b, eased, c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL,
+                                                           c.reverse ? EFFECT_OPTION_REVERSE : 0);
+                ASSERT_EQ(instance.Mix(a, b).pixels, want.pixels);
+            }
+        }
+    }
+}
+
+TEST(Frei0rOptions, MirroredFramesAreTheMirroredModuleFramesOfMirroredInputs) {
+    for (const OptionCase& c : kOptionCases) {
+        const RgbaImage a = MakePicture(0, c.width, c.height, true), b = MakePicture(1, c.width, c.height, true);
+        Instance instance(c.width, c.height);
+        instance.Set(kVertical, c.vertical);
+        instance.Set(kReverse, c.reverse);
+        for (int m = 1; m < 4; ++m) {
+            const bool columns = (m & 1) != 0, rows = (m & 2) != 0;
+            instance.Set(kMirrorH, columns);
+            instance.Set(kMirrorV, rows);
+            for (double p : kPositions) {
+                SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " mirror " << m << " " << p);
+                instance.Set(kPosition, p);
+                const RgbaImage want = Mirrored(
+                    RenderThroughModule(Mirrored(a, columns, rows), Mirrored(b, columns, rows), static_cast<float>(p),
+                                        c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL,
+                                        c.reverse ? EFFECT_OPTION_REVERSE : 0),
+                    columns, rows);
+                ASSERT_EQ(instance.Mix(a, b).pixels, want.pixels);
+            }
+        }
+    }
+}
+
+TEST(Frei0rOptions, KeptAlphaIsTheShownInputsAlpha) {
+    for (const OptionCase& c : kOptionCases) {
+        RgbaImage a = MakePicture(0, c.width, c.height, true), b = MakePicture(1, c.width, c.height, true);
+        const RgbaImage white(c.width, c.height, 0xFFFFFFFFu), grey(c.width, c.height, 0xFF808080u);
+        Instance instance(c.width, c.height);
+        instance.Set(kVertical, c.vertical);
+        instance.Set(kReverse, c.reverse);
+        instance.Set(kKeepAlpha, 1.0);
+        // One alpha per input, so the alpha tells the input apart.
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x) a.At(x, y, 3) = 0x40, b.At(x, y, 3) = 0xC0;
+        for (double p : kPositions) {
+            SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << p);
+            instance.Set(kPosition, p);
+            const uint32_t flags = c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
+            const uint8_t options = c.reverse ? EFFECT_OPTION_REVERSE : 0;
+            RgbaImage want = RenderThroughModule(a, b, static_cast<float>(p), flags, options);
+            const RgbaImage which = RenderThroughModule(white, grey, static_cast<float>(p), flags, options);
+            int fromPixels = 0, toPixels = 0;
+            for (uint32_t y = 0; y < c.height; ++y) {
+                for (uint32_t x = 0; x < c.width; ++x) {
+                    const bool fromShown = which.At(x, y, 0) >= 192;
+                    want.At(x, y, 3) = fromShown ? 0x40 : 0xC0;
+                    (fromShown ? fromPixels : toPixels) += 1;
+                }
+            }
+            EXPECT_GT(fromPixels, 0);
+            EXPECT_GT(toPixels, 0);
+            ASSERT_EQ(instance.Mix(a, b).pixels, want.pixels);
+        }
+    }
+}
+
+TEST(Frei0rOptions, AllOffIsTheFrameOfBefore) {
+    // Switched on and off again, every option leaves the plain module frame.
+    const RgbaImage a = MakePicture(0, 21, 13, true), b = MakePicture(1, 21, 13, true);
+    Instance instance(21, 13);
+    instance.Set(kMirrorH, 1.0);
+    instance.Set(kMirrorV, 1.0);
+    instance.Set(kKeepAlpha, 1.0);
+    instance.SetText(kEasing, "in-out");
+    (void)instance.Mix(a, b);
+    instance.Set(kMirrorH, 0.0);
+    instance.Set(kMirrorV, 0.0);
+    instance.Set(kKeepAlpha, 0.0);
+    instance.SetText(kEasing, "linear");
+    for (double p : kPositions) {
+        instance.Set(kPosition, p);
+        ASSERT_EQ(instance.Mix(a, b).pixels, RenderThroughModule(a, b, static_cast<float>(p), EFFECT_FLAG_HORIZONTAL, 0).pixels);
+    }
+}
+
+}  // namespace options
 
 }  // namespace

@@ -66,11 +66,16 @@ struct ExpectedParam {
     const char* min;  // "(none)": no such attribute
     const char* max;
     double f0rDefault;  // the plug-in's value in a new instance
+    const char* f0rDefaultText = nullptr;  // the same for a string parameter
 };
 const ExpectedParam kExpected[] = {
     {"position", F0R_PARAM_DOUBLE, "switch", "0=0;-1=1", "0=0;-1=1", "0=1;-1=0", 0.0},
     {"vertical", F0R_PARAM_BOOL, "bool", "0", "(none)", "(none)", 0.0},
     {"reverse", F0R_PARAM_BOOL, "bool", "0", "(none)", "(none)", 0.0},
+    {"horizontal mirror", F0R_PARAM_BOOL, "bool", "0", "(none)", "(none)", 0.0},
+    {"vertical mirror", F0R_PARAM_BOOL, "bool", "0", "(none)", "(none)", 0.0},
+    {"easing", F0R_PARAM_STRING, "list", "linear", "(none)", "(none)", 0.0, "linear"},
+    {"keep alpha", F0R_PARAM_BOOL, "bool", "0", "(none)", "(none)", 0.0},
 };
 
 struct DocDeleter {
@@ -114,9 +119,18 @@ TEST(KdenliveDescriptor, MatchesThePlugin) {
         Plugin().get_param_info(&p, static_cast<int>(i));
         EXPECT_STREQ(p.name, want.f0rName);
         EXPECT_EQ(p.type, want.f0rType);
-        double value = -1;
-        Plugin().get_param_value(instance, &value, static_cast<int>(i));
-        EXPECT_EQ(value, want.f0rDefault);
+        if (want.f0rType == F0R_PARAM_STRING) {
+            f0r_param_string text = nullptr;
+            Plugin().get_param_value(instance, &text, static_cast<int>(i));
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, want.f0rDefaultText);
+            // A list offers exactly the words the plug-in takes.
+            EXPECT_EQ(Attribute(params[i], "paramlist"), "linear;in;out;in-out");
+        } else {
+            double value = -1;
+            Plugin().get_param_value(instance, &value, static_cast<int>(i));
+            EXPECT_EQ(value, want.f0rDefault);
+        }
 
         EXPECT_EQ(Attribute(params[i], "name"), std::to_string(i));
         EXPECT_EQ(Attribute(params[i], "type"), want.kdenliveType);
