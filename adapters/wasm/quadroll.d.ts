@@ -29,7 +29,21 @@ export interface RollOptions {
   reverse?: boolean;
   /** Only this part rolls; outside it the frame shows `from`. Default: the whole picture. */
   rect?: Rect;
+  /**
+   * How progress moves: 'linear' (default) draws at `progress`; 'in' at
+   * p*p, 'out' at p*(2-p), 'in-out' at (p*p)*(3-2p), computed in doubles
+   * and rounded once to a 32-bit float, bit for bit as the plug-in does.
+   */
+  easing?: Easing;
 }
+
+export type Easing = 'linear' | 'in' | 'out' | 'in-out';
+/** The four easing names. */
+export const EASINGS: readonly Easing[];
+/** The progress drawn at position `t` (0 .. 1, clamped) with `easing`; throws RangeError for an unknown name. */
+export function easedProgress(easing: Easing, t: number): number;
+/** The eased progress of frame `index` of `count` evenly spaced frames (first 0, last 1). */
+export function easedFrameProgress(easing: Easing, index: number, count: number): number;
 
 /** The largest side, and the most pixels, a picture may have. */
 export const MAX_SIDE: number;

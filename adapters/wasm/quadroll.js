@@ -7,7 +7,8 @@
 // the frame's alpha is 255 inside the rectangle, and outside it the frame
 // is the first picture, alpha included.
 // Progress runs from 0 (the first picture) to 1 (the second) and reaches
-// the module as a 32-bit float, as the editor hands it. A rectangle is
+// the module as a 32-bit float, as the editor hands it; with an easing
+// curve (easing.js) the frame is drawn at the eased position. A rectangle is
 // { x, y, width, height } counted from the top-left corner in pixels, as
 // quadroll render --rect takes it; outside it a frame shows the first
 // picture. Bad arguments throw TypeError or RangeError; the module itself
@@ -15,6 +16,10 @@
 //
 // The module is loaded once, when this file is imported (top-level await):
 // from the file beside it in node, by fetch in a browser.
+
+import { easedProgress, easedFrameProgress, EASINGS } from './easing.js';
+
+export { easedProgress, easedFrameProgress, EASINGS };
 
 const wasmUrl = new URL('./quadroll.wasm', import.meta.url);
 
@@ -124,8 +129,11 @@ export class Transition {
     if (which === 'from') this.underneath = false;
   }
 
-  /** style 'horizontal' | 'vertical', reverse, rect (see the file's head). */
-  setOptions({ style, reverse = false, rect } = {}) {
+  /** style 'horizontal' | 'vertical', reverse, rect (see the file's head), easing (easing.js). */
+  setOptions({ style, reverse = false, rect, easing = 'linear' } = {}) {
+    if (!EASINGS.includes(easing))
+      throw new RangeError(`quadroll: easing must be one of ${EASINGS.join(', ')}, not ${easing}`);
+    this.easing = easing;
     this.flags = flagsOf(style);
     this.options = reverse ? EFFECT_OPTION_REVERSE : 0;
     this.rect = rectangleOf(rect, this.width, this.height);
@@ -143,8 +151,11 @@ export class Transition {
       this.underneath = true;
     }
     const r = this.rect;
+    // Linear hands progress over as it always has; a curve draws the frame
+    // at the eased position.
+    const drawn = this.easing === 'linear' ? progress : easedProgress(this.easing, progress);
     wasm.quadroll_render_rgba(this.out, this.from, this.to, this.width, this.height, this.flags, this.options,
-      progress, r.x, r.y, r.width, r.height);
+      drawn, r.x, r.y, r.width, r.height);
     return {
       width: this.width,
       height: this.height,
