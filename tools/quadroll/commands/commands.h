@@ -37,6 +37,9 @@ struct RenderOptions {
     std::optional<double> at;
     int columns = 0;  // 0: about square
     bool force = false;  // past kMaxJobPixels
+    std::string fit = "cover";  // or "contain"
+    std::optional<std::string> pad_colour;  // contain: what fills the rest (default black)
+    bool alpha = false;  // keep the pictures' alpha in the output
 };
 
 struct DemoOptions {

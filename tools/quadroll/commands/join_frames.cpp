@@ -26,7 +26,7 @@ void StreamJoinFrames(FrameWork& work, ClipDecoder& first, ClipDecoder& second, 
         work.converter->ToHost(a, &from);
         work.converter->ToHost(b, &to);
         clock.Charge(&clock.layout);
-        const HostPicture& frame = work.roll->Frame(from, to, FrameProgress(i, transition));
+        const HostPicture& frame = work.roll->Frame(from, to, FrameProgress(i, transition, work.roll->settings().easing));
         clock.Charge(&clock.roll);
         work.converter->ToRaw(frame, raw.data());
         if (work.pixels == RawPixels::kYuv420p) KeepUnrolledSamples(from, a, to, b, frame, raw.data());

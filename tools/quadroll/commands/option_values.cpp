@@ -169,10 +169,37 @@ void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {
                       "Progress as lines on stderr (frames done of frames planned), also without a terminal");
 }
 
+std::string ColourRefusal(const std::string& text, uint8_t rgb[3]) {
+    const std::string refusal = "colour " + text + " is not #RRGGBB, black or white, like #202020";
+    if (text == "black" || text == "white") {
+        rgb[0] = rgb[1] = rgb[2] = text == "black" ? 0 : 255;
+        return std::string();
+    }
+    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() != 6) return refusal;
+    for (int i = 0; i < 3; ++i) {
+        int value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = hex[static_cast<size_t>(2 * i + k)];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return refusal;
+            value = value * 16 + digit;
+        }
+        rgb[i] = static_cast<uint8_t>(value);
+    }
+    return std::string();
+}
+
 TransitionSettings RollOptions::Settings() const {
     TransitionSettings settings;
     settings.style = style == "vertical" ? Style::kVertical : Style::kHorizontal;
     settings.reverse = reverse;
+    // The parser let only the names through.
+    settings.mirror = quadroll::MirrorNamed(mirror).value_or(quadroll::Mirror::kNone);
+    settings.easing = quadroll::EasingNamed(easing).value_or(quadroll::Easing::kLinear);
     if (rect) {
         settings.whole_picture = false;
         settings.rect = *rect;
@@ -184,6 +211,14 @@ void AddRollOptions(CLI::App* command, RollOptions* roll) {
     command->add_option("--style", roll->style, "horizontal (default) or vertical")
         ->check(OneOf({"horizontal", "vertical"}));
     command->add_flag("--reverse", roll->reverse, "Play backwards, the pictures' roles exchanged");
+    command->add_option("--mirror", roll->mirror,
+                        "none (default), horizontal, vertical or both: the roll mirrored, so it starts from "
+                        "another corner")
+        ->check(OneOf({"none", "horizontal", "vertical", "both"}));
+    command->add_option("--easing", roll->easing,
+                        "linear (default), in, out or in-out: frame i of n is drawn at progress e(i/(n-1)), "
+                        "e(t) = t, t*t, t*(2-t) or t*t*(3-2t)")
+        ->check(OneOf({"linear", "in", "out", "in-out"}));
     AddRectOption(command, "--rect", &roll->rect, "Roll only X,Y,W,H (pixels, from the top left)");
 }
 

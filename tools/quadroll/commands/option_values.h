@@ -31,6 +31,8 @@ std::string SizeRefusal(const std::string& text, Size* out);
 std::string RectRefusal(const std::string& text, Rect* out);
 std::string RateRefusal(const std::string& text, double lo, double hi, Rate* out);
 std::string NumberRefusal(const std::string& text, double lo, double hi, const std::string& unit);
+// A colour as #RRGGBB or RRGGBB (hex), black or white.
+std::string ColourRefusal(const std::string& text, uint8_t rgb[3]);
 
 // Validators: a finite number from lo to hi ("seconds", "frames", ""), one
 // of a list of words.
@@ -56,10 +58,12 @@ struct CommonOptions {
 };
 void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes);
 
-// --style and --reverse, and --rect when given.
+// --style, --reverse, --mirror and --easing, and --rect when given.
 struct RollOptions {
     std::string style = "horizontal";
     bool reverse = false;
+    std::string mirror = "none";
+    std::string easing = "linear";
     std::optional<Rect> rect;
     TransitionSettings Settings() const;
 };

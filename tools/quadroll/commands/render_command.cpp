@@ -77,8 +77,12 @@ Jobs of more than 10 Gpixels (frames x width x height) need --force.
 A file name that starts with '-' goes after --:
   quadroll render -o out.gif -- -from.png to.png
 Inputs: PNG, JPEG or BMP, told apart by their contents. TO is fitted to
-FROM's size (or both to --size): scaled to cover it and cropped evenly.
-Outside --rect a frame shows FROM.)";
+FROM's size (or both to --size): scaled to cover it and cropped evenly, or
+with --fit contain scaled to fit inside it and padded with --pad-colour
+(transparent with --alpha). Outside --rect a frame shows FROM.
+--alpha keeps the pictures' transparency (a PNG's alpha): each pixel shows
+the alpha of the source pixel it shows; for PNG outputs (one frame or a
+sequence) only.)";
 
 }  // namespace
 
@@ -100,6 +104,18 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
     at->excludes(frames)->excludes(duration);
     command->add_option("--columns", o->columns, "Contact sheet: pictures per row")->check(Within(1, 100, "columns"));
     command->add_flag("--force", o->force, "Start a job of more than 10 Gpixels");
+    command->add_option("--fit", o->fit, "cover (default): scale and crop to fill; contain: scale to fit inside, pad")
+        ->check(OneOf({"cover", "contain"}));
+    command
+        ->add_option("--pad-colour", o->pad_colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                uint8_t rgb[3];
+                return ColourRefusal(text, rgb);
+            },
+            "COLOUR"));
+    command->add_flag("--alpha", o->alpha,
+                      "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG outputs)");
     AddCommonOptions(command, &o->common, true);
     command->footer(kRenderExamples);
     command->callback([o, run] { *run = [o] { return RunRender(*o); }; });
@@ -113,27 +129,49 @@ int RunRender(const RenderOptions& o) {
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
 
+    if (o.alpha && form != OutputForm::kSinglePng && form != OutputForm::kSequence)
+        throw UsageError("--alpha: only PNG outputs (NAME.png with --at, or a numbered sequence) keep alpha");
+    if (o.pad_colour && o.fit != "contain") throw UsageError("--pad-colour: only --fit contain pads");
+    Padding pad;
+    if (o.pad_colour) ColourRefusal(*o.pad_colour, pad.rgb);
+    pad.transparent = o.alpha;
+
     std::optional<Size> size = o.size;
-    const TransitionSettings settings = o.roll.Settings();
+    TransitionSettings settings = o.roll.Settings();
+    settings.keep_alpha = o.alpha;
 
     RequireOutputFolder(o.output);  // before any work: a mistyped folder is no new folder
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
+    if (!o.alpha) {
+        // Without --alpha every picture is drawn as it always was: opaque.
+        from.alpha.clear();
+        to.alpha.clear();
+    }
     const bool asked = size.has_value();
     if (!size) size = Size{from.width, from.height};
     std::string note;  // said once the output is there
     if (form == OutputForm::kVideo) size = EvenSize(choice, *size, asked, &note);
     if (!settings.whole_picture) CheckRect(settings.rect, size->width, size->height);
     CheckJobSize(frames, size->width, size->height, form, o.force);
-    from = FitImage(from, size->width, size->height);
-    to = FitImage(to, size->width, size->height);
+    if (o.fit == "contain") {
+        from = FitImageInside(from, size->width, size->height, pad);
+        to = FitImageInside(to, size->width, size->height, pad);
+    } else {
+        from = FitImage(from, size->width, size->height);
+        to = FitImage(to, size->width, size->height);
+    }
 
     PluginModule module(o.common.plugin.empty() ? DefaultModulePath() : o.common.plugin);
     Transition transition(module, from, to, settings);
 
     switch (form) {
         case OutputForm::kSinglePng:
-            WritePng(transition.FrameImage(static_cast<float>(*o.at)), o.output);
+            // --at is a position along the transition, eased like every frame.
+            WritePng(transition.FrameImage(settings.easing == quadroll::Easing::kLinear
+                                               ? static_cast<float>(*o.at)
+                                               : quadroll::EasedProgress(settings.easing, *o.at)),
+                     o.output);
             break;
         case OutputForm::kSequence:
             WriteSequence(transition, o.output, frames, o.common.quiet, o.common.progress);
@@ -142,12 +180,12 @@ int RunRender(const RenderOptions& o) {
             int32_t columns = o.columns > 0 ? o.columns
                                             : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(frames))));
             CheckSheetSize("-o " + o.output, size->width, size->height, frames, columns, 1);
-            SheetBlock block = RenderSheetBlock(FrameRun{&transition, EvenProgress(frames)}, "");
+            SheetBlock block = RenderSheetBlock(FrameRun{&transition, EvenProgress(frames, settings.easing)}, "");
             WritePng(ComposeSheet({block}, columns), o.output);
             break;
         }
         case OutputForm::kVideo:
-            WriteVideo({FrameRun{&transition, EvenProgress(frames)}}, o.output, choice,
+            WriteVideo({FrameRun{&transition, EvenProgress(frames, settings.easing)}}, o.output, choice,
                        EncodeSettings{o.common.ffmpeg, o.fps.value_or(Rate{25, 1}).Text(), o.common.quiet,
                                       std::chrono::seconds(o.common.ffmpeg_timeout), o.common.progress});
             break;

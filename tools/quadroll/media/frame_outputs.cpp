@@ -61,9 +61,9 @@ std::string SequencePath(const std::string& pattern, int32_t index) {
     return name.data();
 }
 
-std::vector<float> EvenProgress(int32_t count) {
+std::vector<float> EvenProgress(int32_t count, quadroll::Easing easing) {
     std::vector<float> progress;
-    for (int32_t i = 0; i < count; ++i) progress.push_back(FrameProgress(i, count));
+    for (int32_t i = 0; i < count; ++i) progress.push_back(FrameProgress(i, count, easing));
     return progress;
 }
 
@@ -75,7 +75,7 @@ void WriteSequence(Transition& transition, const std::string& pattern, int32_t f
     ProgressBar bar("rendering", frames, quiet, progress);
     for (int32_t i = 0; i < frames; ++i) {
         const std::string frameName = SequencePath(name, i);
-        staging.WriteFile(frameName, EncodePng(transition.FrameImage(FrameProgress(i, frames)), SequencePath(pattern, i)));
+        staging.WriteFile(frameName, EncodePng(transition.FrameImage(FrameProgress(i, frames, transition.settings().easing)), SequencePath(pattern, i)));
         moves.emplace_back(frameName, folder.empty() ? frameName : folder + "/" + frameName);
         bar.Step(i + 1);
     }

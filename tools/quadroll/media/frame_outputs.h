@@ -46,6 +46,7 @@ struct EncodeSettings {
     bool progress = false;  // --progress: progress lines on stderr
 };
 
+// Frame i is drawn at FrameProgress(i, frames, the transition's easing).
 void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet,
                    bool progress = false);
 // Frames of the program's own pictures, tagged as colour.h says.
@@ -53,7 +54,7 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, cons
                 const EncodeSettings& settings);
 SheetBlock RenderSheetBlock(const FrameRun& run, const std::string& title);
 
-// `count` evenly spaced progress values, first 0, last 1.
-std::vector<float> EvenProgress(int32_t count);
+// `count` evenly spaced progress values, first 0, last 1, eased.
+std::vector<float> EvenProgress(int32_t count, quadroll::Easing easing = quadroll::Easing::kLinear);
 
 }  // namespace quadroll_cli

@@ -5,7 +5,10 @@
 // unreadable, not a picture, broken, or of a size outside picture_limits.h.
 // FitImage (stb_image_resize) scales a picture to cover width x height
 // without distortion and crops the overflow evenly from both sides;
-// CoverCrop is the part it keeps.
+// CoverCrop is the part it keeps. FitImageInside scales it to fit inside
+// width x height instead (ContainBox is where it goes) and pads the rest;
+// a picture that already fits is not scaled at all. Both scale a picture
+// with alpha as RGBA and keep its alpha.
 // WritePng (stb_image_write, which reads only our own pixels) writes through
 // an OutputFile: whole or not at all.
 #pragma once
@@ -31,8 +34,19 @@ struct CropBox {
 // of target_width x target_height (at least one pixel a side).
 CropBox CoverCrop(int32_t width, int32_t height, int64_t target_width, int64_t target_height);
 
+// The centred part of target_width x target_height with the aspect of a
+// width x height picture, as large as fits (at least one pixel a side).
+CropBox ContainBox(int32_t width, int32_t height, int32_t target_width, int32_t target_height);
+
+// What fills the part of the frame a contained picture leaves.
+struct Padding {
+    uint8_t rgb[3] = {0, 0, 0};
+    bool transparent = false;  // alpha 0 there (the output then has alpha)
+};
+
 Image LoadImage(const std::string& path);
 Image FitImage(const Image& image, int32_t width, int32_t height);
+Image FitImageInside(const Image& image, int32_t width, int32_t height, const Padding& pad);
 void WritePng(const Image& image, const std::string& path);
 // The PNG bytes of `image`; `what` names it in errors.
 std::vector<uint8_t> EncodePng(const Image& image, const std::string& what);

@@ -1,7 +1,8 @@
 // picture.h - the two picture forms the program handles.
 //
 // Image: what files hold and people look at. Top line first, rows packed,
-// 3 bytes per pixel in R, G, B order.
+// 3 bytes per pixel in R, G, B order; the alpha, where a picture has one,
+// beside it, one byte per pixel (straight, not premultiplied).
 // HostPicture: what the editor hands the module. Bottom-up buffer rows of
 // 3-byte B, G, R pixels, each row padded to a multiple of 4 bytes
 // (stride PICTURE_STRIDE in host/quadroll_plugin.h), so buffer row 0 is the bottom line of
@@ -24,6 +25,7 @@ struct Image {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> rgb;  // width * height * 3
+    std::vector<uint8_t> alpha;  // width * height, or empty: opaque
 
     Image() = default;
     Image(int32_t w, int32_t h) : width(w), height(h), rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {}

@@ -11,7 +11,9 @@
 // Anything else is refused, by name when the signature is a known other
 // format ("a GIF picture; ..."). Every reader checks the declared size
 // against picture_limits.h before it decodes any pixel and refuses a file
-// that ends early. The result is RGB, top line first; alpha is dropped.
+// that ends early. The result is RGB, top line first; a PNG's alpha (its
+// alpha channel or transparent colour) is kept beside it, every other alpha
+// is dropped.
 // Errors throw Failure "NAME: ..." (exit code 1), NAME being source.name().
 #pragma once
 

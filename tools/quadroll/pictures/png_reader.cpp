@@ -23,6 +23,7 @@ struct Reader {
     std::string error;  // the first error; libpng's text or ours
     Image image;
     std::vector<png_bytep> rows;
+    std::vector<uint8_t> rgba;  // a picture with alpha, before it is split
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -74,20 +75,37 @@ bool Decode(Reader* reader, png_structp png, png_infop info) {
         reader->error = "truncated file (too short for its picture size)";
         return false;
     }
+    // An alpha channel, or a transparent colour (tRNS), is kept beside the
+    // colour; the colour bytes are the same either way.
+    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                       png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);
     png_set_strip_16(png);
-    png_set_strip_alpha(png);
+    if (!alpha) png_set_strip_alpha(png);
     png_set_gray_to_rgb(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 3) {
+    const size_t channels = alpha ? 4 : 3;
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * channels) {
         reader->error = "unexpected pixel layout after conversion";
         return false;
     }
     reader->image = Image(static_cast<int32_t>(width), static_cast<int32_t>(height));
     reader->rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) reader->rows[y] = reader->image.Pixel(0, static_cast<int32_t>(y));
+    if (alpha) reader->rgba.resize(size_t{width} * height * 4);
+    for (png_uint_32 y = 0; y < height; ++y)
+        reader->rows[y] = alpha ? reader->rgba.data() + size_t{y} * width * 4
+                                : reader->image.Pixel(0, static_cast<int32_t>(y));
     png_read_image(png, reader->rows.data());
+    if (alpha) {
+        Image& image = reader->image;
+        image.alpha.resize(size_t{width} * height);
+        for (size_t i = 0; i < image.alpha.size(); ++i) {
+            std::memcpy(&image.rgb[3 * i], &reader->rgba[4 * i], 3);
+            image.alpha[i] = reader->rgba[4 * i + 3];
+        }
+        reader->rgba = {};
+    }
     return true;
 }
 
