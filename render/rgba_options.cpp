@@ -32,23 +32,32 @@ uint8_t* ScratchRows(std::vector<uint8_t>& buffer, const RgbaFrame& f) {
 
 // The rectangle of `row0`'s picture, each row's pixels in reverse, into
 // scratch rows (ScratchRows).
+// Pixels move as whole 32-bit words, indexed plainly, so the compiler can
+// turn the reversals into vector shuffles.
+inline uint32_t Load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 void MirrorColumnsInto(const RgbaFrame& f, const uint8_t* row0, uint8_t* scratchRow0) {
+    const ptrdiff_t n = f.rectWidth;
     for (int32_t r = 0; r < f.rectHeight; ++r) {
         const uint8_t* s = RowOf(row0, f.rowStep, f.rectX, f.rectY + r);
-        uint8_t* d = RowOf(scratchRow0, f.rowStep, f.rectX, r) + ptrdiff_t{f.rectWidth - 1} * 4;
-        for (int32_t c = 0; c < f.rectWidth; ++c, s += 4, d -= 4) std::memcpy(d, s, 4);
+        uint8_t* d = RowOf(scratchRow0, f.rowStep, f.rectX, r);
+        for (ptrdiff_t c = 0; c < n; ++c) Store(d + 4 * (n - 1 - c), Load(s + 4 * c));
     }
 }
 
 void MirrorColumnsInPlace(const RgbaFrame& f) {
+    const ptrdiff_t n = f.rectWidth;
     for (int32_t r = 0; r < f.rectHeight; ++r) {
-        uint8_t* a = RowOf(f.out, f.rowStep, f.rectX, f.rectY + r);
-        uint8_t* b = a + ptrdiff_t{f.rectWidth - 1} * 4;
-        for (; a < b; a += 4, b -= 4) {
-            uint8_t t[4];
-            std::memcpy(t, a, 4);
-            std::memcpy(a, b, 4);
-            std::memcpy(b, t, 4);
+        uint8_t* row = RowOf(f.out, f.rowStep, f.rectX, f.rectY + r);
+        for (ptrdiff_t c = 0; c < n / 2; ++c) {
+            const uint32_t a = Load(row + 4 * c), b = Load(row + 4 * (n - 1 - c));
+            Store(row + 4 * c, b);
+            Store(row + 4 * (n - 1 - c), a);
         }
     }
 }
