@@ -23,7 +23,7 @@ const uint8_t* WithStride(const RgbaPlane& plane, ptrdiff_t stride, int32_t widt
 }  // namespace
 
 void CpuFrame::Draw(const RgbaPlane& a, const RgbaPlane& b, const RgbaPlane& out, int32_t width, int32_t height,
-                    bool vertical, bool reverse, float progress) {
+                    bool vertical, bool reverse, float progress, const quadroll::RgbaOptions& options) {
     if (width <= 0 || height <= 0) return;
     const ptrdiff_t stride = out.stride;
     const uint8_t* from = WithStride(a, stride, width, height, packedA_);
@@ -41,7 +41,7 @@ void CpuFrame::Draw(const RgbaPlane& a, const RgbaPlane& b, const RgbaPlane& out
                                     height,
                                     vertical ? quadroll::RollStyle::kVertical : quadroll::RollStyle::kHorizontal,
                                     reverse};
-    quadroll::RenderRgbaFrame(frame, progress);
+    quadroll::RenderRgbaFrameWith(frame, progress, options, scratch_);
 }
 
 }  // namespace quadroll_obs

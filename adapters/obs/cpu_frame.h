@@ -4,7 +4,9 @@
 // headers.
 //
 // The colour bytes are the module's on the bottom-up picture the two
-// convert to; every output alpha byte is 0xFF. Strides are bytes from one
+// convert to; every output alpha byte is 0xFF. With options
+// (render/rgba_options.h) the frame is mirrored, or keeps the alpha of the
+// pixel each output pixel shows, as that file composes them. Strides are bytes from one
 // row to the next (a mapped stage surface's line size); pictures whose
 // strides differ from the output's are packed into a buffer first.
 #pragma once
@@ -12,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "render/rgba_options.h"
 
 namespace quadroll_obs {
 
@@ -23,10 +27,11 @@ struct RgbaPlane {
 class CpuFrame {
   public:
     void Draw(const RgbaPlane& a, const RgbaPlane& b, const RgbaPlane& out, int32_t width, int32_t height,
-              bool vertical, bool reverse, float progress);
+              bool vertical, bool reverse, float progress, const quadroll::RgbaOptions& options = {});
 
   private:
     std::vector<uint8_t> packedA_, packedB_;
+    quadroll::RgbaScratch scratch_;
 };
 
 }  // namespace quadroll_obs

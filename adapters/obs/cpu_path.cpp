@@ -35,7 +35,7 @@ bool CpuPath::Fit(uint32_t cx, uint32_t cy) {
 }
 
 bool CpuPath::Draw(RollEffect& effect, gs_texture_t* a, gs_texture_t* b, uint32_t cx, uint32_t cy, bool vertical,
-                   bool reverse, float t) {
+                   bool reverse, float t, const quadroll::RgbaOptions& options) {
     if (!Drawable(a, cx, cy) || !Drawable(b, cx, cy) || !Fit(cx, cy)) return false;
     gs_stage_texture(stageA_, a);
     gs_stage_texture(stageB_, b);
@@ -46,7 +46,7 @@ bool CpuPath::Draw(RollEffect& effect, gs_texture_t* a, gs_texture_t* b, uint32_
     if (mappedA && mappedB) {
         const RgbaPlane out{frame_.data(), static_cast<ptrdiff_t>(cx) * 4};
         draw_.Draw({pa, la}, {pb, lb}, out, static_cast<int32_t>(cx), static_cast<int32_t>(cy), vertical, reverse,
-                      t);
+                      t, options);
     }
     if (mappedA) gs_stagesurface_unmap(stageA_);
     if (mappedB) gs_stagesurface_unmap(stageB_);

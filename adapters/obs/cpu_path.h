@@ -27,7 +27,7 @@ class CpuPath {
     CpuPath& operator=(const CpuPath&) = delete;
 
     bool Draw(RollEffect& effect, gs_texture_t* a, gs_texture_t* b, uint32_t cx, uint32_t cy, bool vertical,
-              bool reverse, float t);
+              bool reverse, float t, const quadroll::RgbaOptions& options = {});
 
   private:
     bool Fit(uint32_t cx, uint32_t cy);

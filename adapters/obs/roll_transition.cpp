@@ -6,6 +6,8 @@
 #include "adapters/obs/cpu_path.h"
 #include "adapters/obs/roll_effect.h"
 #include "adapters/obs/texture_frame.h"
+#include "render/easing.h"
+#include "render/rgba_options.h"
 
 namespace quadroll_obs {
 
@@ -14,6 +16,9 @@ namespace {
 constexpr const char* kStyle = "style";
 constexpr const char* kReverse = "reverse";
 constexpr const char* kDrawOnCpu = "draw_on_cpu";
+constexpr const char* kMirror = "mirror";
+constexpr const char* kEasing = "easing";
+constexpr const char* kKeepAlpha = "keep_alpha";
 constexpr long long kHorizontal = 0;
 constexpr long long kVertical = 1;
 
@@ -26,6 +31,9 @@ struct RollTransition {
     std::atomic<bool> vertical{false};
     std::atomic<bool> reverse{false};
     std::atomic<bool> drawOnCpu{false};
+    std::atomic<quadroll::Mirror> mirror{quadroll::Mirror::kNone};
+    std::atomic<quadroll::Easing> easing{quadroll::Easing::kLinear};
+    std::atomic<bool> keepAlpha{false};
 
     explicit RollTransition(obs_source_t* s) : source(s) {}
 };
@@ -37,6 +45,11 @@ void Update(void* data, obs_data_t* settings) {
     t->vertical = obs_data_get_int(settings, kStyle) == kVertical;
     t->reverse = obs_data_get_bool(settings, kReverse);
     t->drawOnCpu = obs_data_get_bool(settings, kDrawOnCpu);
+    const long long mirror = obs_data_get_int(settings, kMirror);
+    t->mirror = mirror >= 0 && mirror <= 3 ? static_cast<quadroll::Mirror>(mirror) : quadroll::Mirror::kNone;
+    const char* easing = obs_data_get_string(settings, kEasing);
+    t->easing = quadroll::EasingNamed(easing != nullptr ? easing : "").value_or(quadroll::Easing::kLinear);
+    t->keepAlpha = obs_data_get_bool(settings, kKeepAlpha);
 }
 
 void* Create(obs_data_t* settings, obs_source_t* source) {
@@ -52,6 +65,9 @@ void GetDefaults(obs_data_t* settings) {
     obs_data_set_default_int(settings, kStyle, kHorizontal);
     obs_data_set_default_bool(settings, kReverse, false);
     obs_data_set_default_bool(settings, kDrawOnCpu, false);
+    obs_data_set_default_int(settings, kMirror, 0);
+    obs_data_set_default_string(settings, kEasing, "linear");
+    obs_data_set_default_bool(settings, kKeepAlpha, false);
 }
 
 obs_properties_t* GetProperties(void*) {
@@ -61,6 +77,19 @@ obs_properties_t* GetProperties(void*) {
     obs_property_list_add_int(style, obs_module_text("Style.Horizontal"), kHorizontal);
     obs_property_list_add_int(style, obs_module_text("Style.Vertical"), kVertical);
     obs_properties_add_bool(props, kReverse, obs_module_text("Reverse"));
+    obs_property_t* mirror = obs_properties_add_list(props, kMirror, obs_module_text("Mirror"), OBS_COMBO_TYPE_LIST,
+                                                     OBS_COMBO_FORMAT_INT);
+    obs_property_list_add_int(mirror, obs_module_text("Mirror.None"), 0);
+    obs_property_list_add_int(mirror, obs_module_text("Mirror.Horizontal"), 1);
+    obs_property_list_add_int(mirror, obs_module_text("Mirror.Vertical"), 2);
+    obs_property_list_add_int(mirror, obs_module_text("Mirror.Both"), 3);
+    obs_property_t* easing = obs_properties_add_list(props, kEasing, obs_module_text("Easing"), OBS_COMBO_TYPE_LIST,
+                                                     OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(easing, obs_module_text("Easing.Linear"), "linear");
+    obs_property_list_add_string(easing, obs_module_text("Easing.In"), "in");
+    obs_property_list_add_string(easing, obs_module_text("Easing.Out"), "out");
+    obs_property_list_add_string(easing, obs_module_text("Easing.InOut"), "in-out");
+    obs_properties_add_bool(props, kKeepAlpha, obs_module_text("KeepAlpha"));
     return props;
 }
 
@@ -75,11 +104,17 @@ void DrawFrame(void* data, gs_texture_t* a, gs_texture_t* b, float time, uint32_
 
     // The CPU path when asked for or when the effect did not compile; the
     // effect for what the CPU path cannot take (10-bit and HDR pictures).
+    // A mirror and kept alpha are composed around the roll on the CPU path.
     const bool vertical = t->vertical, reverse = t->reverse;
+    const quadroll::Easing easing = t->easing;
+    const float progress = easing == quadroll::Easing::kLinear ? time : quadroll::EasedProgress(easing, time);
+    const quadroll::RgbaOptions options{t->mirror, t->keepAlpha};
+    const bool composed = options.mirror != quadroll::Mirror::kNone || options.keepAlpha;
     bool drawn = false;
-    if (t->drawOnCpu || !t->effect.Ready()) drawn = t->cpu.Draw(t->effect, a, b, cx, cy, vertical, reverse, time);
+    if (t->drawOnCpu || composed || !t->effect.Ready())
+        drawn = t->cpu.Draw(t->effect, a, b, cx, cy, vertical, reverse, progress, options);
     if (!drawn && t->effect.Ready()) {
-        const TextureFrame frame = t->planner.Plan(cx, cy, vertical, reverse, time);
+        const TextureFrame frame = t->planner.Plan(cx, cy, vertical, reverse, progress);
         t->effect.Draw(a, b, frame, t->planner.TableBytes(), t->planner.TableCapacity(), cx, cy);
     }
 

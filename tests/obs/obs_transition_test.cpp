@@ -69,6 +69,9 @@ struct Settings {
     bool vertical = false;
     bool reverse = false;
     bool onCpu = false;
+    int mirror = 0;  // 0 none, 1 left and right, 2 top and bottom, 3 both
+    const char* easing = "linear";
+    bool keepAlpha = false;
 };
 
 void Apply(obs_source_t* transition, const Settings& s) {
@@ -76,6 +79,9 @@ void Apply(obs_source_t* transition, const Settings& s) {
     obs_data_set_int(data, "style", s.vertical ? 1 : 0);
     obs_data_set_bool(data, "reverse", s.reverse);
     obs_data_set_bool(data, "draw_on_cpu", s.onCpu);
+    obs_data_set_int(data, "mirror", s.mirror);
+    obs_data_set_string(data, "easing", s.easing);
+    obs_data_set_bool(data, "keep_alpha", s.keepAlpha);
     obs_source_update(transition, data);
     obs_data_release(data);
 }
@@ -280,6 +286,110 @@ TEST(ObsTransition, PropertiesChangeTheFrames) {
     }
     EXPECT_GT(Compare(frames[0], frames[1], true).values, 10000u) << "Style did not change the frame";
     EXPECT_GT(Compare(frames[0], frames[2], true).values, 10000u) << "Reverse did not change the frame";
+}
+
+// The options, each against its composition of module frames: a mirror
+// is the mirrored frame of the mirrored textures, an easing the frame at
+// e(t), kept alpha the alpha of the texture pixel each pixel shows (found
+// from the module's frame of position-coded pictures), on the GPU and the
+// CPU path's settings alike, at an odd and an even size.
+TEST(ObsTransition, OptionPropertiesAndTexts) {
+    obs_properties_t* props = obs_get_source_properties(kTransitionId);
+    ASSERT_NE(props, nullptr);
+    obs_property_t* mirror = obs_properties_get(props, "mirror");
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_STREQ(obs_property_description(mirror), "Mirror");
+    ASSERT_EQ(obs_property_list_item_count(mirror), 4u);
+    EXPECT_STREQ(obs_property_list_item_name(mirror, 1), "Left and right");
+    EXPECT_STREQ(obs_property_list_item_name(mirror, 3), "Both");
+    obs_property_t* easing = obs_properties_get(props, "easing");
+    ASSERT_NE(easing, nullptr);
+    EXPECT_STREQ(obs_property_description(easing), "Easing");
+    ASSERT_EQ(obs_property_list_item_count(easing), 4u);
+    EXPECT_STREQ(obs_property_list_item_string(easing, 3), "in-out");
+    EXPECT_STREQ(obs_property_list_item_name(easing, 3), "Ease in and out");
+    obs_property_t* alpha = obs_properties_get(props, "keep_alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_STREQ(obs_property_description(alpha), "Keep transparency");
+    obs_properties_destroy(props);
+}
+
+RgbaImage Mirrored(const RgbaImage& image, int mirror) {
+    RgbaImage out(image.width, image.height);
+    const bool columns = (mirror & 1) != 0, rows = (mirror & 2) != 0;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            out.pixels[size_t{y} * image.width + x] =
+                image.pixels[size_t{rows ? image.height - 1 - y : y} * image.width + (columns ? image.width - 1 - x : x)];
+    return out;
+}
+
+// Column and row (40 on) in the first two bytes, the picture (255 or 128)
+// in the third: the module darkens all three alike by at most 30.
+RgbaImage PositionCoded(uint32_t cx, uint32_t cy, uint8_t which) {
+    RgbaImage p(cx, cy);
+    for (uint32_t y = 0; y < cy; ++y)
+        for (uint32_t x = 0; x < cx; ++x) {
+            p.At(x, y, 0) = static_cast<uint8_t>(40 + x);
+            p.At(x, y, 1) = static_cast<uint8_t>(40 + y);
+            p.At(x, y, 2) = which;
+            p.At(x, y, 3) = 0xFF;
+        }
+    return p;
+}
+
+TEST(ObsTransition, OptionsAreTheirCompositionsOfModuleFrames) {
+    for (const Size size : {Size{161, 97}, Size{160, 96}}) {
+        Canvas canvas(size.cx, size.cy);
+        ASSERT_TRUE(canvas.ok());
+        const obs_testing::TexturePair pictures = canvas.Textures();
+        ASSERT_EQ(pictures.a.width, size.cx);
+        const RgbaImage codedA = PositionCoded(size.cx, size.cy, 255), codedB = PositionCoded(size.cx, size.cy, 128);
+        for (bool onCpu : {false, true}) {
+            for (const float t : {0.2f, 0.45f, 0.7f, 0.9f}) {
+                SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy << (onCpu ? " CPU" : " GPU") << " t=" << t);
+                for (int mirror = 1; mirror < 4; ++mirror) {
+                    Settings s;
+                    s.onCpu = onCpu;
+                    s.vertical = mirror == 2;
+                    s.mirror = mirror;
+                    const RgbaImage want = Mirrored(frei0r_testing::RenderThroughModule(
+                                                        Mirrored(pictures.a, mirror), Mirrored(pictures.b, mirror), t,
+                                                        s.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL, 0),
+                                                    mirror);
+                    EXPECT_EQ(Compare(canvas.Target(t, s), want, true).values, 0u) << "mirror " << mirror;
+                }
+                const struct {
+                    const char* name;
+                    double (*e)(double);
+                } curves[] = {{"in", [](double x) { return x * x; }},
+                              {"out", [](double x) { return x * (2.0 - x); }},
+                              {"in-out", [](double x) { return (x * x) * (3.0 - 2.0 * x); }}};
+                for (const auto& c : curves) {
+                    Settings s;
+                    s.onCpu = onCpu;
+                    s.easing = c.name;
+                    EXPECT_EQ(Compare(canvas.Target(t, s), ModuleFrame(pictures, static_cast<float>(c.e(t)), s), true).values,
+                              0u)
+                        << c.name;
+                }
+                Settings s;
+                s.onCpu = onCpu;
+                s.keepAlpha = true;
+                RgbaImage want = ModuleFrame(pictures, t, s);
+                const RgbaImage where = ModuleFrame({codedA, codedB}, t, s);
+                for (uint32_t y = 0; y < size.cy; ++y)
+                    for (uint32_t x = 0; x < size.cx; ++x) {
+                        const bool isA = where.At(x, y, 2) >= 192;
+                        const int darken = (isA ? 255 : 128) - where.At(x, y, 2);
+                        const uint32_t sx = where.At(x, y, 0) + darken - 40, sy = where.At(x, y, 1) + darken - 40;
+                        ASSERT_TRUE(sx < size.cx && sy < size.cy);
+                        want.At(x, y, 3) = (isA ? pictures.a : pictures.b).At(sx, sy, 3);
+                    }
+                EXPECT_EQ(Compare(canvas.Target(t, s), want, true).values, 0u) << "keep alpha";
+            }
+        }
+    }
 }
 
 // How much the module darkens each pixel (top line first) of a frame.
