@@ -5,6 +5,7 @@
 #include "host/picture_layout.h"
 #include "host/quadroll_plugin.h"
 #include "render/rgba_frame.h"
+#include "render/rgba_options.h"
 #include "tools/quadroll/pictures/demo_pictures.h"
 
 namespace {
@@ -26,21 +27,49 @@ uint8_t* quadroll_alloc(uint32_t bytes) { return static_cast<uint8_t*>(std::mall
 
 void quadroll_free(uint8_t* block) { std::free(block); }
 
+namespace {
+
+// The frame of the arguments, or false when they do not fit.
+bool FrameOf(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,
+             uint32_t effectFlags, uint32_t options, int32_t rectX, int32_t rectY, int32_t rectWidth,
+             int32_t rectHeight, quadroll::RgbaFrame* frame) {
+    if (out == nullptr || from == nullptr || to == nullptr || !SizeFits(width, height)) return false;
+    if (rectWidth < 1 || rectHeight < 1 || rectX < 0 || rectY < 0 || rectX > width - rectWidth ||
+        rectY > height - rectHeight)
+        return false;
+    *frame = quadroll::TopDownRgbaFrame(out, from, to, width, height, quadroll::StyleOf(effectFlags),
+                                        (options & EFFECT_OPTION_REVERSE) != 0);
+    // Buffer rows count from the bottom line, as quadroll render counts them.
+    frame->rectX = rectX;
+    frame->rectY = height - (rectY + rectHeight);
+    frame->rectWidth = rectWidth;
+    frame->rectHeight = rectHeight;
+    return true;
+}
+
+}  // namespace
+
 int32_t quadroll_render_rgba(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,
                              uint32_t effectFlags, uint32_t options, float progress, int32_t rectX, int32_t rectY,
                              int32_t rectWidth, int32_t rectHeight) {
-    if (out == nullptr || from == nullptr || to == nullptr || !SizeFits(width, height)) return 0;
-    if (rectWidth < 1 || rectHeight < 1 || rectX < 0 || rectY < 0 || rectX > width - rectWidth ||
-        rectY > height - rectHeight)
+    quadroll::RgbaFrame frame;
+    if (!FrameOf(out, from, to, width, height, effectFlags, options, rectX, rectY, rectWidth, rectHeight, &frame))
         return 0;
-    quadroll::RgbaFrame frame = quadroll::TopDownRgbaFrame(out, from, to, width, height, quadroll::StyleOf(effectFlags),
-                                                           (options & EFFECT_OPTION_REVERSE) != 0);
-    // Buffer rows count from the bottom line, as quadroll render counts them.
-    frame.rectX = rectX;
-    frame.rectY = height - (rectY + rectHeight);
-    frame.rectWidth = rectWidth;
-    frame.rectHeight = rectHeight;
     quadroll::RenderRgbaFrame(frame, progress);
+    return 1;
+}
+
+int32_t quadroll_render_rgba_options(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width,
+                                     int32_t height, uint32_t effectFlags, uint32_t options, float progress,
+                                     int32_t rectX, int32_t rectY, int32_t rectWidth, int32_t rectHeight,
+                                     int32_t mirror, int32_t keepAlpha) {
+    quadroll::RgbaFrame frame;
+    if (mirror < 0 || mirror > 3 ||
+        !FrameOf(out, from, to, width, height, effectFlags, options, rectX, rectY, rectWidth, rectHeight, &frame))
+        return 0;
+    // The scratch lives for the call: nothing is kept between calls.
+    quadroll::RgbaScratch scratch;
+    quadroll::RenderRgbaFrameWith(frame, progress, {static_cast<quadroll::Mirror>(mirror), keepAlpha != 0}, scratch);
     return 1;
 }
 

@@ -7,7 +7,7 @@ export interface Picture {
   readonly data: Uint8ClampedArray | Uint8Array;
 }
 
-/** A frame: ImageData where the platform has it (browsers), else this. Alpha is 255 inside the rectangle; outside it the frame is `from`. */
+/** A frame: ImageData where the platform has it (browsers), else this. Alpha is 255 inside the rectangle (with keepAlpha, the alpha of the pixel shown); outside it the frame is `from`. */
 export interface Frame {
   width: number;
   height: number;
@@ -35,7 +35,15 @@ export interface RollOptions {
    * and rounded once to a 32-bit float, bit for bit as the plug-in does.
    */
   easing?: Easing;
+  /** 'none' (default), 'horizontal', 'vertical' or 'both': the roll mirrored inside the rectangle, so it starts from another corner. */
+  mirror?: Mirror;
+  /** Each pixel keeps the alpha of the source pixel it shows (straight alpha) instead of 255. */
+  keepAlpha?: boolean;
 }
+
+export type Mirror = 'none' | 'horizontal' | 'vertical' | 'both';
+/** The four mirror names. */
+export const MIRRORS: readonly Mirror[];
 
 export type Easing = 'linear' | 'in' | 'out' | 'in-out';
 /** The four easing names. */

@@ -4,8 +4,9 @@
 // Pictures are ImageData-like: { width, height, data } with data holding
 // 4 * width * height RGBA bytes, the top line first. The module draws on
 // them in place (no conversion) and takes the three colour bytes alike;
-// the frame's alpha is 255 inside the rectangle, and outside it the frame
-// is the first picture, alpha included.
+// the frame's alpha is 255 inside the rectangle (with keepAlpha, the alpha
+// of the pixel shown), and outside it the frame is the first picture,
+// alpha included.
 // Progress runs from 0 (the first picture) to 1 (the second) and reaches
 // the module as a 32-bit float, as the editor hands it; with an easing
 // curve (easing.js) the frame is drawn at the eased position. A rectangle is
@@ -20,6 +21,14 @@
 import { easedProgress, easedFrameProgress, EASINGS } from './easing.js';
 
 export { easedProgress, easedFrameProgress, EASINGS };
+
+/**
+ * The mirrorings (render/mirror.h): the frame is the mirror, inside the
+ * rectangle, of the roll of the mirrored pictures, so it starts from
+ * another corner. With keepAlpha each pixel keeps the alpha of the source
+ * pixel it shows (straight alpha) instead of 255.
+ */
+export const MIRRORS = Object.freeze(['none', 'horizontal', 'vertical', 'both']);
 
 const wasmUrl = new URL('./quadroll.wasm', import.meta.url);
 
@@ -129,11 +138,18 @@ export class Transition {
     if (which === 'from') this.underneath = false;
   }
 
-  /** style 'horizontal' | 'vertical', reverse, rect (see the file's head), easing (easing.js). */
-  setOptions({ style, reverse = false, rect, easing = 'linear' } = {}) {
+  /**
+   * style 'horizontal' | 'vertical', reverse, rect (see the file's head),
+   * easing (easing.js), mirror and keepAlpha (MIRRORS).
+   */
+  setOptions({ style, reverse = false, rect, easing = 'linear', mirror = 'none', keepAlpha = false } = {}) {
     if (!EASINGS.includes(easing))
       throw new RangeError(`quadroll: easing must be one of ${EASINGS.join(', ')}, not ${easing}`);
+    if (!MIRRORS.includes(mirror))
+      throw new RangeError(`quadroll: mirror must be one of ${MIRRORS.join(', ')}, not ${mirror}`);
     this.easing = easing;
+    this.mirror = MIRRORS.indexOf(mirror);
+    this.keepAlpha = Boolean(keepAlpha);
     this.flags = flagsOf(style);
     this.options = reverse ? EFFECT_OPTION_REVERSE : 0;
     this.rect = rectangleOf(rect, this.width, this.height);
@@ -154,8 +170,12 @@ export class Transition {
     // Linear hands progress over as it always has; a curve draws the frame
     // at the eased position.
     const drawn = this.easing === 'linear' ? progress : easedProgress(this.easing, progress);
-    wasm.quadroll_render_rgba(this.out, this.from, this.to, this.width, this.height, this.flags, this.options,
-      drawn, r.x, r.y, r.width, r.height);
+    if (this.mirror === 0 && !this.keepAlpha)
+      wasm.quadroll_render_rgba(this.out, this.from, this.to, this.width, this.height, this.flags, this.options,
+        drawn, r.x, r.y, r.width, r.height);
+    else
+      wasm.quadroll_render_rgba_options(this.out, this.from, this.to, this.width, this.height, this.flags,
+        this.options, drawn, r.x, r.y, r.width, r.height, this.mirror, this.keepAlpha ? 1 : 0);
     return {
       width: this.width,
       height: this.height,

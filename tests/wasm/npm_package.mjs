@@ -31,7 +31,7 @@ const fail = (message) => {
 };
 
 const listed = execFileSync('tar', ['tzf', tarball], { encoding: 'utf8' }).trim().split('\n').sort();
-const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/package.json', 'package/easing.js', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm'];
+const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/easing.js', 'package/package.json', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm'];
 if (JSON.stringify(listed) !== JSON.stringify(expectedFiles)) fail(`tarball holds ${listed.join(', ')}`);
 console.log(`tarball: ${listed.join(' ')}`);
 const manifest = JSON.parse(execFileSync('tar', ['xzOf', tarball, 'package/package.json'], { encoding: 'utf8' }));
@@ -98,6 +98,62 @@ try {
   if (transitionDiffering !== 0) fail(`Transition: ${transitionDiffering} bytes differ`);
   console.log(`renderFrame and Transition: ${cases.length} frames each, ${differing + transitionDiffering} differing bytes`);
 
+  // The options, each against its composition of the package's plain
+  // frames (themselves the Linux module's, above): a mirror is the mirrored
+  // frame of the mirrored pictures, an easing the frame at the eased
+  // position, keepAlpha the alpha of the pixel each pixel shows, found from
+  // the frame of position-coded pictures (column and row from 40 on, the
+  // picture as 255 or 128; the roll darkens all three alike by at most 30).
+  let optionFrames = 0;
+  let optionDiffering = 0;
+  for (const [width, height] of [[33, 21], [32, 20]]) {
+    const picture = (data) => ({ width, height, data: new Uint8ClampedArray(data) });
+    const from = picture(randomBytes(4 * width * height, 3 * width));
+    const to = picture(randomBytes(4 * width * height, 5 * width));
+    const mirrored = (p, mirror) => {
+      const out = new Uint8ClampedArray(p.data.length);
+      const columns = mirror === 'horizontal' || mirror === 'both', rows = mirror === 'vertical' || mirror === 'both';
+      for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) {
+          const s = 4 * ((rows ? height - 1 - y : y) * width + (columns ? width - 1 - x : x));
+          out.set(p.data.subarray(s, s + 4), 4 * (y * width + x));
+        }
+      return { width, height, data: out };
+    };
+    const coded = (which) => {
+      const data = new Uint8ClampedArray(4 * width * height);
+      for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) data.set([40 + x, 40 + y, which, 255], 4 * (y * width + x));
+      return { width, height, data };
+    };
+    const compare = (got, want) => {
+      ++optionFrames;
+      optionDiffering += differingBytes(Buffer.from(got.data.buffer, got.data.byteOffset, got.data.length),
+        Buffer.from(want.data.buffer, want.data.byteOffset, want.data.length));
+    };
+    for (const style of ['horizontal', 'vertical'])
+      for (const progress of [0.15, 0.3, 0.55, 0.8]) {
+        for (const mirror of ['horizontal', 'vertical', 'both'])
+          compare(quadroll.renderFrame(from, to, progress, { style, mirror }),
+            mirrored(quadroll.renderFrame(mirrored(from, mirror), mirrored(to, mirror), progress, { style }), mirror));
+        for (const easing of ['in', 'out', 'in-out'])
+          compare(quadroll.renderFrame(from, to, progress, { style, easing }),
+            quadroll.renderFrame(from, to, quadroll.easedProgress(easing, progress), { style }));
+        const want = quadroll.renderFrame(from, to, progress, { style });
+        const where = quadroll.renderFrame(coded(255), coded(128), progress, { style });
+        for (let i = 0; i < width * height; ++i) {
+          const code = where.data.subarray(4 * i, 4 * i + 3);
+          const isFrom = code[2] >= 192;
+          const darken = (isFrom ? 255 : 128) - code[2];
+          const source = 4 * ((code[1] + darken - 40) * width + (code[0] + darken - 40));
+          want.data[4 * i + 3] = (isFrom ? from : to).data[source + 3];
+        }
+        compare(quadroll.renderFrame(from, to, progress, { style, keepAlpha: true }), want);
+      }
+  }
+  if (optionDiffering !== 0) fail(`options: ${optionDiffering} bytes differ from their compositions`);
+  console.log(`options: ${optionFrames} frames against their compositions, ${optionDiffering} differing bytes`);
+
   const ok = { width: 4, height: 4, data: new Uint8ClampedArray(64) };
   const bad = [
     ['no picture', () => quadroll.renderFrame(null, ok, 0.5), TypeError],
@@ -106,6 +162,8 @@ try {
     ['empty picture', () => quadroll.renderFrame({ width: 0, height: 4, data: new Uint8Array(64) }, ok, 0.5), RangeError],
     ['too large', () => quadroll.renderFrame({ width: 20000, height: 1, data: new Uint8Array(80000) }, ok, 0.5), RangeError],
     ['unknown style', () => quadroll.renderFrame(ok, ok, 0.5, { style: 'diagonal' }), RangeError],
+    ['unknown mirror', () => quadroll.renderFrame(ok, ok, 0.5, { mirror: 'diagonal' }), RangeError],
+    ['unknown easing', () => quadroll.renderFrame(ok, ok, 0.5, { easing: 'ease-in' }), RangeError],
     ['rect outside', () => quadroll.renderFrame(ok, ok, 0.5, { rect: { x: 2, y: 0, width: 3, height: 1 } }), RangeError],
     ['empty rect', () => quadroll.renderFrame(ok, ok, 0.5, { rect: { x: 0, y: 0, width: 0, height: 1 } }), RangeError],
     ['fractional rect', () => quadroll.renderFrame(ok, ok, 0.5, { rect: { x: 0.5, y: 0, width: 1, height: 1 } }), TypeError],
