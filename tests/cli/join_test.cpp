@@ -199,7 +199,22 @@ struct RollCase {
     uint8_t reverse;
     testing_support::FrameRect rect;  // on screen
     int transition_frames;
+    int mirror = 0;                    // --mirror: 1 horizontal, 2 vertical, 3 both
+    double (*ease)(double) = nullptr;  // --easing: frame i at e(i / (n - 1))
 };
+
+// A packed top-down frame mirrored inside the rectangle: columns (bit 0),
+// rows (bit 1).
+std::vector<uint8_t> Mirrored(std::vector<uint8_t> frame, int mirror, testing_support::FrameRect r) {
+    const std::vector<uint8_t> original = frame;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const int sx = (mirror & 1) ? r.width - 1 - x : x, sy = (mirror & 2) ? r.height - 1 - y : y;
+            std::memcpy(&frame[(static_cast<size_t>(r.y + y) * kWidth + r.x + x) * 3],
+                        &original[(static_cast<size_t>(r.y + sy) * kWidth + r.x + sx) * 3], 3);
+        }
+    return frame;
+}
 
 // 2 s + 2 s with a 1 s transition at 25 fps: 25 frames of ONE, 25 of the
 // roll (frame i at i / 24), 25 of TWO.
@@ -209,6 +224,15 @@ TEST_F(JoinTest, FramesAreTheClipsAndTheModulesRoll) {
         {"vertical reversed in a rectangle, 0.4 s",
          {"--style", "vertical", "--reverse", "--rect", "5,3,41,30", "--duration", "0.4"},
          EFFECT_FLAG_VERTICAL, EFFECT_OPTION_REVERSE, {5, 3, 41, 30}, 10},
+        // The composing options: the mirrored roll of mirrored frames, and
+        // the roll at the eased position.
+        {"mirrored both ways, eased in and out, 0.4 s",
+         {"--mirror", "both", "--easing", "in-out", "--duration", "0.4"}, EFFECT_FLAG_HORIZONTAL, 0,
+         {0, 0, kWidth, kHeight}, 10, 3, [](double t) { return (t * t) * (3.0 - 2.0 * t); }},
+        {"mirrored left and right in a rectangle, eased in, 0.4 s",
+         {"--mirror", "horizontal", "--easing", "in", "--rect", "5,3,41,30", "--duration", "0.4", "--style",
+          "vertical"},
+         EFFECT_FLAG_VERTICAL, 0, {5, 3, 41, 30}, 10, 1, [](double t) { return t * t; }},
     };
     const Frames one = Decode(Input("one.mkv")), two = Decode(Input("two.mkv"));
     ASSERT_EQ(one.size(), 50u);
@@ -230,8 +254,11 @@ TEST_F(JoinTest, FramesAreTheClipsAndTheModulesRoll) {
                 expected = one[k];
             } else if (k < 50) {
                 const size_t i = k - (50 - n);
-                const float progress = static_cast<float>(i) / static_cast<float>(n - 1);
-                expected = ModuleFrame(one[k], two[i], c.flags, c.reverse, progress, c.rect);
+                const float progress = c.ease ? static_cast<float>(c.ease(static_cast<double>(i) / double(n - 1)))
+                                              : static_cast<float>(i) / static_cast<float>(n - 1);
+                expected = Mirrored(ModuleFrame(Mirrored(one[k], c.mirror, c.rect), Mirrored(two[i], c.mirror, c.rect),
+                                                c.flags, c.reverse, progress, c.rect),
+                                    c.mirror, c.rect);
             } else {
                 expected = two[k - (50 - n)];
             }
