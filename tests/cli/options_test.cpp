@@ -11,8 +11,12 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -272,6 +276,40 @@ TEST_F(OptionsTest, KeptAlphaIsTheAlphaOfTheSourcePixelShown) {
     }
 }
 
+// Clips with alpha: .webm (VP9, read back with libvpx, whose decoder keeps
+// the alpha) and .mov (ProRes 4444). Lossy, so the alpha of a frame read
+// back must lie near that of the same frame as a PNG; the pictures' alpha
+// covers 0 .. 255, so a dropped alpha (all 255) is far off.
+TEST_F(OptionsTest, ClipsWithAlphaCarryTheFramesAlpha) {
+    const Picture from = Noise(32, 24, 4, 11), to = Noise(32, 24, 4, 12);
+    Write(from, "from.png");
+    Write(to, "to.png");
+    const struct {
+        const char* output;
+        std::vector<std::string> decoder;
+        int largest;  // |alpha read back - alpha of the PNG frame|
+    } cases[] = {{"clip.webm", {"-c:v", "libvpx-vp9"}, 48}, {"clip.mov", {}, 2}};
+    const Picture png = Render({"--alpha", "--at", std::to_string(2 / 4.0)});
+    ASSERT_EQ(png.channels, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        RunResult r = RunQuadroll({"render", "from.png", "to.png", "-o", c.output, "--frames", "5", "--alpha"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::string> ffmpeg = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+        ffmpeg.insert(ffmpeg.end(), c.decoder.begin(), c.decoder.end());
+        ffmpeg.insert(ffmpeg.end(), {"-i", c.output, "-vf", "select=eq(n\\,2)", "-frames:v", "1", "-f", "rawvideo",
+                                     "-pix_fmt", "rgba", "frame.rgba"});
+        r = cli_testing::RunProgram(ffmpeg, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::ifstream in(dir_ / "frame.rgba", std::ios::binary);
+        const std::vector<uint8_t> rgba((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(rgba.size(), png.pixels.size());
+        int largest = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4) largest = std::max(largest, std::abs(int{rgba[i]} - int{png.pixels[i]}));
+        EXPECT_LE(largest, c.largest);
+    }
+}
+
 TEST_F(OptionsTest, WithoutTheOptionsPicturesWithAlphaGiveTodaysOpaqueFrames) {
     const Picture from = Noise(13, 9, 4, 9), to = Noise(13, 9, 4, 10);
     Write(from, "from.png");
@@ -291,6 +329,7 @@ TEST_F(OptionsTest, RefusalsNameTheOption) {
         const char* says;
     } cases[] = {
         {{"-o", "clip.mp4", "--alpha"}, "--alpha: only PNG outputs"},
+        {{"-o", "clip.gif", "--alpha"}, "--alpha: only PNG outputs"},
         {{"-o", "s.sheet.png", "--alpha"}, "--alpha: only PNG outputs"},
         {{"-o", "f.png", "--at", "0.5", "--pad-colour", "#000000"}, "--pad-colour: only --fit contain pads"},
         {{"-o", "f.png", "--at", "0.5", "--fit", "contain", "--pad-colour", "#12345"}, "colour #12345 is not"},

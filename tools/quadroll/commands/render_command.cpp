@@ -82,7 +82,7 @@ with --fit contain scaled to fit inside it and padded with --pad-colour
 (transparent with --alpha). Outside --rect a frame shows FROM.
 --alpha keeps the pictures' transparency (a PNG's alpha): each pixel shows
 the alpha of the source pixel it shows; for PNG outputs (one frame or a
-sequence) only.)";
+sequence), .webm (VP9 with alpha, yuva420p) and .mov (ProRes 4444).)";
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
             },
             "COLOUR"));
     command->add_flag("--alpha", o->alpha,
-                      "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG outputs)");
+                      "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG, .webm, .mov)");
     AddCommonOptions(command, &o->common, true);
     command->footer(kRenderExamples);
     command->callback([o, run] { *run = [o] { return RunRender(*o); }; });
@@ -124,13 +124,16 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
 int RunRender(const RenderOptions& o) {
     const OutputFormat* video = nullptr;
     const OutputForm form = ClassifyOutput(o.output, o.at.has_value(), &video);
-    const EncodeChoice choice = form == OutputForm::kVideo ? ChooseEncoding(o.output, false, -1, "medium") : EncodeChoice{};
+    EncodeChoice choice = form == OutputForm::kVideo ? ChooseEncoding(o.output, false, -1, "medium") : EncodeChoice{};
+    choice.alpha = o.alpha;
     if (o.columns > 0 && form != OutputForm::kSheet)
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
 
-    if (o.alpha && form != OutputForm::kSinglePng && form != OutputForm::kSequence)
-        throw UsageError("--alpha: only PNG outputs (NAME.png with --at, or a numbered sequence) keep alpha");
+    const bool alphaVideo = form == OutputForm::kVideo && (video->codec == VideoCodec::kVp9 || video->extension == ".mov");
+    if (o.alpha && form != OutputForm::kSinglePng && form != OutputForm::kSequence && !alphaVideo)
+        throw UsageError("--alpha: only PNG outputs (NAME.png with --at, a numbered sequence), .webm (VP9) and .mov "
+                         "(ProRes 4444) keep alpha");
     if (o.pad_colour && o.fit != "contain") throw UsageError("--pad-colour: only --fit contain pads");
     Padding pad;
     if (o.pad_colour) ColourRefusal(*o.pad_colour, pad.rgb);

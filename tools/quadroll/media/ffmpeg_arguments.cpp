@@ -94,8 +94,13 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         graph.push_back("[0:v]split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a[v]");
     } else {
         // The pixels' shape and the field order go on every frame, so the
-        // encoder and the muxer write them.
-        std::string video = "[0:v]setsar=" + job.sar.Text();
+        // encoder and the muxer write them. Frames with alpha come as RGBA
+        // and are turned into the BT.709 limited-range samples the tags say.
+        std::string video = "[0:v]";
+        if (choice.alpha)
+            video += std::string("scale=out_color_matrix=bt709:out_range=tv,format=") +
+                     (form.codec == VideoCodec::kVp9 ? "yuva420p" : "yuva444p10le") + ",";
+        video += "setsar=" + job.sar.Text();
         if (fields) video += job.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";
         graph.push_back(video + "[v]");
     }
@@ -109,7 +114,14 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     }
 
     const std::string crf = std::to_string(choice.crf);
-    if (choice.lossless) {
+    if (choice.alpha) {
+        if (form.codec == VideoCodec::kVp9)
+            Append(args, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", crf, "-row-mt", "1",
+                          "-deadline", "good", "-cpu-used", "4"});
+        else
+            Append(args, {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le", "-alpha_bits", "16"});
+        Append(args, TagArguments(job.tags));
+    } else if (choice.lossless) {
         Append(args, {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0"});
         Append(args, TagArguments(RgbColourTags(job.tags)));
         if (sound) Append(args, {"-c:a", "flac"});

@@ -1,5 +1,6 @@
 #include "tools/quadroll/media/frame_outputs.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -101,6 +102,16 @@ void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, cons
     int32_t done = 0;
     for (const FrameRun& run : runs) {
         for (float p : run.progress) {
+            if (choice.alpha) {
+                const Image frame = run.transition->FrameImage(p);
+                for (size_t i = 0; i < frame.alpha.size(); ++i) {
+                    std::memcpy(&raw[4 * i], &frame.rgb[3 * i], 3);
+                    raw[4 * i + 3] = frame.alpha[i];
+                }
+                encoder.AddRawFrame(raw.data(), raw.size());
+                bar.Step(++done);
+                continue;
+            }
             converter.ToRaw(run.transition->Frame(p), raw.data());
             encoder.AddRawFrame(raw.data(), raw.size());
             bar.Step(++done);

@@ -34,6 +34,7 @@ std::string OutputExtensions() {
 }
 
 RawPixels EncodeChoice::pixels() const {
+    if (alpha) return RawPixels::kRgba;
     return lossless || format->codec == VideoCodec::kGif ? RawPixels::kBgr24 : RawPixels::kYuv420p;
 }
 

@@ -8,6 +8,9 @@
 //   .mkv       matroska  H.264 yuv420p         AAC          yes         FFV1 bgr0 + FLAC  yes
 //   .webm      webm      VP9 yuv420p           Opus         yes         no                no
 //
+// With alpha (render --alpha) two forms change codec: .webm is VP9
+// yuva420p, .mov ProRes 4444 (yuva444p10le); the others hold no alpha.
+//
 // "fields": the form codes interlaced pictures as fields; the others hold
 // whole frames only, so join deinterlaces for them. The sound bit rates are
 // for stereo and below; 5.1 gets twice as much.
@@ -48,6 +51,7 @@ std::string OutputExtensions();
 struct EncodeChoice {
     const OutputFormat* format = nullptr;
     bool lossless = false;
+    bool alpha = false;  // frames carry alpha: .webm VP9 yuva420p, .mov ProRes 4444
     int crf = -1;  // the codec's usual when not given (H.264 18, VP9 30)
     std::string preset = "medium";  // H.264 only
     RawPixels pixels() const;       // what the encoder reads

@@ -51,10 +51,13 @@ void Planes(uint8_t* raw, int32_t width, int32_t height, uint8_t* planes[3], int
 
 }  // namespace
 
-const char* PixelFormatName(RawPixels pixels) { return pixels == RawPixels::kBgr24 ? "bgr24" : "yuv420p"; }
+const char* PixelFormatName(RawPixels pixels) {
+    return pixels == RawPixels::kBgr24 ? "bgr24" : pixels == RawPixels::kRgba ? "rgba" : "yuv420p";
+}
 
 size_t RawFrameBytes(RawPixels pixels, int32_t width, int32_t height) {
     const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (pixels == RawPixels::kRgba) return area * 4;
     return pixels == RawPixels::kBgr24 ? area * 3 : area + 2 * Half(width) * Half(height);
 }
 

@@ -8,6 +8,9 @@
 //             is given (colour.h; limited unless it says full). What
 //             H.264 and VP9 encode, so frames that are not rolled never
 //             need converting.
+//   kRgba     packed R, G, B, A rows, width * 4 bytes each: frames with
+//             alpha, written to ffmpeg only (the converter does not take
+//             them; the caller packs them from an Image).
 // A FrameConverter turns such frames into a HostPicture (picture.h) of the
 // same size and back, padding left alone. yuv420p goes through libswscale
 // with accurate rounding; a picture that goes there and back moves by a
@@ -32,7 +35,7 @@ struct SwsContext;
 
 namespace quadroll_cli {
 
-enum class RawPixels { kBgr24, kYuv420p };
+enum class RawPixels { kBgr24, kYuv420p, kRgba };
 
 // ffmpeg's -pix_fmt name.
 const char* PixelFormatName(RawPixels pixels);
