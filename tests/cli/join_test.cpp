@@ -42,6 +42,7 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"mute-two.mkv", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     // Wider and twice the rate: cropped evenly (8 columns a side), every other frame.
     {"wide50.mkv", {"-f", "lavfi", "-i", "testsrc=s=80x48:r=50:d=2", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
+    {"narrow.mkv", {"-f", "lavfi", "-i", "testsrc=s=32x48:r=25:d=2", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"still.png", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=1:d=1", "-frames:v", "1"}},
     {"short.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.6", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
     {"fast.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=1000:d=0.1", "-pix_fmt", "yuv420p", "-c:v", "ffv1"}},
@@ -301,6 +302,44 @@ TEST_F(JoinTest, TwoIsFittedAndRetimed) {
     ASSERT_EQ(joined.size(), 37u + 50u - 12u);  // 1.5 s and 2 s at 25 fps, 0.5 s of roll
     for (size_t k = 0; k < 25; ++k) EXPECT_EQ(joined[k], still[0]) << k;
     for (size_t k = 37; k < joined.size(); ++k) EXPECT_EQ(joined[k], one[k - 25]) << k;
+}
+
+// --fit contain: a TWO of another shape fits inside ONE's (here as it is,
+// 32x48 in 64x48) and is padded evenly with --pad-colour, before the roll
+// and after it alike.
+TEST_F(JoinTest, ContainPadsTwoInsideOnesShape) {
+    const Frames one = Decode(Input("one.mkv")), narrow = Decode(Input("narrow.mkv"));
+    ASSERT_EQ(narrow.size(), 50u);
+    RunResult r = Join({"one.mkv", "narrow.mkv", "-o", "joined.mkv", "--lossless", "--duration", "0.2", "--fit",
+                        "contain", "--pad-colour", "#20a0ff"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Frames joined = Decode("joined.mkv");
+    ASSERT_EQ(joined.size(), 95u);
+    auto padded = [&](const std::vector<uint8_t>& source) {
+        std::vector<uint8_t> frame;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (x >= 16 && x < 48)
+                    frame.insert(frame.end(), source.begin() + (y * 32 + x - 16) * 3,
+                                 source.begin() + (y * 32 + x - 16) * 3 + 3);
+                else
+                    frame.insert(frame.end(), {0xff, 0xa0, 0x20});  // B, G, R
+            }
+        return frame;
+    };
+    size_t differing = 0;
+    for (size_t k = 45; k < 50; ++k) {  // the roll, frame i at i / 4
+        const size_t i = k - 45;
+        differing += DifferingBytes(joined[k], ModuleFrame(one[k], padded(narrow[i]), EFFECT_FLAG_HORIZONTAL, 0,
+                                                           static_cast<float>(i) / 4.0f, {0, 0, kWidth, kHeight}));
+    }
+    for (size_t k = 50; k < 95; ++k) differing += DifferingBytes(joined[k], padded(narrow[k - 45]));
+    EXPECT_EQ(differing, 0u);
+
+    r = Join({"one.mkv", "narrow.mkv", "-o", "joined2.mkv", "--pad-colour", "#000000"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("--pad-colour: only --fit contain pads"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "joined2.mkv"));
 }
 
 struct SoundCase {

@@ -72,6 +72,8 @@ struct JoinOptions {
     // setting (--crf, --preset) was given.
     bool copy = false, no_copy = false;
     bool preset_given = false;
+    std::string fit = "cover";  // or "contain": TWO fitted inside and padded
+    std::optional<std::string> pad_colour;
 };
 
 void AddInfoCommand(CLI::App& app, CommandRun* run);

@@ -48,7 +48,8 @@ const char* kJoinExamples = R"(Examples:
 ONE plays up to its last --duration seconds; over those the roll runs between
 ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
 takes ONE's size, frame rate and colour tags (or --size, --fps); TWO is scaled
-to cover that size, cropped evenly, retimed and converted to ONE's colours.
+to cover that size, cropped evenly (--fit contain: scaled to fit inside and
+padded with --pad-colour), retimed and converted to ONE's colours.
 Sound crossfades over the same frames; a clip without sound is silence there.
 Inputs: anything ffmpeg decodes; a still picture lasts --still seconds. When
 both are H.264 in MP4 made alike by x264, the video outside the transition is
@@ -68,6 +69,18 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
         ->check(Within(0.01, 3600, "seconds"));
     AddRollOptions(command, &o->roll);
     AddSizeOption(command, "--size", &o->size, "Output size WxH (default: ONE's)");
+    command->add_option("--fit", o->fit,
+                        "cover (default): a clip of another shape is scaled and cropped to fill; contain: scaled "
+                        "to fit inside, padded")
+        ->check(OneOf({"cover", "contain"}));
+    command
+        ->add_option("--pad-colour", o->pad_colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                uint8_t rgb[3];
+                return ColourRefusal(text, rgb);
+            },
+            "COLOUR"));
     AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
     command->add_flag("--keep-sar", o->keep_sar,
                       "Keep ONE's stored size and pixel shape (default: square pixels in ONE's display shape)");
@@ -113,6 +126,7 @@ int RunJoin(const JoinOptions& o) {
     request.keep_fields = !o.deinterlace && choice.format->fields;
     request.allow_short = o.allow_short;
     const TransitionSettings settings = o.roll.Settings();
+    if (o.pad_colour && o.fit != "contain") throw UsageError("--pad-colour: only --fit contain pads");
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
     for (const std::string* input : {&o.one, &o.two}) {
@@ -150,7 +164,9 @@ int RunJoin(const JoinOptions& o) {
     const ColourPlan colour = JoinColour(oneTags, one.width, one.height);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
     FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, 0, colour.full_range);
-    const FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
+    FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
+    target.contain = o.fit == "contain";
+    if (o.pad_colour) ColourRefusal(*o.pad_colour, target.pad);
     const SoundSides sound{FfmpegPath(one.path),
                            FfmpegPath(two.path),
                            plan.one_audio,

@@ -198,7 +198,21 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
         filters.push_back(std::string("scale=in_color_matrix=") + MatrixFilterName(matrix) +
                           ":in_range=" + (full ? "full" : "limited") + (fields ? ":interl=1" : ""));
         filters.push_back("format=bgr24");
-        if (fit) {
+        if (fit && target.contain) {
+            // The clip's display shape counted in the output's pixels, fitted
+            // inside, scaled to that and padded evenly around.
+            CropBox box = ContainBox(int64_t{clip.width} * clip.sar.num * target.sar.den,
+                                     int64_t{clip.height} * clip.sar.den * target.sar.num, width, height);
+            // An odd first line would swap the fields.
+            if (fields && box.y % 2 != 0) --box.y;
+            if (box.width != clip.width || box.height != clip.height)
+                filters.push_back("scale=" + std::to_string(box.width) + ":" + std::to_string(box.height) +
+                                  (fields ? ":interl=1" : ""));
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "0x%02X%02X%02X", target.pad[0], target.pad[1], target.pad[2]);
+            filters.push_back("pad=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
+                              std::to_string(box.x) + ":" + std::to_string(box.y) + ":color=" + colour);
+        } else if (fit) {
             // The part kept has the output's display shape, counted in the
             // clip's own (perhaps not square) pixels.
             CropBox crop = CoverCrop(clip.width, clip.height, int64_t{width} * target.sar.num * clip.sar.den,

@@ -66,7 +66,9 @@ struct EncodeJob {
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,
-// scan, rate and (for yuv420p) colour.
+// scan, rate and (for yuv420p) colour; a clip of another shape is scaled to
+// cover it and cropped evenly, or with `contain` scaled to fit inside it
+// (ContainBox, as render's FitImageInside) and padded with `pad` (R, G, B).
 struct FrameTarget {
     RawPixels pixels = RawPixels::kYuv420p;
     ColourPlan colour;
@@ -74,6 +76,8 @@ struct FrameTarget {
     PixelAspect sar;
     Scan scan = Scan::kProgressive;
     Rate rate;
+    bool contain = false;
+    uint8_t pad[3] = {0, 0, 0};
 };
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);

@@ -36,7 +36,9 @@ CropBox CoverCrop(int32_t width, int32_t height, int64_t target_width, int64_t t
 
 // The centred part of target_width x target_height with the aspect of a
 // width x height picture, as large as fits (at least one pixel a side).
-CropBox ContainBox(int32_t width, int32_t height, int32_t target_width, int32_t target_height);
+// The source's sides may be a shape with large terms (a clip's display
+// shape counted in the target's pixels).
+CropBox ContainBox(int64_t width, int64_t height, int32_t target_width, int32_t target_height);
 
 // What fills the part of the frame a contained picture leaves.
 struct Padding {
