@@ -23,7 +23,7 @@ bool Describes(const frei0r_testing::F0rPlugin& e) {
     f0r_plugin_info_t info{};
     e.get_plugin_info(&info);
     if (info.plugin_type == F0R_PLUGIN_TYPE_MIXER2 && info.color_model == F0R_COLOR_MODEL_RGBA8888 &&
-        info.num_params == 3 && info.name != nullptr)
+        info.num_params == 7 && info.name != nullptr)
         return true;
     std::printf("FAIL: plug-in info: type %d, colour model %d, %d parameters\n", info.plugin_type, info.color_model,
                 info.num_params);
