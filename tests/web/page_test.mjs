@@ -284,10 +284,32 @@ try {
   await page.keyboard.press('Space');
   check('Space on a check box ticks it and does not play', ticked[0] && !ticked[1]);
 
-  // Exports of the 320x240 raw pictures, 21 frames, vertical, reversed.
+  // Exports, 21 frames, vertical, reversed, of two 320x240 pictures smooth
+  // enough for a lossy codec to keep them close: each export's frame 13 is
+  // compared with the module's, the lossy ones within their error and
+  // nearer to frame 13 than to any other frame.
+  const smooth = (seed) => {
+    const rgba = Buffer.alloc(4 * 320 * 240);
+    for (let y = 0; y < 240; y++)
+      for (let x = 0; x < 320; x++) {
+        const band = Math.floor((x + seed * 17) / 40) % 2 === 0 ? 60 : 0;
+        const disc = (x - 100 - seed * 60) ** 2 + (y - 120) ** 2 < 50 ** 2 ? 90 : 0;
+        rgba.set([(x * 255) / 319 - band / 2 + disc / 3, (y * 255) / 239 + band / 3 - disc / 2, seed * 90 + band + disc, 255].map((v) => Math.max(0, Math.min(255, Math.round(v)))), 4 * (y * 320 + x));
+      }
+    return rgba;
+  };
+  const shown = { from: smooth(0), to: smooth(1) };
+  await page.evaluate(
+    (a, b) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
+    },
+    shown.from.toString('base64'),
+    shown.to.toString('base64'),
+  );
   const exportSettings = { style: 'vertical', reverse: true, rect: null };
   await settle(page, exportSettings);
-  const exportExpected = await expectedFrames(320, 240, raw320.from, raw320.to,
+  const exportExpected = await expectedFrames(320, 240, shown.from, shown.to,
     Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -304,6 +326,41 @@ try {
     }
     return { file: null, status };
   }
+  // A lossy export's frames against the module's: the mean difference of
+  // frame 13 a colour byte, and which of the module's frames it is nearest.
+  const meanDifference = (rgb, rgba) => {
+    let sum = 0;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) sum += Math.abs(rgb[i] - rgba[j]) + Math.abs(rgb[i + 1] - rgba[j + 1]) + Math.abs(rgb[i + 2] - rgba[j + 2]);
+    return sum / rgb.length;
+  };
+  // A codec's errors go either way; levels read in the wrong range all go
+  // one way at each end of the scale: the mean signed difference where the
+  // module's bytes are dark (16 .. 47) and bright (208 .. 239), both clear
+  // of the clipping at 0 and 255.
+  const endBias = (rgb, rgba) => {
+    const ends = [[0, 0, 0], [0, 0, 0]];
+    for (let i = 0, j = 0; i < rgb.length; i++, j += j % 4 === 2 ? 2 : 1) {
+      const end = rgba[j] >= 16 && rgba[j] < 48 ? ends[0] : rgba[j] >= 208 && rgba[j] < 240 ? ends[1] : null;
+      if (end) {
+        end[0] += rgb[i] - rgba[j];
+        end[1]++;
+      }
+    }
+    return ends.map(([sum, n]) => (n ? sum / n : 0));
+  };
+  function frameThirteen(file, yuv) {
+    const decoded = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vsync', 'passthrough',
+      ...(yuv ? ['-vf', 'scale=in_color_matrix=bt709:in_range=limited'] : []), '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 28 });
+    const frame = decoded.subarray(13 * 3 * 320 * 240, 14 * 3 * 320 * 240);
+    const distances = exportExpected.map((expected) => meanDifference(frame, expected));
+    const nearest = distances.indexOf(Math.min(...distances));
+    return { error: distances[13], nearest, bias: endBias(frame, exportExpected[13]) };
+  }
+  const colourTags = (file) => {
+    const s = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+      'stream=color_range,color_space,color_primaries,color_transfer', '-of', 'json', file], { encoding: 'utf8' })).streams[0];
+    return `${s.color_space}/${s.color_primaries}/${s.color_transfer}/${s.color_range}`;
+  };
 
   const formats = await page.evaluate(() => window.quadrollPage.formats);
   for (const kind of ['webm', 'mp4']) {
@@ -316,12 +373,23 @@ try {
     const p = file ? probe(file) : {};
     check(`${kind} export (${formats[kind]}) read back by ffprobe`, p.frames === 21 && p.width === 320 && p.height === 240,
       file ? `${p.codec}, ${p.width}x${p.height}, ${p.frames} frames` : status);
+    if (!file) continue;
+    const tags = colourTags(file);
+    check(`${kind} export: limited range, BT.709, the sRGB curve, as quadroll render writes`, tags === 'bt709/bt709/iec61966-2-1/tv', tags);
+    const { error, nearest, bias } = frameThirteen(file, true);
+    check(`${kind} export: frame 13 is the module's within the codec's error`, error < 5 && nearest === 13 && bias.every((b) => Math.abs(b) < 5),
+      `mean difference ${error.toFixed(2)} a byte, nearest to the module's frame ${nearest}, dark and bright bytes off by ${bias.map((b) => b.toFixed(2)).join(' and ')}`);
   }
   {
     const { file, status } = await saved('#export-gif');
     const p = file ? probe(file) : {};
     check('gif export read back by ffprobe', p.frames === 21 && p.width === 320 && p.height === 240,
       file ? `${p.width}x${p.height}, ${p.frames} frames` : status);
+    if (file) {
+      const { error, nearest, bias } = frameThirteen(file, false);
+      check('gif export: frame 13 is the module\'s within its palette\'s error', error < 6 && nearest === 13 && bias.every((b) => Math.abs(b) < 5),
+        `mean difference ${error.toFixed(2)} a byte, nearest to the module's frame ${nearest}, dark and bright bytes off by ${bias.map((b) => b.toFixed(2)).join(' and ')}`);
+    }
   }
   {
     await page.evaluate(() => window.quadrollPage.showFrame(13));
