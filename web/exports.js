@@ -18,7 +18,7 @@ import {
   canEncodeVideo,
 } from './vendor/mediabunny.mjs';
 import { GIFEncoder, applyPalette, quantize } from './vendor/gifenc.mjs';
-import { zipSync } from './vendor/fflate.mjs';
+import { Zip, ZipPassThrough } from './vendor/fflate.mjs';
 import { i420Bytes, limitedBt709, rgbaToI420 } from './yuv.js';
 
 const videoChoices = {
@@ -62,6 +62,26 @@ function frameCanvas(frames) {
       context.putImageData(new ImageData(frame.data, frame.width, frame.height), 0, 0);
     },
   };
+}
+
+/** The most bytes an export file may hold before it is saved. */
+export const EXPORT_MEMORY = 1024 ** 3;
+
+export class ExportTooLarge extends Error {}
+
+const sizeText = (bytes) => (bytes >= 1024 ** 3 ? `${(bytes / 1024 ** 3).toFixed(1)} GB` : `${Math.ceil(bytes / 1024 ** 2)} MB`);
+
+// After `done` of `frames.count` frames came to `bytes`: refused when the
+// whole, at that rate, would pass EXPORT_MEMORY, with what would fit.
+function checkProjection(frames, done, bytes, what) {
+  const projected = (bytes / done) * frames.count;
+  if (projected <= EXPORT_MEMORY) return;
+  const fit = Math.max(1, Math.floor((EXPORT_MEMORY / bytes) * done));
+  throw new ExportTooLarge(
+    `${what} of ${frames.count} frames at ${frames.width} × ${frames.height} would come to about ${sizeText(projected)}, ` +
+      `more than the ${sizeText(EXPORT_MEMORY)} this page holds until it saves. About ${fit} frames fit ` +
+      `(${(fit / frames.fps).toFixed(1)} s at ${frames.fps} frames a second): choose a shorter duration, fewer frames per second or a smaller size.`,
+  );
 }
 
 function checkAborted(signal) {
@@ -127,6 +147,7 @@ export async function exportGif(frames, name, progress, signal) {
     // each pixel still takes its nearest palette colour.
     const palette = quantize(data, 256, { format: 'rgb444' });
     gif.writeFrame(applyPalette(data, palette), width, height, { palette, delay, repeat: 0 });
+    checkProjection(frames, i + 1, gif.bytesView().length, 'A GIF');
     progress((i + 1) / (frames.count + 1));
     await breathe();
   }
@@ -142,16 +163,31 @@ export async function exportPng(canvas) {
 
 export async function exportZip(frames, name, progress, signal) {
   const { canvas, draw } = frameCanvas(frames);
-  const files = {};
+  const parts = [];
+  let bytes = 0;
+  let failed = null;
+  const zip = new Zip((error, chunk) => {
+    if (error) failed = error;
+    else {
+      parts.push(chunk);
+      bytes += chunk.length;
+    }
+  });
   const digits = Math.max(4, String(frames.count - 1).length);
   for (let i = 0; i < frames.count; i++) {
     checkAborted(signal);
     draw(i);
     const png = await canvas.convertToBlob({ type: 'image/png' });
-    // PNG is compressed already: stored, not deflated again.
-    files[`frame_${String(i).padStart(digits, '0')}.png`] = [new Uint8Array(await png.arrayBuffer()), { level: 0 }];
+    // PNG is compressed already: stored, not deflated again, and the zip
+    // is written as it goes, a part a frame.
+    const file = new ZipPassThrough(`frame_${String(i).padStart(digits, '0')}.png`);
+    zip.add(file);
+    file.push(new Uint8Array(await png.arrayBuffer()), true);
+    if (failed) throw failed;
+    checkProjection(frames, i + 1, bytes, 'A zip');
     progress((i + 1) / (frames.count + 1));
   }
-  const bytes = zipSync(files);
-  return { blob: new Blob([bytes], { type: 'application/zip' }), name };
+  zip.end();
+  if (failed) throw failed;
+  return { blob: new Blob(parts, { type: 'application/zip' }), name };
 }

@@ -454,7 +454,63 @@ try {
     let off = 0;
     for (let i = 0; i < last.length; i += 4) off += Math.abs(last[i]) + Math.abs(last[i + 1] - 255) + Math.abs(last[i + 2]) > 6;
     check('the second picture is fitted as quadroll render fits it (cover, cropped evenly)', off === 0, `${off} pixels off green`);
+    const cropNote = await page.$eval('#picture-note', (p) => p.textContent);
+    check('a note says the second picture is cropped, and to what', cropNote.includes('second picture (800 × 300) is cropped to its middle 400 × 300 to fit 200 × 150'), cropNote);
+
+    // Pictures the page cannot take: each refused with its reason, which
+    // stays once the page has finished with it, the pictures unchanged.
+    const greyPng = (width, height) => {
+      const ihdr = Buffer.alloc(13);
+      ihdr.writeUInt32BE(width, 0);
+      ihdr.writeUInt32BE(height, 4);
+      ihdr.set([1, 0, 0, 0, 0], 8); // one bit a pixel, grey
+      return Buffer.concat([encodePng(Buffer.alloc(4), 1, 1).subarray(0, 8), chunk('IHDR', ihdr),
+        chunk('IDAT', deflateSync(Buffer.alloc((Math.ceil(width / 8) + 1) * height))), chunk('IEND', Buffer.alloc(0))]);
+    };
+    writeFileSync(join(folder, 'tiny.png'), encodePng(Buffer.from([9, 9, 9, 255]), 1, 1));
+    writeFileSync(join(folder, 'huge.png'), greyPng(20000, 20000));
+    writeFileSync(join(folder, 'broken.png'), encodePng(from, width, height).subarray(0, 400));
+    writeFileSync(join(folder, 'words.png'), 'not a picture at all\n');
+    const refusals = [
+      ['#file-to', 'tiny.png', 'is 1 × 1 pixels: too small'],
+      ['#file-from', 'tiny.png', 'is 1 × 1 pixels: too small'],
+      ['#file-to', 'huge.png', 'is 20000 × 20000 pixels: larger than the page takes'],
+      ['#file-from', 'huge.png', 'is 20000 × 20000 pixels: larger than the page takes'],
+      ['#file-from', 'broken.png', 'is not a picture this browser can read'],
+      ['#file-to', 'words.png', 'is not a picture this browser can read'],
+    ];
+    const namesBefore = await page.evaluate(() => [document.getElementById('name-from').textContent, document.getElementById('name-to').textContent]);
+    for (const [id, file, reason] of refusals) {
+      await page.evaluate(() => (document.getElementById('picture-note').textContent = ''));
+      await (await page.$(id)).uploadFile(join(folder, file));
+      await page.waitForFunction((reason) => document.getElementById('picture-note').textContent.includes(reason), { timeout: 60000 }, reason);
+      // Whatever the page still had queued has run after a frame and a task.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      const after = await page.evaluate(() => ({
+        note: document.getElementById('picture-note').textContent,
+        refused: document.getElementById('picture-note').classList.contains('refused'),
+        names: [document.getElementById('name-from').textContent, document.getElementById('name-to').textContent],
+      }));
+      check(`${file} as the ${id === '#file-from' ? 'first' : 'second'} picture: refused with its reason, which stays`,
+        after.note.startsWith(file) && after.note.includes(reason) && after.refused && JSON.stringify(after.names) === JSON.stringify(namesBefore), after.note);
+    }
     rmSync(folder, { recursive: true, force: true });
+  }
+
+  // An export too large to hold stops at its first frame with the reason
+  // and what would fit, and saves nothing.
+  {
+    await page.click('#builtin');
+    await page.select('#size', '1920x1080');
+    await settle(page, { style: 'horizontal', reverse: false, rect: null, duration: '60', fps: '120' });
+    const before = readdirSync(downloads).length;
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await page.click('#export-zip');
+    await page.waitForFunction(() => !window.quadrollPage.exporting && document.getElementById('status').textContent !== '', { timeout: 120000 });
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    const fit = Number(/About (\d+) frames fit/.exec(status)?.[1]);
+    check('a zip too large to hold is refused with the reason and what fits', /^Not saved: A zip of 7200 frames at 1920 × 1080/.test(status) && fit > 0 && fit < 7200 && readdirSync(downloads).length === before, status);
+    await page.select('#size', 'first');
   }
 
   // The built-in pictures, as a person first sees them, caught mid-roll.
