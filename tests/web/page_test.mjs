@@ -264,14 +264,20 @@ try {
 
   // Play and pause: the Play button, then Space.
   await page.evaluate(() => window.quadrollPage.showFrame(0));
+  // Waits for events, not for time: a frame shown, then animation frames
+  // that would have advanced a running player.
+  const nextFrames = (page, n) => page.evaluate((n) => new Promise((resolve) => {
+    const step = () => (--n <= 0 ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), n);
   await page.click('#play');
-  await new Promise((r) => setTimeout(r, 400));
+  await page.waitForFunction(() => window.quadrollPage.frame > 0, { timeout: 30000 });
   const during = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
   await page.click('#play');
   const paused = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
-  await new Promise((r) => setTimeout(r, 200));
+  await nextFrames(page, 10);
   const still = await page.evaluate(() => window.quadrollPage.frame);
-  check('play advances, pause stops', during[0] && during[1] > 0 && !paused[0] && still === paused[1], `frame ${during[1]} after 0.4 s, paused at ${paused[1]}`);
+  check('play advances, pause stops', during[0] && during[1] > 0 && !paused[0] && still === paused[1], `frame ${during[1]} while playing, paused at ${paused[1]}, ${still} ten animation frames later`);
   await page.focus('#duration');
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press('Space');
@@ -312,19 +318,26 @@ try {
   const exportExpected = await expectedFrames(320, 240, shown.from, shown.to,
     Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  // The file a button saves, once chromium reports its download complete.
   async function saved(button) {
     const before = new Set(readdirSync(downloads));
+    const completed = new Promise((resolve) => {
+      const listener = (event) => {
+        if (event.state === 'completed' || event.state === 'canceled') {
+          cdp.off('Browser.downloadProgress', listener);
+          resolve(event.state);
+        }
+      };
+      cdp.on('Browser.downloadProgress', listener);
+    });
     await page.evaluate(() => (document.getElementById('status').textContent = ''));
     await page.click(button);
-    await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed/.test(document.getElementById('status').textContent), { timeout: 120000 });
+    await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed|^Not saved/.test(document.getElementById('status').textContent), { timeout: 120000 });
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    for (let i = 0; i < 100; i++) {
-      const fresh = readdirSync(downloads).filter((f) => !before.has(f) && !f.endsWith('.crdownload'));
-      if (fresh.length === 1) return { file: join(downloads, fresh[0]), status };
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return { file: null, status };
+    if (!status.startsWith('Saved') || (await completed) !== 'completed') return { file: null, status };
+    const fresh = readdirSync(downloads).filter((f) => !before.has(f) && !f.endsWith('.crdownload'));
+    return { file: fresh.length === 1 ? join(downloads, fresh[0]) : null, status };
   }
   // A lossy export's frames against the module's: the mean difference of
   // frame 13 a colour byte, and which of the module's frames it is nearest.
@@ -529,14 +542,14 @@ try {
     await page.click('#export-cancel');
     await page.waitForFunction(() => !window.quadrollPage.exporting);
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    await new Promise((r) => setTimeout(r, 300));
+    await nextFrames(page, 3);
     check('cancel stops an export and saves nothing', /cancelled/.test(status) && readdirSync(downloads).length === before, status);
   }
 
   // Autoplay where motion is welcome, and the phone-sized layout.
   const moving = await openPage({ reduced: false });
-  await new Promise((r) => setTimeout(r, 500));
-  check('autoplay without a reduced-motion preference', await moving.evaluate(() => window.quadrollPage.playing || window.quadrollPage.frame > 0));
+  const autoplayed = await moving.waitForFunction(() => window.quadrollPage.frame > 0, { timeout: 30000 }).then(() => true, () => false);
+  check('autoplay without a reduced-motion preference', autoplayed);
   // A phone's viewport reloads the page: caught mid-roll after that.
   await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await moving.waitForFunction(() => window.quadrollPage !== undefined);
