@@ -294,13 +294,13 @@ try {
   // enough for a lossy codec to keep them close: each export's frame 13 is
   // compared with the module's, the lossy ones within their error and
   // nearer to frame 13 than to any other frame.
-  const smooth = (seed) => {
-    const rgba = Buffer.alloc(4 * 320 * 240);
-    for (let y = 0; y < 240; y++)
-      for (let x = 0; x < 320; x++) {
+  const smooth = (seed, width = 320, height = 240) => {
+    const rgba = Buffer.alloc(4 * width * height);
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < width; x++) {
         const band = Math.floor((x + seed * 17) / 40) % 2 === 0 ? 60 : 0;
         const disc = (x - 100 - seed * 60) ** 2 + (y - 120) ** 2 < 50 ** 2 ? 90 : 0;
-        rgba.set([(x * 255) / 319 - band / 2 + disc / 3, (y * 255) / 239 + band / 3 - disc / 2, seed * 90 + band + disc, 255].map((v) => Math.max(0, Math.min(255, Math.round(v)))), 4 * (y * 320 + x));
+        rgba.set([(x * 255) / (width - 1) - band / 2 + disc / 3, (y * 255) / (height - 1) + band / 3 - disc / 2, seed * 90 + band + disc, 255].map((v) => Math.max(0, Math.min(255, Math.round(v)))), 4 * (y * width + x));
       }
     return rgba;
   };
@@ -318,15 +318,18 @@ try {
   const exportExpected = await expectedFrames(320, 240, shown.from, shown.to,
     Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-  // The file a button saves, once chromium reports its download complete.
+  // Each download lands under its own id (the same name saved twice would
+  // overwrite the first); chromium's events say which and when it is whole.
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
   async function saved(button) {
-    const before = new Set(readdirSync(downloads));
+    let name = null;
+    const began = (event) => (name = event.suggestedFilename);
+    cdp.on('Browser.downloadWillBegin', began);
     const completed = new Promise((resolve) => {
       const listener = (event) => {
         if (event.state === 'completed' || event.state === 'canceled') {
           cdp.off('Browser.downloadProgress', listener);
-          resolve(event.state);
+          resolve(event);
         }
       };
       cdp.on('Browser.downloadProgress', listener);
@@ -335,9 +338,10 @@ try {
     await page.click(button);
     await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed|^Not saved/.test(document.getElementById('status').textContent), { timeout: 120000 });
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    if (!status.startsWith('Saved') || (await completed) !== 'completed') return { file: null, status };
-    const fresh = readdirSync(downloads).filter((f) => !before.has(f) && !f.endsWith('.crdownload'));
-    return { file: fresh.length === 1 ? join(downloads, fresh[0]) : null, status };
+    if (!status.startsWith('Saved')) return { file: null, status };
+    const done = await completed;
+    cdp.off('Browser.downloadWillBegin', began);
+    return { file: done.state === 'completed' ? join(downloads, done.guid) : null, name, status };
   }
   // A lossy export's frames against the module's: the mean difference of
   // frame 13 a colour byte, and which of the module's frames it is nearest.
@@ -361,13 +365,24 @@ try {
     }
     return ends.map(([sum, n]) => (n ? sum / n : 0));
   };
-  function frameThirteen(file, yuv) {
+  function frameThirteen(file, yuv, expectedFrames = exportExpected, width = 320, height = 240) {
     const decoded = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vsync', 'passthrough',
       ...(yuv ? ['-vf', 'scale=in_color_matrix=bt709:in_range=limited'] : []), '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 28 });
-    const frame = decoded.subarray(13 * 3 * 320 * 240, 14 * 3 * 320 * 240);
-    const distances = exportExpected.map((expected) => meanDifference(frame, expected));
+    const frame = decoded.subarray(13 * 3 * width * height, 14 * 3 * width * height);
+    const distances = expectedFrames.map((expected) => meanDifference(frame, expected));
     const nearest = distances.indexOf(Math.min(...distances));
-    return { error: distances[13], nearest, bias: endBias(frame, exportExpected[13]) };
+    // The last column and line alone, where an odd side's chroma is made
+    // of one pixel across.
+    let edge = 0;
+    let edgeBytes = 0;
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < width; x++) {
+        if (x !== width - 1 && y !== height - 1) continue;
+        const i = y * width + x;
+        for (let c = 0; c < 3; c++) edge += Math.abs(frame[3 * i + c] - expectedFrames[13][4 * i + c]);
+        edgeBytes += 3;
+      }
+    return { error: distances[13], nearest, bias: endBias(frame, expectedFrames[13]), edge: edge / edgeBytes };
   }
   const colourTags = (file) => {
     const s = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
@@ -406,9 +421,9 @@ try {
   }
   {
     await page.evaluate(() => window.quadrollPage.showFrame(13));
-    const { file, status } = await saved('#export-png');
+    const { file, name, status } = await saved('#export-png');
     const ok = file !== null && sha(decodePng(file)) === sha(exportExpected[13]);
-    check('png export is the module\'s frame', ok, file ? file.split('/').pop() : status);
+    check('png export is the module\'s frame', ok, file ? name : status);
   }
   {
     const { file, status } = await saved('#export-zip');
@@ -429,6 +444,28 @@ try {
       detail = `${names.length} PNGs, ${equal} equal to the module's frames`;
     }
     check('png zip holds exactly the module\'s frames', ok, detail);
+  }
+  // Odd sides: WebM, whose codecs take them, with the last column and line
+  // of chroma from one pixel a side.
+  if (formats.webm) {
+    const odd = { from: smooth(0, 321, 241), to: smooth(1, 321, 241) };
+    await page.evaluate(
+      (a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        window.quadrollPage.setRawPictures(321, 241, bytes(a), bytes(b));
+      },
+      odd.from.toString('base64'),
+      odd.to.toString('base64'),
+    );
+    await settle(page, exportSettings);
+    const oddExpected = await expectedFrames(321, 241, odd.from, odd.to,
+      Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
+    const { file, status } = await saved('#export-webm');
+    const p = file ? probe(file) : {};
+    const { error, nearest, bias, edge } = file ? frameThirteen(file, true, oddExpected, 321, 241) : { bias: [] };
+    check('webm export at 321x241: frame 13 is the module\'s within the codec\'s error, its last column and line too',
+      p.width === 321 && p.height === 241 && p.frames === 21 && error < 5 && nearest === 13 && bias.every((b) => Math.abs(b) < 5) && edge < 8,
+      file ? `${p.width}x${p.height}, ${p.frames} frames, mean difference ${error.toFixed(2)} (last column and line ${edge.toFixed(2)}), nearest to frame ${nearest}, ends off by ${bias.map((b) => b.toFixed(2)).join(' and ')}` : status);
   }
   // A PNG chosen through each file input: the module's frame of its pixels.
   {
