@@ -24,7 +24,7 @@ deb=$work/out/quadroll_${version}_${arch}.deb
 dpkg-deb --contents "$deb" | tee "$work/contents" | awk '$6 !~ /\/$/ {print $6}' | sort >"$work/files"
 # The OBS module's files, when it is built, in libobs's plug-in folders.
 expected=("$source/tests/package/expected_files.txt")
-sos=(usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so)
+sos=(usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so usr/lib/frei0r-1/quadroll0r_stack.so)
 if [ -n "$obs_plugin_dir" ]; then
     sed "s|@OBS_PLUGIN_DIR@|$obs_plugin_dir|" "$source/tests/package/expected_files_obs.txt" >"$work/expected_obs"
     expected+=("$work/expected_obs")

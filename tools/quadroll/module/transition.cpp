@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/even_progress.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 
 namespace quadroll_cli {
@@ -51,10 +52,6 @@ const HostPicture& Transition::Frame(const HostPicture& from, const HostPicture&
     return out_;
 }
 
-float FrameProgress(int32_t index, int32_t count) {
-    if (index <= 0) return 0.0f;
-    if (index >= count - 1) return 1.0f;
-    return static_cast<float>(index) / static_cast<float>(count - 1);
-}
+float FrameProgress(int32_t index, int32_t count) { return quadroll::EvenFrameProgress(index, count); }
 
 }  // namespace quadroll_cli
