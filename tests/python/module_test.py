@@ -169,6 +169,40 @@ class BufferKinds(unittest.TestCase):
         self.assertEqual(rest.strip(), "(5, 7, 4) " + expected.tobytes().hex())
 
 
+class ReleasesTheGil(unittest.TestCase):
+    def test_another_thread_runs_while_a_frame_is_drawn(self):
+        """With the interpreter's switch interval out of reach, another
+        thread can take the GIL only where render releases it: the thread
+        must run, and see a frame being drawn."""
+        import threading
+        a, b = pictures(256, 256, 4, 3)
+        out = np.empty_like(a)
+        state = ["idle"]
+        seen = []
+        go = threading.Event()
+
+        def watcher():
+            go.wait()
+            seen.append(state[0])
+
+        thread = threading.Thread(target=watcher)
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1000.0)
+        try:
+            thread.start()
+            go.set()
+            for _ in range(10000):
+                if seen:
+                    break
+                state[0] = "drawing"
+                quadroll.render(a, b, 0.3, out=out)
+                state[0] = "idle"
+        finally:
+            sys.setswitchinterval(interval)
+            thread.join()
+        self.assertEqual(seen, ["drawing"])
+
+
 class Refusals(unittest.TestCase):
     def test_table(self):
         a, b = pictures(8, 6, 4, 7)
