@@ -416,7 +416,7 @@ PyType_Slot kFramesSlots[] = {
     {0, nullptr},
 };
 
-PyType_Spec kFramesSpec = {"quadroll.Frames", sizeof(FramesObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
+PyType_Spec kFramesTypeShape = {"quadroll.Frames", sizeof(FramesObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
                            kFramesSlots};
 
 PyTypeObject* g_framesType = nullptr;
@@ -494,7 +494,7 @@ PyModuleDef kModule = {
 }  // namespace
 
 PyMODINIT_FUNC PyInit_quadroll(void) {
-    g_framesType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kFramesSpec));
+    g_framesType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kFramesTypeShape));
     if (g_framesType == nullptr) return nullptr;
     PyObject* module = PyModule_Create(&kModule);
     if (module == nullptr) return nullptr;
