@@ -165,16 +165,19 @@ bool ParseRect(PyObject* rect, Request* request) {
     }
     const bool four = PySequence_Fast_GET_SIZE(items) == 4;
     for (Py_ssize_t i = 0; four && i < 4; ++i) {
+        // Any integer (int, numpy's integers), no float.
         PyObject* item = PySequence_Fast_GET_ITEM(items, i);
-        if (!PyLong_Check(item)) {
-            Py_DECREF(items);
+        PyObject* number = PyNumber_Index(item);
+        if (number == nullptr) {
+            PyErr_Clear();
             PyErr_Format(PyExc_TypeError, "rect: expected four ints, item %zd is %.200s", i, Py_TYPE(item)->tp_name);
+            Py_DECREF(items);
             return false;
         }
         int overflow = 0;
-        const long value = PyLong_AsLongAndOverflow(item, &overflow);
-        request->rect[i] = overflow > 0 ? INT32_MAX : (overflow < 0 ? INT32_MIN : value);
-        request->rect[i] = std::clamp<long>(request->rect[i], INT32_MIN, INT32_MAX);
+        const long value = PyLong_AsLongAndOverflow(number, &overflow);
+        Py_DECREF(number);
+        request->rect[i] = overflow > 0 ? INT32_MAX : (overflow < 0 ? INT32_MIN : std::clamp<long>(value, INT32_MIN, INT32_MAX));
     }
     Py_DECREF(items);
     if (!four) {
@@ -428,12 +431,15 @@ PyObject* Frames(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OpOO:frames", const_cast<char**>(keywords), &from, &to,
                                      &count, &style, &reverse, &rect, &out))
         return nullptr;
-    if (!PyLong_Check(count)) {
+    PyObject* number = PyNumber_Index(count);  // any integer, no float
+    if (number == nullptr) {
+        PyErr_Clear();
         PyErr_Format(PyExc_TypeError, "n: expected an int, got %.200s", Py_TYPE(count)->tp_name);
         return nullptr;
     }
     int overflow = 0;
-    const long n = PyLong_AsLongAndOverflow(count, &overflow);
+    const long n = PyLong_AsLongAndOverflow(number, &overflow);
+    Py_DECREF(number);
     if (overflow != 0 || n < 2 || n > INT32_MAX) {
         PyErr_Format(PyExc_ValueError, "n: expected 2 frames or more, got %R", count);
         return nullptr;

@@ -146,6 +146,12 @@ class BufferKinds(unittest.TestCase):
         """Inputs may share memory; only the output may not."""
         np.testing.assert_array_equal(quadroll.render(self.a, self.a, 0.7), quadroll.render(self.a, self.a.copy(), 0.7))
 
+    def test_numpy_integers_as_counts_and_rectangles(self):
+        rect = np.array([2, 1, 15, 9], np.int32)
+        expected = quadroll.render(self.a, self.b, 0.5, rect=(2, 1, 15, 9))
+        np.testing.assert_array_equal(quadroll.render(self.a, self.b, 0.5, rect=tuple(rect)), expected)
+        np.testing.assert_array_equal(list(quadroll.frames(self.a, self.b, np.int64(3), rect=rect))[1], expected)
+
     def test_frames_into_one_output(self):
         out = np.empty_like(self.a)
         for i, frame in enumerate(quadroll.frames(self.a, self.b, 3, out=out)):
