@@ -142,6 +142,22 @@ class BufferKinds(unittest.TestCase):
                     self.assertIs(got, out)
                 np.testing.assert_array_equal(np.asarray(got), self.expected)
 
+    def test_pyav_frame_planes(self):
+        """Drawn straight into a PyAV frame's padded plane, read back
+        through to_ndarray, and a plane as an input."""
+        def plane_view(frame):
+            plane = frame.planes[0]
+            rows = np.frombuffer(plane, np.uint8).reshape(frame.height, plane.line_size)
+            return rows[:, :frame.width * 4].reshape(frame.height, frame.width, 4)
+
+        target = av.VideoFrame(23, 13, "rgba")
+        self.assertGreater(target.planes[0].line_size, 23 * 4)
+        view = plane_view(target)
+        self.assertIs(quadroll.render(self.a, self.b, 0.4, style="vertical", out=view), view)
+        np.testing.assert_array_equal(target.to_ndarray(), self.expected)
+        source = av.VideoFrame.from_ndarray(self.a, format="rgba")
+        np.testing.assert_array_equal(self.render(plane_view(source), self.b), self.expected)
+
     def test_one_buffer_as_both_inputs(self):
         """Inputs may share memory; only the output may not."""
         np.testing.assert_array_equal(quadroll.render(self.a, self.a, 0.7), quadroll.render(self.a, self.a.copy(), 0.7))
