@@ -40,8 +40,9 @@
 // FROM, after it TO.
 //
 // A frame without a time: Debian's ffmpeg 5.1 hands the filter no time
-// (the pts is lost, t arrives near -9.2e18 x the stream's time base) when it
-// copies an input whose rows are padded, which depends on the width. Such a
+// (the pts is lost: t arrives as -2^63 ticks in milliseconds, about -3.7e20
+// at a 1/25 time base) when it copies an input whose row length differs
+// from its own, which depends on the width and the filter before it. Such a
 // time (not finite, or before -1e9 seconds) is replaced by counting: the
 // k-th frame since the last one with a time t0 is taken at t0 + k / fps,
 // and with no time seen at all the instance's k-th frame (from 0) at k / fps,
