@@ -44,7 +44,21 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
 void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
                            bool) {
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (int32_t i = 0; i < count; ++i) {
+    static_assert(sizeof(GatherPixel) == 8, "a GatherPixel is its source and its amounts, 4 bytes each");
+    int32_t i = 0;
+    // Four pixels a vector: their table entries in two loads, the sources
+    // into the lanes one by one, darkened and stored together.
+    for (; i + 4 <= count; i += 4) {
+        const v128_t low = wasm_v128_load(pixels + i);
+        const v128_t high = wasm_v128_load(pixels + i + 2);
+        const v128_t amounts = wasm_i32x4_shuffle(low, high, 1, 3, 5, 7);
+        v128_t v = wasm_v128_load32_zero(span + wasm_i32x4_extract_lane(low, 0));
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(low, 2), v, 1);
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(high, 0), v, 2);
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(high, 2), v, 3);
+        wasm_v128_store(dst + 4 * i, DarkenPixel(v, amounts, alpha));
+    }
+    for (; i < count; ++i) {
         const v128_t v = wasm_v128_load32_zero(span + pixels[i].sourceByte);
         const v128_t amount = wasm_i32x4_splat(static_cast<int32_t>(pixels[i].amount4));
         wasm_v128_store32_lane(dst + 4 * i, DarkenPixel(v, amount, alpha), 0);
