@@ -34,6 +34,17 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
     const v128_t a = wasm_i32x4_splat(static_cast<int32_t>(amount * 0x010101u));
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
     ptrdiff_t i = 0;
+    // Four vectors a step: the loop's own count and test once for 64 bytes.
+    for (; i + 64 <= bytes; i += 64) {
+        const v128_t v0 = wasm_v128_load(src + i);
+        const v128_t v1 = wasm_v128_load(src + i + 16);
+        const v128_t v2 = wasm_v128_load(src + i + 32);
+        const v128_t v3 = wasm_v128_load(src + i + 48);
+        wasm_v128_store(dst + i, DarkenPixel(v0, a, alpha));
+        wasm_v128_store(dst + i + 16, DarkenPixel(v1, a, alpha));
+        wasm_v128_store(dst + i + 32, DarkenPixel(v2, a, alpha));
+        wasm_v128_store(dst + i + 48, DarkenPixel(v3, a, alpha));
+    }
     for (; i + 16 <= bytes; i += 16) wasm_v128_store(dst + i, DarkenPixel(wasm_v128_load(src + i), a, alpha));
     for (; i + 4 <= bytes; i += 4) {
         for (int b = 0; b < 3; ++b) dst[i + b] = Darken(src[i + b], amount);
