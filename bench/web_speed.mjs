@@ -1,16 +1,21 @@
-// web_speed.mjs - milliseconds per frame in the page, in headless chromium:
-// the module's call plus getting the frame onto the page's canvas, against
-// a putImageData of one frame. One browser process (pin node with taskset
-// and chromium inherits the core).
+// web_speed.mjs - milliseconds per frame in the page, in headless chromium,
+// against the floor a page can reach. One browser process (pin node with
+// taskset and chromium inherits the core).
 //
 //   node bench/web_speed.mjs PAGE_FOLDER NODE_MODULES [RUNS]
 //
-// Each run, for each size: FRAMES frames of the transition back to back
-// (progress i / (FRAMES - 1), horizontal, the built-in pictures), each
-// drawn by the module and put on the canvas; then the same number of
-// putImageData calls of one frame. Both loops end by reading one pixel
-// back, so the canvas has taken every frame before the clock stops.
-// Prints a Markdown table: medians over the runs and their ranges.
+// Each run, for each size, FRAMES frames back to back (progress
+// i / (FRAMES - 1), horizontal, the built-in pictures):
+//   loop      the module draws each frame and the page puts it on its canvas
+//             (what the page's preview does)
+//   module    the module's call alone
+//   copy      a WebAssembly memory.copy of one frame: the least a frame drawn
+//             in wasm memory can cost, since the module writes every byte
+//   copy+put  that copy, then putImageData of the copied frame: the floor of
+//             the loop, as the module cannot draw into the canvas's store
+// Loops that put end by reading one pixel back, so the canvas has taken
+// every frame before the clock stops. Prints a Markdown table: medians over
+// the runs and their ranges, module / copy and loop / (copy+put).
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -32,7 +37,8 @@ const sizes = [
 
 const server = await serveFolder(pageFolder);
 const chromium = await startBrowser(puppeteer);
-const results = sizes.map(() => ({ frame: [], module: [], put: [] }));
+const keys = ['loop', 'module', 'copy', 'copyPut'];
+const results = sizes.map(() => Object.fromEntries(keys.map((k) => [k, []])));
 try {
   const page = await chromium.browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
@@ -55,25 +61,45 @@ try {
           let t = performance.now();
           for (let i = 0; i < frames; i++) put(transition.frame(progress(i)));
           context.getImageData(0, 0, 1, 1);
-          const frame = (performance.now() - t) / frames;
+          const loop = (performance.now() - t) / frames;
 
           t = performance.now();
           for (let i = 0; i < frames; i++) transition.frame(progress(i));
           const module = (performance.now() - t) / frames;
 
-          const one = new ImageData(new Uint8ClampedArray(transition.frame(0.3).data), width, height);
+          // (func (export "copy") (param i32 i32 i32) memory.copy) over an
+          // imported memory holding a frame and its copy.
+          const bytes = 4 * width * height;
+          const memory = new WebAssembly.Memory({ initial: Math.ceil((2 * bytes) / 65536) + 1 });
+          const copier = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 7, 1, 96, 3, 127, 127, 127, 0,
+            2, 15, 1, 3, 101, 110, 118, 6, 109, 101, 109, 111, 114, 121, 2, 0, 1, 3, 2, 1, 0,
+            7, 8, 1, 4, 99, 111, 112, 121, 0, 0, 10, 14, 1, 12, 0, 32, 0, 32, 1, 32, 2, 252, 10, 0, 0, 11]);
+          const { instance } = await WebAssembly.instantiate(copier, { env: { memory } });
+          const copy = instance.exports.copy;
+          new Uint8Array(memory.buffer, 0, bytes).set(transition.frame(0.3).data);
+          const copied = new ImageData(new Uint8ClampedArray(memory.buffer, bytes, bytes), width, height);
+          copy(bytes, 0, bytes);
+          context.putImageData(copied, 0, 0);
+
           t = performance.now();
-          for (let i = 0; i < frames; i++) context.putImageData(one, 0, 0);
+          for (let i = 0; i < frames; i++) copy(bytes, 0, bytes);
+          const copyOnly = (performance.now() - t) / frames;
+
+          t = performance.now();
+          for (let i = 0; i < frames; i++) {
+            copy(bytes, 0, bytes);
+            context.putImageData(copied, 0, 0);
+          }
           context.getImageData(0, 0, 1, 1);
-          const putOnly = (performance.now() - t) / frames;
+          const copyPut = (performance.now() - t) / frames;
           transition.dispose();
-          return { frame, module, put: putOnly };
+          return { loop, module, copy: copyOnly, copyPut };
         },
         width,
         height,
         frames,
       );
-      for (const key of ['frame', 'module', 'put']) results[k][key].push(r[key]);
+      for (const key of keys) results[k][key].push(r[key]);
     }
   }
 } finally {
@@ -84,9 +110,10 @@ try {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const figure = (v) => `${median(v).toFixed(2)} (${Math.min(...v).toFixed(2)}–${Math.max(...v).toFixed(2)})`;
 console.log(`ms per frame, median (range) of ${runs} runs`);
-console.log('| size | module + canvas | module alone | one putImageData | ratio |');
-console.log('|---|---|---|---|---|');
+console.log('| size | loop (module + put) | copy + put | loop / floor | module alone | wasm memory.copy | module / copy |');
+console.log('|---|---|---|---|---|---|---|');
 for (const [k, [width, height]] of sizes.entries()) {
   const r = results[k];
-  console.log(`| ${width}×${height} | ${figure(r.frame)} | ${figure(r.module)} | ${figure(r.put)} | ${(median(r.frame) / median(r.put)).toFixed(2)}× |`);
+  const ratio = (a, b) => `${(median(a) / median(b)).toFixed(2)}×`;
+  console.log(`| ${width}×${height} | ${figure(r.loop)} | ${figure(r.copyPut)} | ${ratio(r.loop, r.copyPut)} | ${figure(r.module)} | ${figure(r.copy)} | ${ratio(r.module, r.copy)} |`);
 }

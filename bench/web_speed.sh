@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page's speed table (docs/web.md): ms per frame at 1280x720, 1920x1080
-# and 3840x2160 in headless chromium, the module's call plus putImageData,
-# against one putImageData.
+# and 3840x2160 in headless chromium, the page's loop (the module's call plus
+# putImageData) against a wasm memory.copy of the frame plus putImageData,
+# and the module alone against that memory.copy.
 #
 #   bench/web_speed.sh [--runs N] [--cpu C]
 #

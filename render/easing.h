@@ -18,6 +18,8 @@
 #include <optional>
 #include <string_view>
 
+#include "render/even_progress.h"
+
 namespace quadroll {
 
 enum class Easing : uint8_t { kLinear, kIn, kOut, kInOut };
@@ -43,10 +45,12 @@ inline float EasedProgress(Easing easing, double t) {
 }
 
 // Frame `index` of `count` evenly spaced frames, first 0, last 1, eased.
-// Linear gives the bits of float(index) / float(count - 1): a binary64
-// quotient of two integers below 2^24 rounded to binary32 is the correctly
-// rounded binary32 quotient.
+// Linear is EvenFrameProgress, the float quotient every host has always
+// drawn; it equals the binary64 quotient rounded once to binary32 (for
+// integers below 2^24 both are the correctly rounded quotient), so the
+// curves' t is that frame's position too.
 inline float EasedFrameProgress(Easing easing, int32_t index, int32_t count) {
+    if (easing == Easing::kLinear) return EvenFrameProgress(index, count);
     if (index <= 0) return 0.0f;
     if (index >= count - 1) return 1.0f;
     return EasedProgress(easing, static_cast<double>(index) / static_cast<double>(count - 1));

@@ -34,6 +34,17 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
     const v128_t a = wasm_i32x4_splat(static_cast<int32_t>(amount * 0x010101u));
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
     ptrdiff_t i = 0;
+    // Four vectors a step: the loop's own count and test once for 64 bytes.
+    for (; i + 64 <= bytes; i += 64) {
+        const v128_t v0 = wasm_v128_load(src + i);
+        const v128_t v1 = wasm_v128_load(src + i + 16);
+        const v128_t v2 = wasm_v128_load(src + i + 32);
+        const v128_t v3 = wasm_v128_load(src + i + 48);
+        wasm_v128_store(dst + i, DarkenPixel(v0, a, alpha));
+        wasm_v128_store(dst + i + 16, DarkenPixel(v1, a, alpha));
+        wasm_v128_store(dst + i + 32, DarkenPixel(v2, a, alpha));
+        wasm_v128_store(dst + i + 48, DarkenPixel(v3, a, alpha));
+    }
     for (; i + 16 <= bytes; i += 16) wasm_v128_store(dst + i, DarkenPixel(wasm_v128_load(src + i), a, alpha));
     for (; i + 4 <= bytes; i += 4) {
         for (int b = 0; b < 3; ++b) dst[i + b] = Darken(src[i + b], amount);
@@ -44,7 +55,21 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
 void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
                            bool) {
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (int32_t i = 0; i < count; ++i) {
+    static_assert(sizeof(GatherPixel) == 8, "a GatherPixel is its source and its amounts, 4 bytes each");
+    int32_t i = 0;
+    // Four pixels a vector: their table entries in two loads, the sources
+    // into the lanes one by one, darkened and stored together.
+    for (; i + 4 <= count; i += 4) {
+        const v128_t low = wasm_v128_load(pixels + i);
+        const v128_t high = wasm_v128_load(pixels + i + 2);
+        const v128_t amounts = wasm_i32x4_shuffle(low, high, 1, 3, 5, 7);
+        v128_t v = wasm_v128_load32_zero(span + wasm_i32x4_extract_lane(low, 0));
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(low, 2), v, 1);
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(high, 0), v, 2);
+        v = wasm_v128_load32_lane(span + wasm_i32x4_extract_lane(high, 2), v, 3);
+        wasm_v128_store(dst + 4 * i, DarkenPixel(v, amounts, alpha));
+    }
+    for (; i < count; ++i) {
         const v128_t v = wasm_v128_load32_zero(span + pixels[i].sourceByte);
         const v128_t amount = wasm_i32x4_splat(static_cast<int32_t>(pixels[i].amount4));
         wasm_v128_store32_lane(dst + 4 * i, DarkenPixel(v, amount, alpha), 0);

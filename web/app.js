@@ -6,7 +6,7 @@
 // round(duration * fps) frames, frame i at progress i / (n - 1) as a 32-bit
 // float. The preview shows exactly the frames an export writes.
 import { Transition, demoPicture, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
-import { exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
+import { ExportTooLarge, exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
 import { coverCrop } from './fit.js';
 
 const $ = (id) => document.getElementById(id);
@@ -29,6 +29,35 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
+// What became of the pictures: why one was refused (it stays until the
+// next picture), or which parts were cropped to fit.
+function notePictures(text, refused = false) {
+  $('picture-note').textContent = text;
+  $('picture-note').classList.toggle('refused', refused);
+}
+
+// Below this a roll shows nothing (and the built-in pictures are not drawn);
+// above MAX_SIDE and MAX_PIXELS quadroll render refuses a picture too.
+const MIN_SIDE = 16;
+
+function sizeProblem(width, height) {
+  if (width < MIN_SIDE || height < MIN_SIDE)
+    return `is ${width} × ${height} pixels: too small to show a roll; pictures need at least ${MIN_SIDE} × ${MIN_SIDE}.`;
+  if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_PIXELS)
+    return `is ${width} × ${height} pixels: larger than the page takes (at most ${MAX_SIDE} a side and 64 Mpixels, as quadroll render).`;
+  return null;
+}
+
+// A PNG's size from its header, so that a huge one is refused before the
+// browser spends its memory decoding it; null for other files.
+async function pngSize(file) {
+  const head = new Uint8Array(await file.slice(0, 24).arrayBuffer());
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (head.length < 24 || signature.some((b, i) => head[i] !== b)) return null;
+  const view = new DataView(head.buffer);
+  return { width: view.getUint32(16), height: view.getUint32(20) };
+}
+
 export function frameCount() {
   const duration = Number($('duration').value);
   const fps = Number($('fps').value);
@@ -45,6 +74,12 @@ export function frameProgress(index, count) {
 function fps() {
   const value = Number($('fps').value);
   return Number.isFinite(value) && value > 0 ? Math.min(value, 120) : 25;
+}
+
+// The options without a rectangle (the size may be about to change), then
+// options() once the rectangle's limits follow the size.
+function optionsFor() {
+  return { style: $('style').value, reverse: $('reverse').checked };
 }
 
 function options() {
@@ -105,25 +140,48 @@ function imageDataCanvas(data) {
   return canvas;
 }
 
+// The notes on the pictures fitted to width x height: which were cropped.
+function cropNotes(width, height) {
+  const notes = [];
+  for (const which of ['from', 'to']) {
+    const source = state.sources[which];
+    if (source === null || (source.width === width && source.height === height)) continue;
+    const crop = coverCrop(source.width, source.height, width, height);
+    if (crop.width === source.width && crop.height === source.height) continue;
+    notes.push(`The ${which === 'from' ? 'first' : 'second'} picture (${source.width} × ${source.height}) is cropped to its middle ` +
+      `${crop.width} × ${crop.height} to fit ${width} × ${height}.`);
+  }
+  return notes.join(' ');
+}
+
+// Builds the transition of the current pictures and size; returns why not
+// (and leaves the last one in place) or null.
 function rebuild() {
   const { width, height } = targetSize();
-  if (width * height > MAX_PIXELS || width > MAX_SIDE || height > MAX_SIDE) {
-    setStatus(`The first picture is ${width} × ${height}: at most ${MAX_SIDE} a side and 64 Mpixels. Choose a size.`);
-    return;
+  const problem = sizeProblem(width, height);
+  if (problem) return `The size ${problem}`;
+  let transition;
+  try {
+    const from = opaque(fitted(state.sources.from, 'from', width, height));
+    const to = opaque(fitted(state.sources.to, 'to', width, height));
+    transition = new Transition(from, to, optionsFor());
+  } catch (error) {
+    return `The pictures at ${width} × ${height} could not be set up: ${error.message}`;
   }
-  const from = opaque(fitted(state.sources.from, 'from', width, height));
-  const to = opaque(fitted(state.sources.to, 'to', width, height));
   state.transition?.dispose();
+  state.transition = transition;
   state.width = width;
   state.height = height;
   view.width = width;
   view.height = height;
   updateRectLimits();
-  state.transition = new Transition(from, to, options());
+  state.transition.setOptions(options());
   updateFrames();
   $('name-from').textContent = state.names.from;
   $('name-to').textContent = state.names.to;
+  notePictures(cropNotes(width, height));
   videoFormats(width, height, fps()).then(updateVideoButtons);
+  return null;
 }
 
 function updateRectLimits() {
@@ -197,16 +255,36 @@ async function decode(file) {
 
 async function takeFile(which, file) {
   if (!file) return;
+  const refuse = (why) => {
+    $(`file-${which}`).value = '';
+    notePictures(`${file.name} ${why} The pictures are as they were.`, true);
+  };
+  const header = await pngSize(file).catch(() => null);
+  const headerProblem = header && sizeProblem(header.width, header.height);
+  if (headerProblem) return refuse(headerProblem);
+  let bitmap;
   try {
-    const bitmap = await decode(file);
-    state.sources[which]?.close?.();
-    state.sources[which] = bitmap;
-    state.names[which] = `${file.name} (${bitmap.width} × ${bitmap.height})`;
-    rebuild();
-    setStatus(`${which === 'from' ? 'First' : 'Second'} picture: ${state.names[which]}.`);
-  } catch (error) {
-    setStatus(`${file.name}: not a picture this browser can read.`);
+    bitmap = await decode(file);
+  } catch {
+    return refuse('is not a picture this browser can read: the file is broken, or of a kind it does not decode.');
   }
+  const problem = sizeProblem(bitmap.width, bitmap.height);
+  if (problem) {
+    bitmap.close();
+    return refuse(problem);
+  }
+  const before = { source: state.sources[which], name: state.names[which] };
+  state.sources[which] = bitmap;
+  state.names[which] = `${file.name} (${bitmap.width} × ${bitmap.height})`;
+  const failed = rebuild();
+  if (failed) {
+    state.sources[which] = before.source;
+    state.names[which] = before.name;
+    bitmap.close();
+    return refuse(failed);
+  }
+  before.source?.close?.();
+  setStatus(`${which === 'from' ? 'First' : 'Second'} picture: ${state.names[which]}.`);
 }
 
 function useBuiltIn() {
@@ -215,8 +293,9 @@ function useBuiltIn() {
   state.names = { from: 'built-in', to: 'built-in' };
   $('file-from').value = '';
   $('file-to').value = '';
-  rebuild();
-  setStatus('The built-in pictures.');
+  const failed = rebuild();
+  if (failed) notePictures(failed, true);
+  else setStatus('The built-in pictures.');
 }
 
 for (const which of ['from', 'to']) {
@@ -235,7 +314,10 @@ for (const which of ['from', 'to']) {
   });
 }
 $('builtin').addEventListener('click', useBuiltIn);
-$('size').addEventListener('change', rebuild);
+$('size').addEventListener('change', () => {
+  const failed = rebuild();
+  if (failed) notePictures(failed, true);
+});
 
 // ---- settings -------------------------------------------------------------
 
@@ -332,7 +414,9 @@ async function runExport(what, work) {
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
     setStatus(`Saved ${name} (${(blob.size / 1024).toFixed(0)} KB) in ${seconds} s.`);
   } catch (error) {
-    setStatus(controller.signal.aborted ? `Saving ${what} cancelled.` : `Saving ${what} failed: ${error.message}`);
+    if (controller.signal.aborted) setStatus(`Saving ${what} cancelled.`);
+    else if (error instanceof ExportTooLarge) setStatus(`Not saved: ${error.message}`);
+    else setStatus(`Saving ${what} failed: ${error.message}`);
   } finally {
     state.exporting = null;
     for (const c of controls) c.disabled = c.id === 'export-cancel' || wasDisabled.get(c);
@@ -371,7 +455,8 @@ window.quadrollPage = {
     state.sources = { from: picture(fromBytes), to: picture(toBytes) };
     state.names = { from: `raw ${width} × ${height}`, to: `raw ${width} × ${height}` };
     $('size').value = 'first';
-    rebuild();
+    const failed = rebuild();
+    if (failed) throw new Error(failed);
   },
   showFrame(index) {
     setPlaying(false);
@@ -393,5 +478,8 @@ window.quadrollPage = {
   frameCount,
 };
 
-rebuild();
+{
+  const failed = rebuild();
+  if (failed) notePictures(failed, true);
+}
 if (!reducedMotion.matches) setPlaying(true);

@@ -3,17 +3,23 @@
 // through gifenc, PNG from the canvas and a zip of PNG frames through
 // fflate. Each export takes the transition's frames in order, reports how
 // far it is (0 .. 1) and stops when its signal is aborted.
+//
+// A frame from the transition is a view into the module's memory at an
+// offset, valid until the next frame: every encoder is handed either a
+// copy of it or an ImageData over exactly its bytes.
 import {
   BufferTarget,
-  CanvasSource,
   Mp4OutputFormat,
   Output,
   QUALITY_HIGH,
+  VideoSample,
+  VideoSampleSource,
   WebMOutputFormat,
   canEncodeVideo,
 } from './vendor/mediabunny.mjs';
 import { GIFEncoder, applyPalette, quantize } from './vendor/gifenc.mjs';
-import { zipSync } from './vendor/fflate.mjs';
+import { Zip, ZipPassThrough } from './vendor/fflate.mjs';
+import { i420Bytes, limitedBt709, rgbaToI420 } from './yuv.js';
 
 const videoChoices = {
   webm: [
@@ -58,6 +64,26 @@ function frameCanvas(frames) {
   };
 }
 
+/** The most bytes an export file may hold before it is saved. */
+export const EXPORT_MEMORY = 1024 ** 3;
+
+export class ExportTooLarge extends Error {}
+
+const sizeText = (bytes) => (bytes >= 1024 ** 3 ? `${(bytes / 1024 ** 3).toFixed(1)} GB` : `${Math.ceil(bytes / 1024 ** 2)} MB`);
+
+// After `done` of `frames.count` frames came to `bytes`: refused when the
+// whole, at that rate, would pass EXPORT_MEMORY, with what would fit.
+function checkProjection(frames, done, bytes, what) {
+  const projected = (bytes / done) * frames.count;
+  if (projected <= EXPORT_MEMORY) return;
+  const fit = Math.max(1, Math.floor((EXPORT_MEMORY / bytes) * done));
+  throw new ExportTooLarge(
+    `${what} of ${frames.count} frames at ${frames.width} × ${frames.height} would come to about ${sizeText(projected)}, ` +
+      `more than the ${sizeText(EXPORT_MEMORY)} this page holds until it saves. About ${fit} frames fit ` +
+      `(${(fit / frames.fps).toFixed(1)} s at ${frames.fps} frames a second): choose a shorter duration, fewer frames per second or a smaller size.`,
+  );
+}
+
 function checkAborted(signal) {
   if (signal.aborted) throw new DOMException('cancelled', 'AbortError');
 }
@@ -65,6 +91,9 @@ function checkAborted(signal) {
 // Lets the page repaint its progress bar between frames.
 const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// Video frames go to the encoder as 4:2:0 pictures made here, in limited
+// range with BT.709 tags as quadroll render writes them; a canvas handed
+// to the encoder would be converted by the browser, in full range.
 export async function exportVideo(frames, format, name, progress, signal) {
   if (!format) throw new Error('this browser cannot encode that video');
   const target = new BufferTarget();
@@ -72,15 +101,28 @@ export async function exportVideo(frames, format, name, progress, signal) {
     format: format.kind === 'mp4' ? new Mp4OutputFormat({ fastStart: 'in-memory' }) : new WebMOutputFormat(),
     target,
   });
-  const { canvas, draw } = frameCanvas(frames);
-  const source = new CanvasSource(canvas, { codec: format.codec, bitrate: QUALITY_HIGH, keyFrameInterval: 1 });
+  const source = new VideoSampleSource({ codec: format.codec, bitrate: QUALITY_HIGH, keyFrameInterval: 1 });
   output.addVideoTrack(source, { frameRate: frames.fps });
   await output.start();
+  const { width, height } = frames;
+  const planes = new Uint8Array(i420Bytes(width, height));
   try {
     for (let i = 0; i < frames.count; i++) {
       checkAborted(signal);
-      draw(i);
-      await source.add(i / frames.fps, 1 / frames.fps);
+      rgbaToI420(frames.at(i).data, width, height, planes);
+      const sample = new VideoSample(planes, {
+        format: 'I420',
+        codedWidth: width,
+        codedHeight: height,
+        timestamp: i / frames.fps,
+        duration: 1 / frames.fps,
+        colorSpace: limitedBt709,
+      });
+      try {
+        await source.add(sample);
+      } finally {
+        sample.close();
+      }
       progress((i + 1) / (frames.count + 1));
     }
     await output.finalize();
@@ -95,13 +137,17 @@ export async function exportGif(frames, name, progress, signal) {
   const gif = GIFEncoder();
   // GIF delays are in hundredths of a second.
   const delay = Math.max(2, Math.round(100 / frames.fps)) * 10;
+  const { width, height } = frames;
+  // gifenc reads a picture's whole buffer from byte 0, so it gets a copy.
+  const data = new Uint8ClampedArray(4 * width * height);
   for (let i = 0; i < frames.count; i++) {
     checkAborted(signal);
-    const { data, width, height } = frames.at(i);
+    data.set(frames.at(i).data);
     // 4-bit bins: the palette in a few milliseconds even for noisy photos;
     // each pixel still takes its nearest palette colour.
     const palette = quantize(data, 256, { format: 'rgb444' });
     gif.writeFrame(applyPalette(data, palette), width, height, { palette, delay, repeat: 0 });
+    checkProjection(frames, i + 1, gif.bytesView().length, 'A GIF');
     progress((i + 1) / (frames.count + 1));
     await breathe();
   }
@@ -117,16 +163,31 @@ export async function exportPng(canvas) {
 
 export async function exportZip(frames, name, progress, signal) {
   const { canvas, draw } = frameCanvas(frames);
-  const files = {};
+  const parts = [];
+  let bytes = 0;
+  let failed = null;
+  const zip = new Zip((error, chunk) => {
+    if (error) failed = error;
+    else {
+      parts.push(chunk);
+      bytes += chunk.length;
+    }
+  });
   const digits = Math.max(4, String(frames.count - 1).length);
   for (let i = 0; i < frames.count; i++) {
     checkAborted(signal);
     draw(i);
     const png = await canvas.convertToBlob({ type: 'image/png' });
-    // PNG is compressed already: stored, not deflated again.
-    files[`frame_${String(i).padStart(digits, '0')}.png`] = [new Uint8Array(await png.arrayBuffer()), { level: 0 }];
+    // PNG is compressed already: stored, not deflated again, and the zip
+    // is written as it goes, a part a frame.
+    const file = new ZipPassThrough(`frame_${String(i).padStart(digits, '0')}.png`);
+    zip.add(file);
+    file.push(new Uint8Array(await png.arrayBuffer()), true);
+    if (failed) throw failed;
+    checkProjection(frames, i + 1, bytes, 'A zip');
     progress((i + 1) / (frames.count + 1));
   }
-  const bytes = zipSync(files);
-  return { blob: new Blob([bytes], { type: 'application/zip' }), name };
+  zip.end();
+  if (failed) throw failed;
+  return { blob: new Blob(parts, { type: 'application/zip' }), name };
 }

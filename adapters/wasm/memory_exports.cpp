@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include "host/picture_layout.h"
 #include "host/quadroll_plugin.h"
 #include "render/rgba_frame.h"
@@ -19,13 +21,26 @@ bool SizeFits(int32_t width, int32_t height) {
            int64_t{width} * height <= kMaxPixels;
 }
 
+// Blocks live now, by their usable sizes; wasm32 memory is at most 4 GiB.
+uint32_t bytesInUse = 0;
+
 }  // namespace
 
 extern "C" {
 
-uint8_t* quadroll_alloc(uint32_t bytes) { return static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes)); }
+uint8_t* quadroll_alloc(uint32_t bytes) {
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block != nullptr) bytesInUse += static_cast<uint32_t>(malloc_usable_size(block));
+    return static_cast<uint8_t*>(block);
+}
 
-void quadroll_free(uint8_t* block) { std::free(block); }
+void quadroll_free(uint8_t* block) {
+    if (block == nullptr) return;
+    bytesInUse -= static_cast<uint32_t>(malloc_usable_size(block));
+    std::free(block);
+}
+
+uint32_t quadroll_bytes_in_use() { return bytesInUse; }
 
 namespace {
 

@@ -17,6 +17,10 @@ extern "C" {
 uint8_t* quadroll_alloc(uint32_t bytes);
 void quadroll_free(uint8_t* block);
 
+// The bytes of the blocks quadroll_alloc has handed out and quadroll_free
+// has not taken back (as malloc sized them): how a caller finds a leak.
+uint32_t quadroll_bytes_in_use();
+
 // The frame at `progress` of the roll from `from` to `to` into `out`, three
 // RGBA pictures of width x height that do not overlap. `effectFlags` and
 // `options` are the request's (EFFECT_FLAG_*, EFFECT_OPTION_REVERSE). The

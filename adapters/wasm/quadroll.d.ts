@@ -60,7 +60,8 @@ export const MAX_PIXELS: number;
 /**
  * The frame at `progress` (0: `from`, 1: `to`; taken as a 32-bit float) of
  * the roll from `from` to `to`, which must have the same size.
- * Throws TypeError or RangeError for a bad argument.
+ * Throws TypeError or RangeError for a bad argument: RangeError for a
+ * progress outside 0 … 1 or NaN.
  */
 export function renderFrame(from: Picture, to: Picture, progress: number, options?: RollOptions): Frame;
 
@@ -69,14 +70,22 @@ export class Transition {
   constructor(from: Picture, to: Picture, options?: RollOptions);
   readonly width: number;
   readonly height: number;
-  /** Replaces one picture by another of the same size. */
+  /** Replaces one picture by another of the same size; the next frame shows it. */
   setPicture(which: 'from' | 'to', picture: Picture): void;
   setOptions(options?: RollOptions): void;
-  /** The frame at `progress`; its data is a view that the next call overwrites. */
+  /**
+   * The frame at `progress` (0 … 1, else RangeError). Its data is a view
+   * into the module's memory at an offset (`data.byteOffset`), which the
+   * next call overwrites: copy it (`new Uint8ClampedArray(frame.data)`)
+   * before handing it to code that reads `data.buffer` from its start.
+   */
   frame(progress: number): Frame;
   /** Frees the module's memory; the transition cannot be used after. */
   dispose(): void;
 }
+
+/** Bytes of module memory held by live Transitions: 0 once all are disposed. */
+export function moduleBytesInUse(): number;
 
 /** One of the two built-in pictures of `quadroll demo`, at least 16x16. */
 export function demoPicture(which: 'from' | 'to', width: number, height: number): Frame;

@@ -12,8 +12,10 @@
 // curve (easing.js) the frame is drawn at the eased position. A rectangle is
 // { x, y, width, height } counted from the top-left corner in pixels, as
 // quadroll render --rect takes it; outside it a frame shows the first
-// picture. Bad arguments throw TypeError or RangeError; the module itself
-// never fails.
+// picture. Bad arguments throw TypeError or RangeError (progress outside
+// 0 … 1 or NaN too, so an animation driven by elapsed time cannot flash back
+// to the first picture at its end); a refused call holds no module memory.
+// The module itself never fails.
 //
 // The module is loaded once, when this file is imported (top-level await):
 // from the file beside it in node, by fetch in a browser.
@@ -91,8 +93,15 @@ function flagsOf(style) {
   throw new RangeError(`quadroll: style ${JSON.stringify(style)} is neither "horizontal" nor "vertical"`);
 }
 
+// The module's pointers are unsigned 32-bit: memory past 2 GiB must not read
+// as a negative offset.
+function checkProgress(progress) {
+  if (typeof progress !== 'number') throw new TypeError('quadroll: progress must be a number from 0 to 1');
+  if (!(progress >= 0 && progress <= 1)) throw new RangeError(`quadroll: progress ${progress} is outside 0 … 1`);
+}
+
 function alloc(bytes) {
-  const at = wasm.quadroll_alloc(bytes);
+  const at = wasm.quadroll_alloc(bytes) >>> 0;
   if (at === 0) throw new RangeError(`quadroll: cannot allocate ${bytes} bytes of WebAssembly memory`);
   return at;
 }
@@ -120,17 +129,21 @@ export class Transition {
         this[name] = alloc(this.bytes);
         this.blocks.push(this[name]);
       }
+      this.setPicture('from', from);
+      this.setPicture('to', to);
+      this.setOptions(options);
     } catch (error) {
+      // A refused option must not keep three frames of module memory.
       this.dispose();
       throw error;
     }
-    this.setPicture('from', from);
-    this.setPicture('to', to);
-    this.setOptions(options);
   }
 
   /** Replaces one of the two pictures ('from' or 'to') with another of the same size. */
   setPicture(which, picture) {
+    if (which !== 'from' && which !== 'to')
+      throw new RangeError(`quadroll: setPicture takes 'from' or 'to', not ${JSON.stringify(which)}`);
+    this.checkLive();
     checkPicture(picture, which);
     if (picture.width !== this.width || picture.height !== this.height)
       throw new RangeError(`quadroll: ${which} must be ${this.width}x${this.height}`);
@@ -143,6 +156,9 @@ export class Transition {
    * easing (easing.js), mirror and keepAlpha (MIRRORS).
    */
   setOptions({ style, reverse = false, rect, easing = 'linear', mirror = 'none', keepAlpha = false } = {}) {
+    // Checked whole before any is taken: a refused call changes nothing.
+    const flags = flagsOf(style);
+    const checkedRect = rectangleOf(rect, this.width, this.height);
     if (!EASINGS.includes(easing))
       throw new RangeError(`quadroll: easing must be one of ${EASINGS.join(', ')}, not ${easing}`);
     if (!MIRRORS.includes(mirror))
@@ -150,16 +166,16 @@ export class Transition {
     this.easing = easing;
     this.mirror = MIRRORS.indexOf(mirror);
     this.keepAlpha = Boolean(keepAlpha);
-    this.flags = flagsOf(style);
+    this.flags = flags;
     this.options = reverse ? EFFECT_OPTION_REVERSE : 0;
-    this.rect = rectangleOf(rect, this.width, this.height);
+    this.rect = checkedRect;
     this.underneath = false;
   }
 
   /** The frame at `progress`, RGBA, as a view valid until the next call. */
   frame(progress) {
-    if (typeof progress !== 'number' || Number.isNaN(progress))
-      throw new TypeError('quadroll: progress must be a number from 0 to 1');
+    checkProgress(progress);
+    this.checkLive();
     // Outside the rectangle the output shows the first picture, as the
     // editor's buffer does; inside it the module writes every pixel.
     if (!this.underneath) {
@@ -183,6 +199,10 @@ export class Transition {
     };
   }
 
+  checkLive() {
+    if (this.blocks.length === 0) throw new Error('quadroll: this Transition has been disposed');
+  }
+
   /** Gives the module's memory back; the transition cannot be used after. */
   dispose() {
     for (const at of this.blocks) wasm.quadroll_free(at);
@@ -199,6 +219,7 @@ function imageData(data, width, height) {
  * a new ImageData where the platform has it, else { width, height, data }.
  */
 export function renderFrame(from, to, progress, options = {}) {
+  checkProgress(progress);
   const transition = new Transition(from, to, options);
   try {
     const frame = transition.frame(progress);
@@ -206,6 +227,14 @@ export function renderFrame(from, to, progress, options = {}) {
   } finally {
     transition.dispose();
   }
+}
+
+/**
+ * Bytes of module memory held now by live Transitions (and by nothing else
+ * between calls): 0 once every Transition is disposed. For finding leaks.
+ */
+export function moduleBytesInUse() {
+  return wasm.quadroll_bytes_in_use() >>> 0;
 }
 
 /** One of quadroll demo's two built-in pictures ('from' or 'to'), at least 16x16. */

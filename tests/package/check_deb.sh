@@ -23,8 +23,12 @@ deb=$work/out/quadroll_${version}_${arch}.deb
 # The file list, exactly; plug-ins readable but not executable.
 dpkg-deb --contents "$deb" | tee "$work/contents" | awk '$6 !~ /\/$/ {print $6}' | sort >"$work/files"
 # The OBS module's files, when it is built, in libobs's plug-in folders.
-expected=("$source/tests/package/expected_files.txt")
-sos=(usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so)
+# The Python module's name carries Debian's python3's version and machine.
+python_suffix=$(/usr/bin/python3 -c "import sysconfig; print(sysconfig.get_config_var('EXT_SUFFIX'))")
+python_module=usr/lib/python3/dist-packages/quadroll$python_suffix
+sed "s|@PYTHON_EXT_SUFFIX@|$python_suffix|" "$source/tests/package/expected_files.txt" >"$work/expected"
+expected=("$work/expected")
+sos=(usr/lib/quadroll/quadroll.so usr/lib/frei0r-1/quadroll0r.so usr/lib/frei0r-1/quadroll0r_stack.so "$python_module")
 if [ -n "$obs_plugin_dir" ]; then
     sed "s|@OBS_PLUGIN_DIR@|$obs_plugin_dir|" "$source/tests/package/expected_files_obs.txt" >"$work/expected_obs"
     expected+=("$work/expected_obs")
@@ -104,6 +108,20 @@ pc=$root/usr/lib/pkgconfig/quadroll.pc
 printf '#include "quadroll_plugin.h"\nint main(void) { EffInfo info; (void)info; return 0; }\n' >"$work/host.c"
 # shellcheck disable=SC2046
 cc $(pkg-config --cflags "$pc") -c "$work/host.c" -o "$work/host.o" || fail "the header does not compile via quadroll.pc"
+
+# Debian's python3 imports the unpacked Python module and draws with it.
+PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "
+import quadroll
+assert quadroll.__file__ == '$root/$python_module', quadroll.__file__
+assert quadroll.__version__ == '$version', quadroll.__version__
+a = memoryview(bytearray(range(48))).cast('B', (3, 4, 4))
+b = memoryview(bytearray(48)).cast('B', (3, 4, 4))
+assert bytes(quadroll.render(a, b, 0.0, rect=(0, 0, 4, 3)))[:3] == bytes(range(3))
+" || fail "Debian's python3 cannot use the packaged module"
+
+# ffmpeg finds the unpacked frei0r filter.
+FREI0R_PATH=$root/usr/lib/frei0r-1 ffmpeg -v error -f lavfi -i color=red:size=32x8:duration=0.04 \
+    -vf "format=rgba,frei0r=quadroll0r_stack:2|25|0|n|n" -f null - || fail "ffmpeg cannot load quadroll0r_stack"
 
 # melt and GStreamer find the unpacked frei0r plug-in.
 frei0r=$root/usr/lib/frei0r-1

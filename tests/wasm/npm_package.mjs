@@ -8,9 +8,12 @@
 // ES module and its types, renderFrame on RGBA pictures (both styles,
 // reverse, rectangles, odd sizes, alpha 255 inside the rectangle and the
 // first picture's outside) against the Linux module
-// frame for frame, a Transition's frames against renderFrame's, and the
-// errors bad arguments raise.
+// frame for frame, a Transition's frames against renderFrame's, setPicture
+// replacing each picture, the errors bad arguments raise, that refused
+// calls keep no module memory, that pointers past 2 GiB of module memory
+// still work, and loading from CommonJS with import().
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
@@ -46,6 +49,10 @@ try {
   writeFileSync(join(folder, 'use.mjs'), "import { renderFrame } from 'quadroll';\nconsole.log(typeof renderFrame);\n");
   const kind = execFileSync(process.execPath, ['use.mjs'], { cwd: folder, encoding: 'utf8' }).trim();
   if (kind !== 'function') fail(`import 'quadroll' gives renderFrame of type ${kind}`);
+  // From CommonJS (npm init's default) by import(), as the README says.
+  writeFileSync(join(folder, 'use.cjs'), "import('quadroll').then((q) => console.log(typeof q.Transition));\n");
+  const cjsKind = execFileSync(process.execPath, ['use.cjs'], { cwd: folder, encoding: 'utf8' }).trim();
+  if (cjsKind !== 'function') fail(`import('quadroll') from CommonJS gives Transition of type ${cjsKind}`);
   const url = pathToFileURL(createRequire(join(folder, 'use.mjs')).resolve('quadroll')).href;
   if (!existsSync(join(folder, 'node_modules/quadroll/quadroll.d.ts'))) fail('types are not installed');
   const quadroll = await import(url);
@@ -97,6 +104,30 @@ try {
   if (differing !== 0) fail(`renderFrame: ${differing} bytes differ from the Linux module's frames`);
   if (transitionDiffering !== 0) fail(`Transition: ${transitionDiffering} bytes differ`);
   console.log(`renderFrame and Transition: ${cases.length} frames each, ${differing + transitionDiffering} differing bytes`);
+
+  // setPicture: each picture replaced in a live Transition shows in its
+  // next frame; a rectangle keeps the first picture around it, so a 'from'
+  // that does not reach the frame's surroundings shows too.
+  {
+    const [width, height] = [64, 48];
+    const picture = (seed) => ({ width, height, data: new Uint8ClampedArray(randomBytes(4 * width * height, seed)) });
+    const [a, b, c, d] = [11, 12, 13, 14].map(picture);
+    const options = { style: 'vertical', rect: { x: 5, y: 3, width: 41, height: 30 } };
+    const live = new quadroll.Transition(a, b, options);
+    live.frame(0.5);
+    const steps = [
+      ['from', c, [c, b], 0.5],
+      ['to', d, [c, d], 0.3],
+    ];
+    for (const [which, replacement, [from, to], progress] of steps) {
+      live.setPicture(which, replacement);
+      const shown = Buffer.from(live.frame(progress).data);
+      const wanted = Buffer.from(quadroll.renderFrame(from, to, progress, options).data);
+      if (differingBytes(shown, wanted) !== 0) fail(`setPicture('${which}'): the next frame is not that of the new picture`);
+    }
+    live.dispose();
+    console.log(`setPicture: ${steps.length} replacements checked`);
+  }
 
   // The options, each against its composition of the package's plain
   // frames (themselves the Linux module's, above): a mirror is the mirrored
@@ -155,6 +186,7 @@ try {
   console.log(`options: ${optionFrames} frames against their compositions, ${optionDiffering} differing bytes`);
 
   const ok = { width: 4, height: 4, data: new Uint8ClampedArray(64) };
+  const okTransition = new quadroll.Transition(ok, ok);
   const bad = [
     ['no picture', () => quadroll.renderFrame(null, ok, 0.5), TypeError],
     ['short data', () => quadroll.renderFrame({ width: 4, height: 4, data: new Uint8Array(63) }, ok, 0.5), TypeError],
@@ -169,7 +201,13 @@ try {
     ['fractional rect', () => quadroll.renderFrame(ok, ok, 0.5, { rect: { x: 0.5, y: 0, width: 1, height: 1 } }), TypeError],
     ['progress not a number', () => quadroll.renderFrame(ok, ok, '0.5'), TypeError],
     ['demo picture too small', () => quadroll.demoPicture('from', 8, 8), RangeError],
+    ['setPicture of neither picture', () => okTransition.setPicture('other', ok), RangeError],
   ];
+  // Progress outside 0 … 1, NaN and the infinities, through both entries.
+  for (const progress of [1.01, 1.0000001, 2, 1e9, -1, -0.001, NaN, Infinity, -Infinity]) {
+    bad.push([`renderFrame at progress ${progress}`, () => quadroll.renderFrame(ok, ok, progress), RangeError]);
+    bad.push([`frame(${progress})`, () => okTransition.frame(progress), RangeError]);
+  }
   for (const [name, call, kind] of bad) {
     try {
       call();
@@ -178,10 +216,86 @@ try {
       if (!(error instanceof kind)) fail(`${name}: ${error}`);
     }
   }
+  okTransition.dispose();
+  console.log(`errors: ${bad.length} bad calls checked`);
+
+  // Refused calls keep no module memory: constructors that throw after
+  // taking their blocks, renderFrame refused at each step, and refused
+  // calls on a live Transition, 10,000 in all on 64x48 pictures.
+  {
+    const picture = { width: 64, height: 48, data: new Uint8ClampedArray(4 * 64 * 48) };
+    const live = new quadroll.Transition(picture, picture);
+    const held = quadroll.moduleBytesInUse();
+    const refused = [
+      () => new quadroll.Transition(picture, picture, { style: 'diagonal' }),
+      () => new quadroll.Transition(picture, picture, { rect: { x: 60, y: 0, width: 8, height: 8 } }),
+      () => new quadroll.Transition(picture, picture, { rect: { x: 0.5, y: 0, width: 8, height: 8 } }),
+      () => quadroll.renderFrame(picture, picture, 0.5, { style: 'diagonal' }),
+      () => quadroll.renderFrame(picture, picture, 0.5, { rect: { x: 0, y: 0, width: 0, height: 8 } }),
+      () => quadroll.renderFrame(picture, picture, 1.5),
+      () => quadroll.renderFrame(picture, picture, '0.5'),
+      () => quadroll.renderFrame(picture, { width: 64, height: 47, data: picture.data }, 0.5),
+      () => live.setOptions({ style: 'sideways' }),
+      () => live.frame(NaN),
+    ];
+    let thrown = 0;
+    for (let i = 0; i < 10000; i++) {
+      try {
+        refused[i % refused.length]();
+      } catch {
+        thrown++;
+      }
+    }
+    const leaked = quadroll.moduleBytesInUse() - held;
+    live.dispose();
+    if (thrown !== 10000) fail(`refused calls: ${10000 - thrown} of 10000 were not refused`);
+    if (leaked !== 0) fail(`refused calls: ${leaked} bytes of module memory kept`);
+    if (quadroll.moduleBytesInUse() !== 0) fail(`${quadroll.moduleBytesInUse()} bytes held after the last dispose()`);
+    console.log(`refused calls: ${thrown} refused, ${leaked} bytes kept`);
+  }
+
+  // Past 2 GiB of module memory: a node of its own whose module has 2 GiB
+  // taken (untouched, so it costs address space only) before the package's
+  // first block, so every pointer has its top bit set; its frame must be
+  // renderFrame's here.
+  {
+    const highFrame = `
+      const real = WebAssembly.instantiate;
+      WebAssembly.instantiate = async (...args) => {
+        const { module, instance } = await real(...args);
+        const wasm = instance.exports;
+        const exports = { ...wasm, _initialize() {
+          wasm._initialize?.();
+          for (let i = 0; i < 4; i++) if (wasm.quadroll_alloc(2 ** 29) === 0) throw new Error('no 2 GiB here');
+        } };
+        return { module, instance: { exports } };
+      };
+      const q = await import('quadroll');
+      WebAssembly.instantiate = real;
+      const [from, to] = JSON.parse(process.argv[1]).map((d) => ({ width: 40, height: 30, data: Uint8ClampedArray.from(d) }));
+      const t = new q.Transition(from, to, { style: 'vertical' });
+      const f = t.frame(0.4);
+      const { createHash } = await import('node:crypto');
+      console.log(JSON.stringify({ offset: f.data.byteOffset, sha: createHash('sha256').update(f.data).digest('hex') }));`;
+    const [from, to] = [21, 22].map((seed) => Array.from(randomBytes(4 * 40 * 30, seed)));
+    let high = null;
+    try {
+      high = JSON.parse(execFileSync(process.execPath, ['--input-type=module', '-e', highFrame, JSON.stringify([from, to])], { cwd: folder, encoding: 'utf8' }));
+    } catch (error) {
+      fail(`past 2 GiB: ${String(error.stderr ?? error).trim().split('\n').slice(0, 6).join(' | ')}`);
+    }
+    if (high) {
+      const picture = (d) => ({ width: 40, height: 30, data: Uint8ClampedArray.from(d) });
+      const wanted = createHash('sha256').update(quadroll.renderFrame(picture(from), picture(to), 0.4, { style: 'vertical' }).data).digest('hex');
+      if (high.offset < 2 ** 31) fail(`past 2 GiB: the frame sits at ${high.offset}, below 2 GiB`);
+      if (high.sha !== wanted) fail('past 2 GiB: the frame differs from renderFrame\'s');
+      console.log(`past 2 GiB: a frame at offset ${high.offset}, ${high.sha === wanted ? 'equal to' : 'NOT'} renderFrame's`);
+    }
+  }
+
   const demo = quadroll.demoPicture('from', 64, 48);
   if (demo.width !== 64 || demo.data.length !== 64 * 48 * 4 || demo.data.some((v, i) => i % 4 === 3 && v !== 255))
     fail('demo picture: wrong size or alpha');
-  console.log(`errors: ${bad.length} bad calls checked`);
 } finally {
   rmSync(folder, { recursive: true, force: true });
 }

@@ -264,14 +264,20 @@ try {
 
   // Play and pause: the Play button, then Space.
   await page.evaluate(() => window.quadrollPage.showFrame(0));
+  // Waits for events, not for time: a frame shown, then animation frames
+  // that would have advanced a running player.
+  const nextFrames = (page, n) => page.evaluate((n) => new Promise((resolve) => {
+    const step = () => (--n <= 0 ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), n);
   await page.click('#play');
-  await new Promise((r) => setTimeout(r, 400));
+  await page.waitForFunction(() => window.quadrollPage.frame > 0, { timeout: 30000 });
   const during = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
   await page.click('#play');
   const paused = await page.evaluate(() => [window.quadrollPage.playing, window.quadrollPage.frame]);
-  await new Promise((r) => setTimeout(r, 200));
+  await nextFrames(page, 10);
   const still = await page.evaluate(() => window.quadrollPage.frame);
-  check('play advances, pause stops', during[0] && during[1] > 0 && !paused[0] && still === paused[1], `frame ${during[1]} after 0.4 s, paused at ${paused[1]}`);
+  check('play advances, pause stops', during[0] && during[1] > 0 && !paused[0] && still === paused[1], `frame ${during[1]} while playing, paused at ${paused[1]}, ${still} ten animation frames later`);
   await page.focus('#duration');
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press('Space');
@@ -284,26 +290,105 @@ try {
   await page.keyboard.press('Space');
   check('Space on a check box ticks it and does not play', ticked[0] && !ticked[1]);
 
-  // Exports of the 320x240 raw pictures, 21 frames, vertical, reversed.
+  // Exports, 21 frames, vertical, reversed, of two 320x240 pictures smooth
+  // enough for a lossy codec to keep them close: each export's frame 13 is
+  // compared with the module's, the lossy ones within their error and
+  // nearer to frame 13 than to any other frame.
+  const smooth = (seed, width = 320, height = 240) => {
+    const rgba = Buffer.alloc(4 * width * height);
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < width; x++) {
+        const band = Math.floor((x + seed * 17) / 40) % 2 === 0 ? 60 : 0;
+        const disc = (x - 100 - seed * 60) ** 2 + (y - 120) ** 2 < 50 ** 2 ? 90 : 0;
+        rgba.set([(x * 255) / (width - 1) - band / 2 + disc / 3, (y * 255) / (height - 1) + band / 3 - disc / 2, seed * 90 + band + disc, 255].map((v) => Math.max(0, Math.min(255, Math.round(v)))), 4 * (y * width + x));
+      }
+    return rgba;
+  };
+  const shown = { from: smooth(0), to: smooth(1) };
+  await page.evaluate(
+    (a, b) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
+    },
+    shown.from.toString('base64'),
+    shown.to.toString('base64'),
+  );
   const exportSettings = { style: 'vertical', reverse: true, rect: null };
   await settle(page, exportSettings);
-  const exportExpected = await expectedFrames(320, 240, raw320.from, raw320.to,
+  const exportExpected = await expectedFrames(320, 240, shown.from, shown.to,
     Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  // Each download lands under its own id (the same name saved twice would
+  // overwrite the first); chromium's events say which and when it is whole.
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
   async function saved(button) {
-    const before = new Set(readdirSync(downloads));
+    let name = null;
+    const began = (event) => (name = event.suggestedFilename);
+    cdp.on('Browser.downloadWillBegin', began);
+    const completed = new Promise((resolve) => {
+      const listener = (event) => {
+        if (event.state === 'completed' || event.state === 'canceled') {
+          cdp.off('Browser.downloadProgress', listener);
+          resolve(event);
+        }
+      };
+      cdp.on('Browser.downloadProgress', listener);
+    });
     await page.evaluate(() => (document.getElementById('status').textContent = ''));
     await page.click(button);
-    await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed/.test(document.getElementById('status').textContent), { timeout: 120000 });
+    await page.waitForFunction(() => !window.quadrollPage.exporting && /^Saved|failed|^Not saved/.test(document.getElementById('status').textContent), { timeout: 120000 });
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    for (let i = 0; i < 100; i++) {
-      const fresh = readdirSync(downloads).filter((f) => !before.has(f) && !f.endsWith('.crdownload'));
-      if (fresh.length === 1) return { file: join(downloads, fresh[0]), status };
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return { file: null, status };
+    if (!status.startsWith('Saved')) return { file: null, status };
+    const done = await completed;
+    cdp.off('Browser.downloadWillBegin', began);
+    return { file: done.state === 'completed' ? join(downloads, done.guid) : null, name, status };
   }
+  // A lossy export's frames against the module's: the mean difference of
+  // frame 13 a colour byte, and which of the module's frames it is nearest.
+  const meanDifference = (rgb, rgba) => {
+    let sum = 0;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) sum += Math.abs(rgb[i] - rgba[j]) + Math.abs(rgb[i + 1] - rgba[j + 1]) + Math.abs(rgb[i + 2] - rgba[j + 2]);
+    return sum / rgb.length;
+  };
+  // A codec's errors go either way; levels read in the wrong range all go
+  // one way at each end of the scale: the mean signed difference where the
+  // module's bytes are dark (16 .. 47) and bright (208 .. 239), both clear
+  // of the clipping at 0 and 255.
+  const endBias = (rgb, rgba) => {
+    const ends = [[0, 0, 0], [0, 0, 0]];
+    for (let i = 0, j = 0; i < rgb.length; i++, j += j % 4 === 2 ? 2 : 1) {
+      const end = rgba[j] >= 16 && rgba[j] < 48 ? ends[0] : rgba[j] >= 208 && rgba[j] < 240 ? ends[1] : null;
+      if (end) {
+        end[0] += rgb[i] - rgba[j];
+        end[1]++;
+      }
+    }
+    return ends.map(([sum, n]) => (n ? sum / n : 0));
+  };
+  function frameThirteen(file, yuv, expectedFrames = exportExpected, width = 320, height = 240) {
+    const decoded = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vsync', 'passthrough',
+      ...(yuv ? ['-vf', 'scale=in_color_matrix=bt709:in_range=limited'] : []), '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1 << 28 });
+    const frame = decoded.subarray(13 * 3 * width * height, 14 * 3 * width * height);
+    const distances = expectedFrames.map((expected) => meanDifference(frame, expected));
+    const nearest = distances.indexOf(Math.min(...distances));
+    // The last column and line alone, where an odd side's chroma is made
+    // of one pixel across.
+    let edge = 0;
+    let edgeBytes = 0;
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < width; x++) {
+        if (x !== width - 1 && y !== height - 1) continue;
+        const i = y * width + x;
+        for (let c = 0; c < 3; c++) edge += Math.abs(frame[3 * i + c] - expectedFrames[13][4 * i + c]);
+        edgeBytes += 3;
+      }
+    return { error: distances[13], nearest, bias: endBias(frame, expectedFrames[13]), edge: edge / edgeBytes };
+  }
+  const colourTags = (file) => {
+    const s = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+      'stream=color_range,color_space,color_primaries,color_transfer', '-of', 'json', file], { encoding: 'utf8' })).streams[0];
+    return `${s.color_space}/${s.color_primaries}/${s.color_transfer}/${s.color_range}`;
+  };
 
   const formats = await page.evaluate(() => window.quadrollPage.formats);
   for (const kind of ['webm', 'mp4']) {
@@ -316,18 +401,29 @@ try {
     const p = file ? probe(file) : {};
     check(`${kind} export (${formats[kind]}) read back by ffprobe`, p.frames === 21 && p.width === 320 && p.height === 240,
       file ? `${p.codec}, ${p.width}x${p.height}, ${p.frames} frames` : status);
+    if (!file) continue;
+    const tags = colourTags(file);
+    check(`${kind} export: limited range, BT.709, the sRGB curve, as quadroll render writes`, tags === 'bt709/bt709/iec61966-2-1/tv', tags);
+    const { error, nearest, bias } = frameThirteen(file, true);
+    check(`${kind} export: frame 13 is the module's within the codec's error`, error < 5 && nearest === 13 && bias.every((b) => Math.abs(b) < 5),
+      `mean difference ${error.toFixed(2)} a byte, nearest to the module's frame ${nearest}, dark and bright bytes off by ${bias.map((b) => b.toFixed(2)).join(' and ')}`);
   }
   {
     const { file, status } = await saved('#export-gif');
     const p = file ? probe(file) : {};
     check('gif export read back by ffprobe', p.frames === 21 && p.width === 320 && p.height === 240,
       file ? `${p.width}x${p.height}, ${p.frames} frames` : status);
+    if (file) {
+      const { error, nearest, bias } = frameThirteen(file, false);
+      check('gif export: frame 13 is the module\'s within its palette\'s error', error < 6 && nearest === 13 && bias.every((b) => Math.abs(b) < 5),
+        `mean difference ${error.toFixed(2)} a byte, nearest to the module's frame ${nearest}, dark and bright bytes off by ${bias.map((b) => b.toFixed(2)).join(' and ')}`);
+    }
   }
   {
     await page.evaluate(() => window.quadrollPage.showFrame(13));
-    const { file, status } = await saved('#export-png');
+    const { file, name, status } = await saved('#export-png');
     const ok = file !== null && sha(decodePng(file)) === sha(exportExpected[13]);
-    check('png export is the module\'s frame', ok, file ? file.split('/').pop() : status);
+    check('png export is the module\'s frame', ok, file ? name : status);
   }
   {
     const { file, status } = await saved('#export-zip');
@@ -348,6 +444,28 @@ try {
       detail = `${names.length} PNGs, ${equal} equal to the module's frames`;
     }
     check('png zip holds exactly the module\'s frames', ok, detail);
+  }
+  // Odd sides: WebM, whose codecs take them, with the last column and line
+  // of chroma from one pixel a side.
+  if (formats.webm) {
+    const odd = { from: smooth(0, 321, 241), to: smooth(1, 321, 241) };
+    await page.evaluate(
+      (a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        window.quadrollPage.setRawPictures(321, 241, bytes(a), bytes(b));
+      },
+      odd.from.toString('base64'),
+      odd.to.toString('base64'),
+    );
+    await settle(page, exportSettings);
+    const oddExpected = await expectedFrames(321, 241, odd.from, odd.to,
+      Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
+    const { file, status } = await saved('#export-webm');
+    const p = file ? probe(file) : {};
+    const { error, nearest, bias, edge } = file ? frameThirteen(file, true, oddExpected, 321, 241) : { bias: [] };
+    check('webm export at 321x241: frame 13 is the module\'s within the codec\'s error, its last column and line too',
+      p.width === 321 && p.height === 241 && p.frames === 21 && error < 5 && nearest === 13 && bias.every((b) => Math.abs(b) < 5) && edge < 8,
+      file ? `${p.width}x${p.height}, ${p.frames} frames, mean difference ${error.toFixed(2)} (last column and line ${edge.toFixed(2)}), nearest to frame ${nearest}, ends off by ${bias.map((b) => b.toFixed(2)).join(' and ')}` : status);
   }
   // A PNG chosen through each file input: the module's frame of its pixels.
   {
@@ -386,7 +504,63 @@ try {
     let off = 0;
     for (let i = 0; i < last.length; i += 4) off += Math.abs(last[i]) + Math.abs(last[i + 1] - 255) + Math.abs(last[i + 2]) > 6;
     check('the second picture is fitted as quadroll render fits it (cover, cropped evenly)', off === 0, `${off} pixels off green`);
+    const cropNote = await page.$eval('#picture-note', (p) => p.textContent);
+    check('a note says the second picture is cropped, and to what', cropNote.includes('second picture (800 × 300) is cropped to its middle 400 × 300 to fit 200 × 150'), cropNote);
+
+    // Pictures the page cannot take: each refused with its reason, which
+    // stays once the page has finished with it, the pictures unchanged.
+    const greyPng = (width, height) => {
+      const ihdr = Buffer.alloc(13);
+      ihdr.writeUInt32BE(width, 0);
+      ihdr.writeUInt32BE(height, 4);
+      ihdr.set([1, 0, 0, 0, 0], 8); // one bit a pixel, grey
+      return Buffer.concat([encodePng(Buffer.alloc(4), 1, 1).subarray(0, 8), chunk('IHDR', ihdr),
+        chunk('IDAT', deflateSync(Buffer.alloc((Math.ceil(width / 8) + 1) * height))), chunk('IEND', Buffer.alloc(0))]);
+    };
+    writeFileSync(join(folder, 'tiny.png'), encodePng(Buffer.from([9, 9, 9, 255]), 1, 1));
+    writeFileSync(join(folder, 'huge.png'), greyPng(20000, 20000));
+    writeFileSync(join(folder, 'broken.png'), encodePng(from, width, height).subarray(0, 400));
+    writeFileSync(join(folder, 'words.png'), 'not a picture at all\n');
+    const refusals = [
+      ['#file-to', 'tiny.png', 'is 1 × 1 pixels: too small'],
+      ['#file-from', 'tiny.png', 'is 1 × 1 pixels: too small'],
+      ['#file-to', 'huge.png', 'is 20000 × 20000 pixels: larger than the page takes'],
+      ['#file-from', 'huge.png', 'is 20000 × 20000 pixels: larger than the page takes'],
+      ['#file-from', 'broken.png', 'is not a picture this browser can read'],
+      ['#file-to', 'words.png', 'is not a picture this browser can read'],
+    ];
+    const namesBefore = await page.evaluate(() => [document.getElementById('name-from').textContent, document.getElementById('name-to').textContent]);
+    for (const [id, file, reason] of refusals) {
+      await page.evaluate(() => (document.getElementById('picture-note').textContent = ''));
+      await (await page.$(id)).uploadFile(join(folder, file));
+      await page.waitForFunction((reason) => document.getElementById('picture-note').textContent.includes(reason), { timeout: 60000 }, reason);
+      // Whatever the page still had queued has run after a frame and a task.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      const after = await page.evaluate(() => ({
+        note: document.getElementById('picture-note').textContent,
+        refused: document.getElementById('picture-note').classList.contains('refused'),
+        names: [document.getElementById('name-from').textContent, document.getElementById('name-to').textContent],
+      }));
+      check(`${file} as the ${id === '#file-from' ? 'first' : 'second'} picture: refused with its reason, which stays`,
+        after.note.startsWith(file) && after.note.includes(reason) && after.refused && JSON.stringify(after.names) === JSON.stringify(namesBefore), after.note);
+    }
     rmSync(folder, { recursive: true, force: true });
+  }
+
+  // An export too large to hold stops at its first frame with the reason
+  // and what would fit, and saves nothing.
+  {
+    await page.click('#builtin');
+    await page.select('#size', '1920x1080');
+    await settle(page, { style: 'horizontal', reverse: false, rect: null, duration: '60', fps: '120' });
+    const before = readdirSync(downloads).length;
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await page.click('#export-zip');
+    await page.waitForFunction(() => !window.quadrollPage.exporting && document.getElementById('status').textContent !== '', { timeout: 120000 });
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    const fit = Number(/About (\d+) frames fit/.exec(status)?.[1]);
+    check('a zip too large to hold is refused with the reason and what fits', /^Not saved: A zip of 7200 frames at 1920 × 1080/.test(status) && fit > 0 && fit < 7200 && readdirSync(downloads).length === before, status);
+    await page.select('#size', 'first');
   }
 
   // The built-in pictures, as a person first sees them, caught mid-roll.
@@ -405,14 +579,14 @@ try {
     await page.click('#export-cancel');
     await page.waitForFunction(() => !window.quadrollPage.exporting);
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    await new Promise((r) => setTimeout(r, 300));
+    await nextFrames(page, 3);
     check('cancel stops an export and saves nothing', /cancelled/.test(status) && readdirSync(downloads).length === before, status);
   }
 
   // Autoplay where motion is welcome, and the phone-sized layout.
   const moving = await openPage({ reduced: false });
-  await new Promise((r) => setTimeout(r, 500));
-  check('autoplay without a reduced-motion preference', await moving.evaluate(() => window.quadrollPage.playing || window.quadrollPage.frame > 0));
+  const autoplayed = await moving.waitForFunction(() => window.quadrollPage.frame > 0, { timeout: 30000 }).then(() => true, () => false);
+  check('autoplay without a reduced-motion preference', autoplayed);
   // A phone's viewport reloads the page: caught mid-roll after that.
   await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await moving.waitForFunction(() => window.quadrollPage !== undefined);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "render/alpha_code.h"
-
 #include "tools/quadroll/plumbing/cli_error.h"
 
 namespace quadroll_cli {
@@ -134,10 +133,7 @@ const HostPicture& Transition::Draw(const HostPicture& from, const HostPicture& 
 }
 
 float FrameProgress(int32_t index, int32_t count, quadroll::Easing easing) {
-    if (easing != quadroll::Easing::kLinear) return quadroll::EasedFrameProgress(easing, index, count);
-    if (index <= 0) return 0.0f;
-    if (index >= count - 1) return 1.0f;
-    return static_cast<float>(index) / static_cast<float>(count - 1);
+    return quadroll::EasedFrameProgress(easing, index, count);
 }
 
 }  // namespace quadroll_cli

@@ -1,0 +1,43 @@
+// types_usage.ts - a user's code against quadroll.d.ts, checked by
+// `tsc --noEmit` (test npm.types): what the package promises compiles,
+// and the misuses marked @ts-expect-error are refused by the types.
+import { EASINGS, MAX_PIXELS, MAX_SIDE, MIRRORS, Transition, demoPicture, easedProgress, moduleBytesInUse, renderFrame } from 'quadroll';
+import type { Easing, Frame, Mirror, Picture, Rect, RollOptions } from 'quadroll';
+
+const from: Picture = demoPicture('from', 64, 48);
+const to: Picture = { width: 64, height: 48, data: new Uint8Array(4 * 64 * 48) };
+const rect: Rect = { x: 4, y: 4, width: 32, height: 24 };
+const options: RollOptions = { style: 'vertical', reverse: true, rect };
+
+const one: Frame = renderFrame(from, to, 0.5, options);
+const corner: Mirror = MIRRORS[3];
+const curve: Easing = EASINGS[3];
+const eased: number = easedProgress(curve, 0.5);
+renderFrame(from, to, eased, { mirror: corner, easing: 'in', keepAlpha: true });
+const bytes: Uint8ClampedArray = one.data;
+
+const transition = new Transition(from, to);
+transition.setOptions({ style: 'horizontal' });
+transition.setOptions();
+transition.setPicture('to', from);
+const view = transition.frame(0.25);
+const kept = new Uint8ClampedArray(view.data);
+const size: number = transition.width * transition.height + MAX_SIDE + MAX_PIXELS + moduleBytesInUse();
+transition.dispose();
+
+// @ts-expect-error: the style is one of two words
+renderFrame(from, to, 0.5, { style: 'diagonal' });
+// @ts-expect-error: progress is a number
+renderFrame(from, to, '0.5');
+// @ts-expect-error: only the two pictures can be replaced
+transition.setPicture('out', from);
+// @ts-expect-error: options are checked by name
+renderFrame(from, to, 0.5, { angle: 45, reverse: false });
+// @ts-expect-error: the demo pictures are 'from' and 'to'
+demoPicture('middle', 64, 48);
+// @ts-expect-error: a mirror is one of four words
+renderFrame(from, to, 0.5, { mirror: 'diagonal' });
+// @ts-expect-error: an easing is one of four words
+easedProgress('ease-in', 0.5);
+
+export { bytes, kept, size };
