@@ -12,6 +12,7 @@
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/plumbing/program_lookup.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {

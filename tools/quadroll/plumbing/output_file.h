@@ -22,6 +22,9 @@
 // Neither creates a folder: the final path's folder must exist
 // (RequireOutputFolder, which the commands also call before any work), so
 // a mistyped -o is an error, not a new folder tree. The final file gets mode 0666 less the umask, as a plain open would give.
+// A final path that is a FIFO, a device or a socket is refused ("PATH: is
+// a FIFO, not a file"), by RequireOutputFolder and again just before the
+// rename, which would otherwise replace it with a regular file.
 // Errors throw Failure naming the final path.
 #pragma once
 
@@ -34,7 +37,8 @@
 namespace quadroll_cli {
 
 // Throws Failure "PATH: cannot write in folder F: no such folder" (or F is
-// not a folder) unless the folder `path` goes in exists.
+// not a folder) unless the folder `path` goes in exists, and "PATH: is a
+// FIFO, not a file" when `path` is a FIFO, a device or a socket.
 void RequireOutputFolder(const std::string& path);
 
 // Folders made on the way to a path (the demo's output folder), removed in reverse order (when empty)
