@@ -213,7 +213,7 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
 
     ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package";
+    options.install_hint = kFfmpegInstallHint;
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
     if (probe.timed_out)

@@ -346,15 +346,4 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
     UnregisterPath(slot_);
 }
 
-void TemporaryFolder::CommitFolder() {
-    chmod(temp_.c_str(), 0777 & ~Umask());
-    if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
-        int saved = errno;
-        chmod(temp_.c_str(), 0700);
-        throw Failure(final_ + ": cannot rename into place: " + Errno(saved));
-    }
-    committed_ = true;
-    UnregisterPath(slot_);
-}
-
 }  // namespace quadroll_cli

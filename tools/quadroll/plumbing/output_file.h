@@ -15,9 +15,8 @@
 // TemporaryFolder is the same for many files: a hidden ".NAME.RANDOM.part"
 // folder (mode 0700) beside a final path; its files are renamed into place
 // together by CommitFiles (all or none: afterwards the destinations hold
-// exactly the old files or exactly the new ones), or the folder itself
-// becomes the final path by CommitFolder. Destroyed uncommitted, it is removed with
-// every file in it.
+// exactly the old files or exactly the new ones). Destroyed uncommitted,
+// it is removed with every file in it.
 //
 // Neither creates a folder: the final path's folder must exist
 // (RequireOutputFolder, which the commands also call before any work), so
@@ -116,8 +115,6 @@ public:
     // put back and Failure is thrown (or the signal's cleanup runs). The
     // folder is then removed with what is left in it.
     void CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves);
-    // Renames the folder itself to the final path, which must not exist.
-    void CommitFolder();
 
 private:
     std::string final_;
