@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/picture_limits.h"
 #include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_limits.h"
 
 namespace quadroll_cli {
+
+using quadroll_common::kMaxInputBytes;
 
 ByteSource::ByteSource(std::string name, int fd, int64_t size) : name_(std::move(name)), fd_(fd), size_(size) {}
 

@@ -5,7 +5,7 @@
 // unreadable, not a picture, broken, or of a size outside picture_limits.h.
 // FitImage (stb_image_resize) scales a picture to cover width x height
 // without distortion and crops the overflow evenly from both sides;
-// CoverCrop is the part it keeps.
+// CoverCrop (common/cover_crop.h) is the part it keeps.
 // WritePng (stb_image_write, which reads only our own pixels) writes through
 // an OutputFile: whole or not at all.
 #pragma once
@@ -15,21 +15,14 @@
 #include <vector>
 
 #include "tools/quadroll/pictures/picture.h"
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/cover_crop.h"
+#include "common/picture_limits.h"
 
 namespace quadroll_cli {
 
 // Throws UsageError "<what>: ..." for a size SizeProblem finds wrong: a
 // size the command line asks for.
 void CheckPictureSize(const std::string& what, int64_t width, int64_t height);
-
-struct CropBox {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-// The largest centred part of a width x height picture that has the aspect
-// of target_width x target_height (at least one pixel a side).
-CropBox CoverCrop(int32_t width, int32_t height, int64_t target_width, int64_t target_height);
 
 Image LoadImage(const std::string& path);
 Image FitImage(const Image& image, int32_t width, int32_t height);
