@@ -162,6 +162,38 @@ TEST_F(CliTest, SequenceRunsEvenlyFromFromToTo) {
               std::vector<std::string>{});
 }
 
+// A sequence's own folder is made when missing, and only that folder: it
+// goes again when the frames do not reach it, and a folder above it that
+// is missing is an error, as for any output.
+TEST_F(CliTest, SequenceMakesItsOwnFolderOnly) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* message;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"fresh folder", {"-o", "fresh/%02d.png"}, 0, "", {"fresh", "fresh/00.png", "fresh/01.png", "fresh/02.png"}},
+        {"failed run", {"-o", "gone/%02d.png", "--plugin", "nowhere.so"}, 1, "nowhere.so: plug-in module not found", {}},
+        {"two folders missing", {"-o", "no/such/%02d.png"}, 1,
+         "no/such/%02d.png: cannot write in folder no: no such folder", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"render", "from.png", "to.bmp", "--frames", "3", "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = Run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        if (*c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        std::vector<std::string> left = Leftovers({"from.png", "to.bmp"});
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        for (const std::string& name : left) fs::remove_all(dir_ / name);
+    }
+}
+
 // --size fits both pictures, whatever their own sizes and formats.
 TEST_F(CliTest, SizeFitsBothPictures) {
     Rgb tall = Pattern(7, 15, 3);

@@ -116,7 +116,9 @@ int RunRender(const RenderOptions& o) {
     std::optional<Size> size = o.size;
     const TransitionSettings settings = o.roll.Settings();
 
-    RequireOutputFolder(o.output);  // before any work: a mistyped folder is no new folder
+    // Before any work: a mistyped folder is no new folder, save a sequence's own.
+    if (form == OutputForm::kSequence) RequireOutputFolderOrItsParent(o.output);
+    else RequireOutputFolder(o.output);
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
     const bool asked = size.has_value();

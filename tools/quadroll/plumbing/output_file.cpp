@@ -164,6 +164,19 @@ void RequireOutputFolder(const std::string& path) {
     RefuseSpecial(path);
 }
 
+void RequireOutputFolderOrItsParent(const std::string& path) {
+    const std::string folder = ParentOf(path);
+    struct stat st;
+    if (lstat(folder.c_str(), &st) == 0 || errno != ENOENT) return RequireOutputFolder(path);
+    const std::string parent = ParentOf(folder);
+    if (stat(parent.c_str(), &st) != 0) {
+        const int saved = errno;
+        if (saved == ENOENT) throw Failure(path + ": cannot write in folder " + parent + ": no such folder");
+        throw Failure(path + ": cannot use folder " + parent + ": " + Errno(saved));
+    }
+    if (!S_ISDIR(st.st_mode)) throw Failure(path + ": " + parent + " is not a folder");
+}
+
 void CreatedFolders::Keep() {
     for (auto& [path, slot] : made_) UnregisterPath(slot);
     made_.clear();

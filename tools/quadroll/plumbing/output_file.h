@@ -40,6 +40,11 @@ namespace quadroll_cli {
 // FIFO, not a file" when `path` is a FIFO, a device or a socket.
 void RequireOutputFolder(const std::string& path);
 
+// RequireOutputFolder for a path whose own folder may still be missing
+// (a sequence's frames/ in frames/%04d.png, made as it is written): that
+// folder, when missing, must go in a folder that exists. Errors name `path`.
+void RequireOutputFolderOrItsParent(const std::string& path);
+
 // Folders made on the way to a path (the demo's output folder), removed in reverse order (when empty)
 // on destruction unless kept.
 class CreatedFolders {
