@@ -269,12 +269,18 @@ TEST_F(CliTest, DemoWritesSheetAndGif) {
 TEST_F(CliTest, InfoAndHelp) {
     RunResult info = Run({"info"});
     ASSERT_EQ(info.exit_code, 0) << info.err;
-    for (const char* text : {"底片", "漸進-底片", "Va 以四片依次捲出畫格。", "styles offered: horizontal, vertical",
-                             "0x00002400", "0x00000028"})
+    // Each text with its English beside it; the words only with --raw.
+    for (const char* text : {"short name:  底片  \"film negative\"\n", "full name:   漸進-底片  \"gradual - film negative\"\n",
+                             "description: Va 以四片依次捲出畫格。  \"Va: rolls the frame out in four pieces, one after another.\"\n",
+                             "styles offered: horizontal, vertical"})
         EXPECT_NE(info.out.find(text), std::string::npos) << text << " missing from\n" << info.out;
+    EXPECT_EQ(info.out.find("0x00002400"), std::string::npos) << info.out;
     RunResult raw = Run({"info", "--raw"});
     ASSERT_EQ(raw.exit_code, 0) << raw.err;
-    EXPECT_NE(raw.out.find("底片\n  bytes at 0, 6 of 25: e5 ba 95 e7 89 87\n"), std::string::npos) << raw.out;
+    EXPECT_NE(raw.out.find("底片  \"film negative\"\n  bytes at 0, 6 of 25: e5 ba 95 e7 89 87\n"), std::string::npos)
+        << raw.out;
+    for (const char* word : {"byte 200: 0x00002400", "byte 264: 0x00000028"})
+        EXPECT_NE(raw.out.find(word), std::string::npos) << word << " missing from\n" << raw.out;
     for (const char* command : {"info", "render", "demo"}) {
         RunResult help = Run({command, "--help"});
         EXPECT_EQ(help.exit_code, 0) << command;
