@@ -14,12 +14,13 @@ set(QUADROLL_INCLUDE_TABLE
   "common|common|std+stb_easy_font.h"
   "tools/quadroll/plumbing|tools/quadroll/plumbing|any"
   "tools/quadroll/pictures|tools/quadroll/pictures tools/quadroll/plumbing common host|any"
-  "tools/quadroll/module|tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
+  "tools/quadroll/module|tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host render|any"
   "tools/quadroll/media|tools/quadroll/media tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
   "tools/quadroll/commands|tools/quadroll/commands tools/quadroll/media tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
   "tools/quadroll|tools/quadroll/commands tools/quadroll/plumbing quadroll_version.h|any"
   "adapters/frei0r|adapters/frei0r host render quadroll_version.h|any"
   "adapters/obs|adapters/obs host render|any"
+  "adapters/python|adapters/python host render quadroll_version.h|any"
   "adapters/wasm|adapters/wasm host render common|std+malloc.h"
   "adapters/kdenlive||any")
 # The top folders whose every source folder must have a row.
