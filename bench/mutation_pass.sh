@@ -50,7 +50,7 @@ cmake --build "$bin" -j"$jobs" >"$work/build.log" 2>&1 || { echo "build failed, 
 faults=$(cat <<'EOF'
 bmp-bitfield-rounding|tools/quadroll/pictures/bmp_reader.cpp|s/\(v \* 255 \+ max \/ 2\) \/ max/(v * 255) \/ max/
 png-short-guard-10x|tools/quadroll/pictures/png_reader.cpp|s/\(png_get_rowbytes\(png, info\) \+ 1\) \/ kMaxDeflateRatio/(png_get_rowbytes(png, info) + 1) * 10 \/ kMaxDeflateRatio/
-cover-crop-top|tools/quadroll/pictures/image_file.cpp|s/static_cast<int32_t>\(\(height - cropH\) \/ 2\)/0/
+cover-crop-top|common/cover_crop.cpp|s/static_cast<int32_t>\(\(height - cropH\) \/ 2\)/0/
 render-frames-floor|tools/quadroll/commands/render_command.cpp|s/std::round\(o\.duration\.value_or/std::floor(o.duration.value_or/
 join-output-one-input|tools/quadroll/commands/join_command.cpp|s/\{&o\.one, &o\.two\}\)/{\&o.two})/
 sequence-rollback-forgets|tools/quadroll/plumbing/output_file.cpp|s/for \(size_t k = 0; k < i; \+\+k\)/for (size_t k = 1; k < i; ++k)/ or s/if \(!it->done\) continue;/if (!it->done || it + 1 == moves.rend()) continue;/
@@ -64,14 +64,14 @@ clip-count-unchecked|tools/quadroll/media/video_check.cpp|s/counted == frames\)/
 close-size-unchecked|tools/quadroll/plumbing/output_file.cpp|s/st\.st_size != written_/st.st_size < 0/
 interrupt-keeps-files|tools/quadroll/plumbing/interrupt_cleanup.cpp|s/CleanupKind::kFile\) unlink\(slot\.path\);/CleanupKind::kFile) {}/
 sequence-pattern-zero-width|tools/quadroll/media/frame_outputs.cpp|s/path\[k \+ 1\] >= '1'/path[k + 1] >= '0'/
-side-limit-doubled|tools/quadroll/pictures/picture_limits.h|s/width > kMaxSide \|\|/width > 2 * kMaxSide ||/
+side-limit-doubled|common/picture_limits.h|s/width <= kMaxSide &&/width <= 2 * kMaxSide \&\&/
 join-one-frame-transition|tools/quadroll/media/join_plan.cpp|s/transition_frames < 2\)/transition_frames < 1)/
 audio-samples-floor|tools/quadroll/media/join_plan.cpp|s/\(2 \* scaled \+ rate\.num\)/(2 * scaled)/
 decoder-crop-inexact|tools/quadroll/media/clip_decoder.cpp,tools/quadroll/media/ffmpeg_arguments.cpp|s/:exact=1//
 job-limit-tenfold|tools/quadroll/commands/render_command.cpp|s/pixels <= kMaxJobPixels\)/pixels <= 10 * kMaxJobPixels)/
 matroska-clock-hours|tools/quadroll/media/clip_probe.cpp|s/h \* 3600\.0/h * 60.0/
 rotation-half-turn|tools/quadroll/media/clip_probe.cpp|s/% 180 == 90/% 360 == 90/
-input-size-limit|tools/quadroll/pictures/picture_limits.h|s/kMaxInputBytes = 1LL << 30/kMaxInputBytes = 1LL << 31/
+input-size-limit|common/picture_limits.h|s/kMaxInputBytes = 1LL << 30/kMaxInputBytes = 1LL << 31/
 created-folder-kept|tools/quadroll/plumbing/output_file.cpp|s/rmdir\(it->first\.c_str\(\)\);/;/
 signal-exit-code|tools/quadroll/plumbing/interrupt_cleanup.cpp|s/_exit\(128 \+ signal_number\)/_exit(1)/
 new:header-length-trusted|tools/quadroll/media/join_plan.cpp|s/if \(said - clip\.packets > ShortfallAllowed\(said, own\)\)/if (false)/
@@ -79,9 +79,9 @@ new:decoder-runs-dry-quietly|tools/quadroll/media/clip_decoder.cpp|s/shortfall_l
 new:commit-ignores-signal|tools/quadroll/plumbing/output_file.cpp|s/failure\.empty\(\) && held->Pending\(\)/false/
 new:commit-no-precheck|tools/quadroll/plumbing/output_file.cpp|s/if \(lstat\(to\.c_str\(\), &st\) == 0 && S_ISDIR\(st\.st_mode\)\) throw Failure\(to \+ ": is a folder"\);//
 new:commit-no-keep|tools/quadroll/plumbing/output_file.cpp|s/if \(link\(move\.to\.c_str\(\), keep\.c_str\(\)\) == 0\) \{/if (false) {/
-new:stopped-time-counts|tools/quadroll/plumbing/child_process.cpp|s/elapsed = std::min\(elapsed, kSlice \+ std::chrono::milliseconds\(100\)\);//
+new:stopped-time-counts|tools/quadroll/plumbing/work_clock.cpp|s/elapsed = std::min\(elapsed, kSlice \+ std::chrono::milliseconds\(100\)\);//
 new:finish-waits-for-ever|tools/quadroll/media/video_encoder.cpp|s/child_->Wait\(timeout_, &stalled, staged_\)/child_->Wait()/
-new:stderr-drain-unbounded|tools/quadroll/plumbing/child_process.cpp|s/else if \(now - stopSeen > kDrain\) break;//
+new:stderr-drain-unbounded|tools/quadroll/plumbing/stderr_tail.cpp|s/else if \(now - stopSeen > kDrain\) break;//
 new:quit-not-caught|tools/quadroll/plumbing/interrupt_cleanup.h|s/SIGHUP,  SIGQUIT,/SIGHUP,/
 new:sequential-scans-unlimited|tools/quadroll/pictures/jpeg_reader.cpp|s/d->input_scan_number > d->num_components/d->input_scan_number > 100000/
 new:arithmetic-end-trusted|tools/quadroll/pictures/jpeg_reader.cpp|s/d->input_iMCU_row \+ 1 < d->total_iMCU_rows/false/

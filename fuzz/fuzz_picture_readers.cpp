@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/picture_limits.h"
 #include "tools/quadroll/pictures/picture_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quadroll_cli::ByteSource source("fuzz", data, size);
     try {
         quadroll_cli::Image image = quadroll_cli::DecodePicture(source);
-        if (!quadroll_cli::SizeProblem(image.width, image.height).empty() ||
+        if (!quadroll_common::SizeProblem(image.width, image.height).empty() ||
             image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
             std::abort();
         // Reading every byte lets the sanitizers see any the readers left unset.

@@ -31,7 +31,7 @@ struct RgbaFrame {
     const uint8_t* to;     // the picture it ends on
     ptrdiff_t rowStep;     // bytes from buffer row r to row r + 1, any sign, |rowStep| >= 4 x the rows' width
     int32_t rectX, rectY;  // the rectangle's first column and buffer row
-    int32_t rectWidth, rectHeight;  // zero or less draws nothing
+    int32_t rectWidth, rectHeight;  // zero or less draws nothing; 4 x rectWidth fits in int32_t
     RollStyle style;
     bool reverse;          // played backwards, the two pictures' roles exchanged
 };

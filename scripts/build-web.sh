@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page into build/web/: a static folder that needs no server code
 # and fetches nothing from elsewhere (open it from any static server).
-#   quadroll.wasm and quadroll.js    the wasm preset's module and its ES module
+#   quadroll.wasm, quadroll.js       the wasm preset's module and its ES module, with
+#   and constants.js                 the constants written from the C++
 #   vendor/                          the muxer, GIF and zip libraries from npm
 # The npm packages come from web/package-lock.json through `npm ci`, into
 # build/web-deps/ (the tests' puppeteer-core too); npm's cache stays there.
@@ -22,7 +23,7 @@ out=build/web
 rm -rf "$out.new"
 mkdir -p "$out.new/vendor"
 cp web/index.html web/app.js web/exports.js web/fit.js web/yuv.js web/style.css "$out.new/"
-cp adapters/wasm/quadroll.js adapters/wasm/easing.js build/wasm/bin/quadroll.wasm "$out.new/"
+cp adapters/wasm/quadroll.js adapters/wasm/easing.js build/wasm/bin/constants.js build/wasm/bin/quadroll.wasm "$out.new/"
 modules=$deps/node_modules
 cp "$modules/mediabunny/dist/bundles/mediabunny.min.mjs" "$out.new/vendor/mediabunny.mjs"
 cp "$modules/fflate/esm/browser.js" "$out.new/vendor/fflate.mjs"

@@ -3,6 +3,7 @@
 # unpacks into one folder quadroll-<version>-windows holding
 #   editor/quadroll.dll               the 32-bit plug-in for the Cutwell video editor
 #   frei0r/quadroll0r.dll             the 64-bit frei0r plug-in (MLT, Kdenlive, Shotcut)
+#   frei0r/quadroll0r_stack.dll       the same roll as a frei0r filter, for ffmpeg's frei0r filter
 #   kdenlive/frei0r_quadroll0r.xml    the Kdenlive composition's descriptor
 #   README.txt                        what each file is and where it goes
 #   LICENSE.txt                       the MIT licence
@@ -13,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; }
 build=1
 output=
 while [ $# -gt 0 ]; do
@@ -36,7 +37,8 @@ if [ $build -eq 1 ]; then
 fi
 editor_dll=build/win32-release/bin/quadroll.dll
 frei0r_dll=build/win64-release/bin/quadroll0r.dll
-for file in "$editor_dll" "$frei0r_dll"; do
+stack_dll=build/win64-release/bin/quadroll0r_stack.dll
+for file in "$editor_dll" "$frei0r_dll" "$stack_dll"; do
     [ -f "$file" ] || { echo "release-zip: $file is missing (build the win32-release and win64-release presets)" >&2; exit 1; }
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64-release/CMakeCache.txt)
@@ -55,6 +57,7 @@ root=$stage/root/$top
 mkdir -p "$root/editor" "$root/frei0r" "$root/kdenlive"
 cp "$editor_dll" "$root/editor/quadroll.dll"
 cp "$frei0r_dll" "$root/frei0r/quadroll0r.dll"
+cp "$stack_dll" "$root/frei0r/quadroll0r_stack.dll"
 cp "$descriptor" "$root/kdenlive/frei0r_quadroll0r.xml"
 # Windows line ends, so that every editor on Windows shows the lines.
 sed "s/@VERSION@/$version/g; s/\$/\r/" scripts/release/README.txt > "$root/README.txt"
@@ -62,6 +65,6 @@ sed 's/$/\r/' LICENSE > "$root/LICENSE.txt"
 # One time stamp for every entry: the same files give the same zip.
 find "$stage/root" -exec touch -h -d '2000-01-01 00:00:00 UTC' {} +
 (cd "$stage/root" && zip -q -X -D "$stage/release.zip" "$top/README.txt" "$top/LICENSE.txt" "$top/editor/quadroll.dll" \
-    "$top/frei0r/quadroll0r.dll" "$top/kdenlive/frei0r_quadroll0r.xml")
+    "$top/frei0r/quadroll0r.dll" "$top/frei0r/quadroll0r_stack.dll" "$top/kdenlive/frei0r_quadroll0r.xml")
 mv "$stage/release.zip" "$output"
 echo "$output"

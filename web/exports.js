@@ -7,6 +7,10 @@
 // A frame from the transition is a view into the module's memory at an
 // offset, valid until the next frame: every encoder is handed either a
 // copy of it or an ImageData over exactly its bytes.
+//
+// Every file is held in memory until saved: from the bytes of the frames
+// so far each export projects the whole file, and stops at once with the
+// reason and the frames that would fit when it passes EXPORT_MEMORY.
 import {
   BufferTarget,
   Mp4OutputFormat,
@@ -101,7 +105,17 @@ export async function exportVideo(frames, format, name, progress, signal) {
     format: format.kind === 'mp4' ? new Mp4OutputFormat({ fastStart: 'in-memory' }) : new WebMOutputFormat(),
     target,
   });
-  const source = new VideoSampleSource({ codec: format.codec, bitrate: QUALITY_HIGH, keyFrameInterval: 1 });
+  let packets = 0;
+  let encoded = 0;
+  const source = new VideoSampleSource({
+    codec: format.codec,
+    bitrate: QUALITY_HIGH,
+    keyFrameInterval: 1,
+    onEncodedPacket: (packet) => {
+      packets++;
+      encoded += packet.data.byteLength;
+    },
+  });
   output.addVideoTrack(source, { frameRate: frames.fps });
   await output.start();
   const { width, height } = frames;
@@ -123,6 +137,8 @@ export async function exportVideo(frames, format, name, progress, signal) {
       } finally {
         sample.close();
       }
+      // The encoder may lag: the projection counts the packets it gave.
+      if (packets > 0) checkProjection(frames, packets, encoded, 'A video');
       progress((i + 1) / (frames.count + 1));
     }
     await output.finalize();

@@ -1,5 +1,5 @@
 // fit.js - the part of a picture that quadroll render keeps when it fits
-// it to another size (CoverCrop in tools/quadroll/pictures/image_file.cpp): the
+// it to another size (CoverCrop in common/cover_crop.cpp): the
 // largest centred part with the target's aspect, at least one pixel a side.
 // Integer arithmetic as there; sides up to 16384 keep it exact in doubles.
 export function coverCrop(width, height, targetWidth, targetHeight) {

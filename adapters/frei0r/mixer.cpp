@@ -121,6 +121,9 @@ std::unique_ptr<MixerInstance> MixerInstance::Create(uint32_t width, uint32_t he
     if (width > static_cast<uint32_t>(quadroll::kMaxPictureWidth) || height > INT32_MAX) return nullptr;
     const int64_t stride = quadroll::StrideForWidth(static_cast<int32_t>(width));
     if (stride * height > INT32_MAX) return nullptr;
+    // The renderer counts a row's bytes in 32 bits (render/rgba_frame.h):
+    // 4-byte rows stop short of the 3-byte ones.
+    if (int64_t{width} * 4 > INT32_MAX) return nullptr;
     try {
         std::unique_ptr<MixerInstance> instance(new MixerInstance(width, height));
         instance->inPlace_.assign(size_t{width} * height, 0);

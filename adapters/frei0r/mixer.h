@@ -40,7 +40,9 @@
 //
 // Sizes: a zero width or height gives an instance that draws nothing. A size
 // whose picture cannot be addressed the way the editor addresses it (stride
-// x height beyond 2^31 - 1 bytes) or cannot be allocated gives no instance.
+// x height beyond 2^31 - 1 bytes), whose 4-byte rows are beyond 2^31 - 1
+// bytes (536,870,912 pixels wide and more), or that cannot be allocated
+// gives no instance.
 #pragma once
 
 #include <cstdint>

@@ -8,18 +8,12 @@
 #include "host/quadroll_plugin.h"
 #include "render/rgba_frame.h"
 #include "render/rgba_options.h"
-#include "tools/quadroll/pictures/demo_pictures.h"
+#include "common/demo_pictures.h"
+#include "common/picture_limits.h"
+
+using quadroll_common::SizeFits;  // the sizes quadroll render takes
 
 namespace {
-
-// The sizes quadroll render takes (tools/quadroll/pictures/picture_limits.h).
-constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
-
-bool SizeFits(int32_t width, int32_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-           int64_t{width} * height <= kMaxPixels;
-}
 
 // Blocks live now, by their usable sizes; wasm32 memory is at most 4 GiB.
 uint32_t bytesInUse = 0;
@@ -90,8 +84,8 @@ int32_t quadroll_render_rgba_options(uint8_t* out, const uint8_t* from, const ui
 
 int32_t quadroll_demo_picture(int32_t which, int32_t width, int32_t height, uint8_t* rgba) {
     if (!SizeFits(width, height) || width < 16 || height < 16 || (which != 0 && which != 1)) return 0;
-    const quadroll_cli::Image image =
-        which == 0 ? quadroll_cli::DemoFrom(width, height) : quadroll_cli::DemoTo(width, height);
+    const quadroll_common::Image image =
+        which == 0 ? quadroll_common::DemoFrom(width, height) : quadroll_common::DemoTo(width, height);
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels; ++i) {
         rgba[4 * i + 0] = image.rgb[3 * i + 0];

@@ -49,14 +49,12 @@ const wasm = instance.exports;
 // A WASI reactor: this sets up the C runtime before the first call.
 wasm._initialize?.();
 
-// The request's bits (host/quadroll_plugin.h).
-const EFFECT_FLAG_HORIZONTAL = 0x400;
-const EFFECT_FLAG_VERTICAL = 0x2000;
-const EFFECT_OPTION_REVERSE = 0x01;
+// The request's bits and the picture limits, written from the C++ at build
+// time (constants.js: host/quadroll_plugin.h, common/picture_limits.h).
+import { EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL, EFFECT_OPTION_REVERSE, MAX_SIDE, MAX_PIXELS } from './constants.js';
 
 /** The largest pictures taken, as quadroll render takes them. */
-export const MAX_SIDE = 16384;
-export const MAX_PIXELS = 64 * 1024 * 1024;
+export { MAX_SIDE, MAX_PIXELS };
 
 function checkSize(width, height, what) {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1)

@@ -162,6 +162,38 @@ TEST_F(CliTest, SequenceRunsEvenlyFromFromToTo) {
               std::vector<std::string>{});
 }
 
+// A sequence's own folder is made when missing, and only that folder: it
+// goes again when the frames do not reach it, and a folder above it that
+// is missing is an error, as for any output.
+TEST_F(CliTest, SequenceMakesItsOwnFolderOnly) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* message;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"fresh folder", {"-o", "fresh/%02d.png"}, 0, "", {"fresh", "fresh/00.png", "fresh/01.png", "fresh/02.png"}},
+        {"failed run", {"-o", "gone/%02d.png", "--plugin", "nowhere.so"}, 1, "nowhere.so: plug-in module not found", {}},
+        {"two folders missing", {"-o", "no/such/%02d.png"}, 1,
+         "no/such/%02d.png: cannot write in folder no: no such folder", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"render", "from.png", "to.bmp", "--frames", "3", "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = Run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        if (*c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        std::vector<std::string> left = Leftovers({"from.png", "to.bmp"});
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        for (const std::string& name : left) fs::remove_all(dir_ / name);
+    }
+}
+
 // --size fits both pictures, whatever their own sizes and formats.
 TEST_F(CliTest, SizeFitsBothPictures) {
     Rgb tall = Pattern(7, 15, 3);
@@ -237,12 +269,18 @@ TEST_F(CliTest, DemoWritesSheetAndGif) {
 TEST_F(CliTest, InfoAndHelp) {
     RunResult info = Run({"info"});
     ASSERT_EQ(info.exit_code, 0) << info.err;
-    for (const char* text : {"底片", "漸進-底片", "Va 以四片依次捲出畫格。", "styles offered: horizontal, vertical",
-                             "0x00002400", "0x00000028"})
+    // Each text with its English beside it; the words only with --raw.
+    for (const char* text : {"short name:  底片  \"film negative\"\n", "full name:   漸進-底片  \"gradual - film negative\"\n",
+                             "description: Va 以四片依次捲出畫格。  \"Va: rolls the frame out in four pieces, one after another.\"\n",
+                             "styles offered: horizontal, vertical"})
         EXPECT_NE(info.out.find(text), std::string::npos) << text << " missing from\n" << info.out;
+    EXPECT_EQ(info.out.find("0x00002400"), std::string::npos) << info.out;
     RunResult raw = Run({"info", "--raw"});
     ASSERT_EQ(raw.exit_code, 0) << raw.err;
-    EXPECT_NE(raw.out.find("底片\n  bytes at 0, 6 of 25: e5 ba 95 e7 89 87\n"), std::string::npos) << raw.out;
+    EXPECT_NE(raw.out.find("底片  \"film negative\"\n  bytes at 0, 6 of 25: e5 ba 95 e7 89 87\n"), std::string::npos)
+        << raw.out;
+    for (const char* word : {"byte 200: 0x00002400", "byte 264: 0x00000028"})
+        EXPECT_NE(raw.out.find(word), std::string::npos) << word << " missing from\n" << raw.out;
     for (const char* command : {"info", "render", "demo"}) {
         RunResult help = Run({command, "--help"});
         EXPECT_EQ(help.exit_code, 0) << command;

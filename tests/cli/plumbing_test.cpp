@@ -1,9 +1,12 @@
 // The process and output-file plumbing on its own, with real children
 // (sh, sleep): pipes that stall are reported in bounded time, a child that
-// floods stderr never blocks us, exits and last lines come back right; an
-// output replaces a link instead of writing through it, and what is not
-// committed leaves nothing, folders it made included.
+// floods stderr never blocks us, exits and last lines come back right, the
+// work clock counts neither a busy child nor a stopped one; an output
+// replaces a link instead of writing through it, a FIFO is refused, and
+// what is not committed leaves nothing, folders it made included.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/output_file.h"
+#include "tools/quadroll/plumbing/work_clock.h"
 
 namespace fs = std::filesystem;
 using namespace quadroll_cli;
@@ -84,6 +89,15 @@ TEST(Plumbing, ChildPipesAreWatched) {
              EXPECT_EQ(exit.Describe(), "exit code 3");
              EXPECT_EQ(c.LastErrorLine(), "two");
          }},
+        {"says why last, after a long message",
+         "head -c 20000 /dev/zero | tr '\\0' a >&2; echo >&2; echo the reason >&2; exit 1", ChildOptions{},
+         [](ChildProcess& c) {
+             EXPECT_EQ(c.Wait().Describe(), "exit code 1");
+             const std::string tail = c.StderrTail();
+             EXPECT_EQ(tail.size(), 8192u);
+             EXPECT_EQ(tail.substr(tail.size() - 12), "\nthe reason\n");
+             EXPECT_EQ(c.LastErrorLine(), "the reason");
+         }},
         {"killed", "exec sleep 10", ChildOptions{},
          [](ChildProcess& c) {
              c.Kill();
@@ -102,6 +116,50 @@ TEST(Plumbing, ChildPipesAreWatched) {
         ADD_FAILURE() << "started a missing program";
     } catch (const Failure& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/program: not found; install it");
+    }
+}
+
+// The CPU ticks child `pid` has used so far.
+unsigned long long TicksOf(pid_t pid) {
+    char state = 0;
+    unsigned long long ticks = 0;
+    EXPECT_TRUE(ReadProcessStat(pid, &state, &ticks));
+    return ticks;
+}
+
+// One wait of the clock's own length, as the pipe and exit waits take them.
+bool CountASlice(WorkClock& clock) {
+    clock.Start();
+    std::this_thread::sleep_for(WorkClock::kSlice);
+    return clock.Count();
+}
+
+// The limits count only time a child could have worked and did not: a
+// child busy on the CPU is never out of time, a stopped one is not
+// counted until it goes on.
+TEST(Plumbing, WorkClockCountsOnlyIdleTimeAChildCouldHaveWorked) {
+    {
+        ChildProcess busy({"sh", "-c", "while :; do :; done"}, ChildOptions{});
+        WorkClock clock(busy.pid(), 600ms, true);
+        // Until it has worked twice the limit (100 ticks a second).
+        const unsigned long long until = TicksOf(busy.pid()) + 120;
+        for (int slice = 0; TicksOf(busy.pid()) < until; ++slice) {
+            ASSERT_LT(slice, 3000) << "the busy child got no CPU";
+            ASSERT_FALSE(CountASlice(clock)) << "a busy child counted as stalled";
+        }
+    }
+    {
+        ChildProcess stopped({"sleep", "1000"}, ChildOptions{});
+        stopped.Signal(SIGSTOP);
+        char state = 0;
+        unsigned long long ticks = 0;
+        while (ReadProcessStat(stopped.pid(), &state, &ticks) && state != 'T') std::this_thread::yield();
+        ASSERT_EQ(state, 'T');
+        WorkClock clock(stopped.pid(), 300ms, true);
+        for (int slice = 0; slice < 5; ++slice) ASSERT_FALSE(CountASlice(clock)) << "a stopped child's time counted";
+        stopped.Signal(SIGCONT);
+        int slices = 1;
+        while (!CountASlice(clock)) ASSERT_LT(++slices, 50) << "an idle child is never out of time";
     }
 }
 
@@ -158,6 +216,42 @@ TEST_F(OutputFileTest, WhatIsNotCommittedLeavesNothing) {
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"made", "made/deeper", "made/frames", "seq", "seq/0000.png",
                                                    "seq/0001.png"}));
+}
+
+// A FIFO where an output goes is refused, on every road to it, and is
+// still a FIFO afterwards: a rename would replace it with a regular file.
+TEST_F(OutputFileTest, FifoIsRefusedNotReplaced) {
+    const std::string fifo = P("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refusal = fifo + ": is a FIFO, not a file";
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"folder check", [&] { RequireOutputFolder(fifo); }},
+        {"one file", [&] { OutputFile file(fifo); }},
+        {"staged files", [&] {
+             TemporaryFolder frames(P("frame.png"));
+             frames.WriteFile("0000.png", "a", 1);
+             frames.CommitFiles({{"0000.png", fifo}});
+         }},
+    };
+    for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(name);
+        try {
+            road();
+            ADD_FAILURE() << "wrote " << fifo;
+        } catch (const Failure& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+    {
+        // A FIFO made while the file was being written.
+        OutputFile late(P("late.png"));
+        late.Write("x", 1);
+        ASSERT_EQ(mkfifo(P("late.png").c_str(), 0600), 0);
+        EXPECT_THROW(late.Commit(), Failure);
+        EXPECT_TRUE(fs::is_fifo(P("late.png")));
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"late.png", "pipe.png"}));
 }
 
 // A folder that is not there is an error naming it, and none is made.

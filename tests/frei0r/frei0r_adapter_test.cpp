@@ -343,10 +343,24 @@ TEST(Frei0rCareless, EmptySizesGiveAnInstanceThatDrawsNothing) {
 }
 
 TEST(Frei0rCareless, SizesBeyondThe32BitPictureGiveNoInstance) {
-    // Pictures the editor could not address (more than 2^31 - 1 bytes).
-    EXPECT_EQ(Plugin().construct(50000, 50000), nullptr);
-    EXPECT_EQ(Plugin().construct(0xFFFFFFFFu, 1), nullptr);
-    EXPECT_EQ(Plugin().construct(1, 0xFFFFFFFFu), nullptr);
+    const struct {
+        unsigned width, height;
+        const char* why;
+    } refused[] = {
+        {50000, 50000, "the editor's picture over 2^31 - 1 bytes"},
+        {0xFFFFFFFFu, 1, "width beyond any picture"},
+        {1, 0xFFFFFFFFu, "height beyond any picture"},
+        // A 3-byte row that fits, a 4-byte row that does not: refused
+        // before the 2 GB frame is allocated, not drawn past its end.
+        {536870912u, 1, "4-byte row of 2^31 bytes"},
+        {600000000u, 1, "4-byte row past 2^31 bytes"},
+    };
+    for (const auto& size : refused) {
+        SCOPED_TRACE(size.why);
+        f0r_instance_t instance = Plugin().construct(size.width, size.height);
+        EXPECT_EQ(instance, nullptr);
+        if (instance != nullptr) Plugin().destruct(instance);
+    }
 }
 
 

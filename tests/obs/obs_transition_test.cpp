@@ -392,6 +392,34 @@ TEST(ObsTransition, OptionsAreTheirCompositionsOfModuleFrames) {
     }
 }
 
+// One transition kept while the canvas changes size, as when the user
+// changes the studio's resolution: the CPU path's staging surfaces and
+// frame follow the size, smaller and larger, and back.
+TEST(ObsTransition, CpuPathFollowsTheCanvasSize) {
+    obs_source_t* transition = obs_source_create_private(kTransitionId, "roll", nullptr);
+    ASSERT_NE(transition, nullptr);
+    const Settings onCpu{false, false, true};
+    for (const Size size : {Size{640, 360}, Size{320, 240}, Size{960, 540}, Size{640, 360}}) {
+        SCOPED_TRACE(::testing::Message() << size.cx << "x" << size.cy);
+        std::string error;
+        ASSERT_TRUE(obs_testing::ResetVideo(size.cx, size.cy, false, &error)) << error;
+        obs_source_t* a = obs_testing::MakePictureSource("A", WritePicture(0, size.cx, size.cy));
+        obs_source_t* b = obs_testing::MakePictureSource("B", WritePicture(1, size.cx, size.cy));
+        obs_transition_set(transition, a);
+        obs_set_output_source(0, transition);
+        const obs_testing::TexturePair pictures = obs_testing::TexturesHandedToTransitions(a, b, size.cx, size.cy);
+        ASSERT_EQ(pictures.a.width, size.cx);
+        Apply(transition, onCpu);
+        obs_testing::ShowTransitionAt(transition, a, b, 0.3f);
+        const RgbaImage target = obs_testing::RenderToImage(transition, size.cx, size.cy);
+        EXPECT_EQ(Compare(target, ModuleFrame(pictures, 0.3f, onCpu), true).values, 0u);
+        obs_set_output_source(0, nullptr);
+        obs_source_release(a);
+        obs_source_release(b);
+    }
+    obs_source_release(transition);
+}
+
 // How much the module darkens each pixel (top line first) of a frame.
 std::vector<uint8_t> DarkeningOf(uint32_t cx, uint32_t cy, const Settings& s, float t) {
     const auto w = static_cast<int32_t>(cx), h = static_cast<int32_t>(cy);

@@ -34,7 +34,7 @@ const fail = (message) => {
 };
 
 const listed = execFileSync('tar', ['tzf', tarball], { encoding: 'utf8' }).trim().split('\n').sort();
-const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/easing.js', 'package/package.json', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm'];
+const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/constants.js', 'package/easing.js', 'package/package.json', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm'];
 if (JSON.stringify(listed) !== JSON.stringify(expectedFiles)) fail(`tarball holds ${listed.join(', ')}`);
 console.log(`tarball: ${listed.join(' ')}`);
 const manifest = JSON.parse(execFileSync('tar', ['xzOf', tarball, 'package/package.json'], { encoding: 'utf8' }));

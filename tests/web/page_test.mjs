@@ -547,6 +547,33 @@ try {
     rmSync(folder, { recursive: true, force: true });
   }
 
+  // Every export that would pass what the page holds stops with the reason
+  // and what fits, whatever the encoder: a million frames of 320x240, the
+  // exports called straight from the page's module.
+  {
+    const kinds = ['gif', 'zip', ...(formats.webm ? ['webm'] : []), ...(formats.mp4 ? ['mp4'] : [])];
+    const outcomes = await page.evaluate(async (kinds) => {
+      const { exportGif, exportVideo, exportZip, videoFormats } = await import('./exports.js');
+      const { Transition, demoPicture } = await import('./quadroll.js');
+      const transition = new Transition(demoPicture('from', 320, 240), demoPicture('to', 320, 240));
+      const frames = { count: 1e6, width: 320, height: 240, fps: 25, at: (i) => transition.frame((i % 25) / 24) };
+      const found = await videoFormats(320, 240, 25);
+      const signal = new AbortController().signal;
+      const work = {
+        gif: () => exportGif(frames, 'a.gif', () => {}, signal),
+        zip: () => exportZip(frames, 'a.zip', () => {}, signal),
+        webm: () => exportVideo(frames, found.webm, 'a.webm', () => {}, signal),
+        mp4: () => exportVideo(frames, found.mp4, 'a.mp4', () => {}, signal),
+      };
+      const outcomes = {};
+      for (const kind of kinds) outcomes[kind] = await work[kind]().then(() => 'saved', (error) => `${error.constructor.name}: ${error.message}`);
+      transition.dispose();
+      return outcomes;
+    }, kinds);
+    for (const kind of kinds)
+      check(`${kind}: a million frames refused early with what fits`, /^ExportTooLarge: .* of 1000000 frames at 320 × 240 would come to about .* About \d+ frames fit/.test(outcomes[kind]), outcomes[kind]);
+  }
+
   // An export too large to hold stops at its first frame with the reason
   // and what would fit, and saves nothing.
   {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows release zip as scripts/release-zip.sh packs it from the two
 # Windows build trees: one folder quadroll-VERSION-windows holding exactly
-# the five files, the DLLs the builds made, the descriptor from the source
+# the six files, the DLLs the builds made, the descriptor from the source
 # tree, a README.txt with Windows line ends naming the build's version and
 # the editor, and the licence.
 # Usage: check_release_zip.sh SOURCE_DIR SCRATCH_DIR VERSION
@@ -23,12 +23,13 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 top=quadroll-$version-windows
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="$top/LICENSE.txt $top/README.txt $top/editor/quadroll.dll $top/frei0r/quadroll0r.dll $top/kdenlive/frei0r_quadroll0r.xml "
+expected="$top/LICENSE.txt $top/README.txt $top/editor/quadroll.dll $top/frei0r/quadroll0r.dll $top/frei0r/quadroll0r_stack.dll $top/kdenlive/frei0r_quadroll0r.xml "
 [ "$listing" = "$expected" ] || fail "zip holds: $listing; expected: $expected"
 
 unzip -q -d "$scratch/unpacked" "$zip"
 for pair in "editor/quadroll.dll build/win32-release/bin/quadroll.dll" \
     "frei0r/quadroll0r.dll build/win64-release/bin/quadroll0r.dll" \
+    "frei0r/quadroll0r_stack.dll build/win64-release/bin/quadroll0r_stack.dll" \
     "kdenlive/frei0r_quadroll0r.xml adapters/kdenlive/frei0r_quadroll0r.xml"; do
     set -- $pair
     cmp -s "$scratch/unpacked/$top/$1" "$source/$2" || fail "$1 is not $2"

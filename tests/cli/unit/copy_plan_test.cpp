@@ -213,7 +213,7 @@ struct CopyCase {
         for (CopySource* s : {&a, &b}) {
             s->container = "mov,mp4,m4a,3gp,3g2,mj2";
             s->codec = "h264", s->profile = "High", s->pixel_format = "yuv420p", s->level = 30;
-            s->stored_width = 640, s->stored_height = 360, s->sample_aspect = "1:1";
+            s->sample_aspect = "1:1";
             s->parameter_sets = ReadParameterSets(ParseHexDump(kAvcCDump));
             s->index = Index({Gop(0, 25), Gop(25, 25), Gop(50, 25), Gop(75, 25)});
         }
@@ -324,7 +324,6 @@ TEST(CopySourceTest, ReportsAreRead) {
     EXPECT_EQ(s.codec, "h264");
     EXPECT_EQ(s.profile, "High");
     EXPECT_EQ(s.level, 30);
-    EXPECT_EQ(s.stored_width, 640);
     EXPECT_EQ(s.sample_aspect, "");
     EXPECT_EQ(s.rotation, -90);
     EXPECT_TRUE(s.parameter_sets);

@@ -17,6 +17,8 @@ TEST(ParseRateTest, FractionsDecimalsAndUnknowns) {
     } cases[] = {
         {"25/1", 25, 1},      {"30000/1001", 30000, 1001}, {"25", 25, 1}, {"29.97", 2997, 100},
         {"23.976", 2997, 125}, {"0/0", 0, 1},               {"N/A", 0, 1}, {"", 0, 1},
+        // a thousand times these falls just short of a whole number: rounded, not cut
+        {"32.3", 323, 10},    {"4.35", 87, 20},
         {"-25", 0, 1},        {"25/0", 0, 1},              {"2x5", 0, 1}, {"nan", 0, 1},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,7 @@
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/commands/commands.h"
 #include "tools/quadroll/pictures/contact_sheet.h"
-#include "tools/quadroll/pictures/demo_pictures.h"
+#include "common/demo_pictures.h"
 #include "tools/quadroll/media/frame_outputs.h"
 #include "tools/quadroll/pictures/image_file.h"
 #include "tools/quadroll/plumbing/output_file.h"

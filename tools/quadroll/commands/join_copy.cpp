@@ -11,6 +11,7 @@
 #include "tools/quadroll/commands/join_parts.h"
 #include "tools/quadroll/media/copy_plan.h"
 #include "tools/quadroll/media/copy_source.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/sound_chunks.h"
 #include "tools/quadroll/plumbing/child_process.h"
@@ -64,7 +65,7 @@ public:
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         chunks_ = PlanSoundChunks(samples, cores, kSoundChunkSeconds * kAudioRate);
         ChildOptions options;
-        options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+        options.install_hint = kFfmpegInstallHint;
         for (size_t j = 0; j < chunks_.size(); ++j)
             encoders_.push_back(std::make_unique<ChildProcess>(
                 SoundPieceArguments(s.ffmpeg, job, chunks_[j].first, chunks_[j].end, FfmpegPath(Piece(j))),

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/picture_limits.h"
 #include "tools/quadroll/plumbing/number_text.h"
 
 namespace quadroll_cli {

@@ -61,7 +61,7 @@ const char* kRenderExamples = R"(Examples:
   quadroll render a.jpg b.png -o sheet.sheet.png --style vertical
   quadroll render a.jpg b.png -o clip.mp4 --duration 1.5 --fps 30000/1001 --size 1280x720
   quadroll render a.jpg b.png -o frames/%04d.png --frames 50 --reverse
-  quadroll render a.jpg b.png -o mid.png --at 0.375 --rect 40,30,320,240
+  quadroll render a.jpg b.png -o mid.png --at 0.375 --rect 40,30,240,180
 
 Outputs, by the name after -o (its folder must exist):
   NAME.png with --at P   one frame at progress P (0 shows FROM, 1 shows TO)
@@ -143,7 +143,9 @@ int RunRender(const RenderOptions& o) {
     TransitionSettings settings = o.roll.Settings();
     settings.keep_alpha = o.alpha;
 
-    RequireOutputFolder(o.output);  // before any work: a mistyped folder is no new folder
+    // Before any work: a mistyped folder is no new folder, save a sequence's own.
+    if (form == OutputForm::kSequence) RequireOutputFolderOrItsParent(o.output);
+    else RequireOutputFolder(o.output);
     Image from = LoadImage(o.from);
     Image to = LoadImage(o.to);
     if (!o.alpha) {

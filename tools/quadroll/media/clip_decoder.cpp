@@ -14,7 +14,7 @@ ClipDecoder::ClipDecoder(const std::string& ffmpeg, const ClipInfo& clip, const 
     ChildOptions options;
     options.pipe_stdout = true;
     options.pipe_bytes = kFramePipeBytes;
-    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    options.install_hint = kFfmpegInstallHint;
     child_ = std::make_unique<ChildProcess>(
         DecoderArguments(ffmpeg, clip, FfmpegPath(clip.path), target, frames, seek), options);
     // One slot more than the frames ahead: the caller holds one.

@@ -12,6 +12,7 @@
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/plumbing/program_lookup.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 
 namespace quadroll_cli {
@@ -212,7 +213,7 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     if (!std::filesystem::exists(path, ec)) throw Failure(path + ": no such file");
 
     ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package";
+    options.install_hint = kFfmpegInstallHint;
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
     if (probe.timed_out)

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/x264_settings.h"
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -58,19 +59,6 @@ std::string Field(const std::map<std::string, Section>& sections, const char* se
 
 }  // namespace
 
-std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
-            "-read_intervals", "%+#1", "-show_data", "-show_entries",
-            "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
-            "stream_side_data=rotation:format=format_name,start_time:packet=data",
-            "-of", "default", input};
-}
-
-std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input) {
-    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
-            "-show_entries", "packet=pts,dts,flags", "-of", "csv=p=0", input};
-}
-
 CopySource ParseCopySource(const std::string& report, const std::string& packets) {
     const auto sections = Sections(report);
     CopySource source;
@@ -79,8 +67,6 @@ CopySource ParseCopySource(const std::string& report, const std::string& packets
     source.profile = Field(sections, "STREAM", "profile");
     source.pixel_format = Field(sections, "STREAM", "pix_fmt");
     source.level = std::atoi(Field(sections, "STREAM", "level").c_str());
-    source.stored_width = std::atoi(Field(sections, "STREAM", "width").c_str());
-    source.stored_height = std::atoi(Field(sections, "STREAM", "height").c_str());
     const std::string sar = Field(sections, "STREAM", "sample_aspect_ratio");
     if (!sar.empty() && sar != "N/A" && sar != "0:1") source.sample_aspect = sar;
     source.rotation = std::atof(Field(sections, "SIDE_DATA", "rotation").c_str());
@@ -99,7 +85,7 @@ namespace {
 // is taken from it.
 std::string Report(const std::vector<std::string>& args, const ClipInfo& clip, std::chrono::milliseconds timeout) {
     ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package";
+    options.install_hint = kFfmpegInstallHint;
     ChildReport r = RunToEnd(args, options, size_t{64} << 20, timeout);
     if (r.timed_out || !r.exit.ok())
         throw Failure(clip.path + ": " + args.front() + " could not list its packets (" +

@@ -4,9 +4,9 @@
 // every packet's timestamps.
 //
 // ParseCopySource reads ffprobe's report on the first video stream and its
-// first packet (CopySourceArguments: -show_data, so the extradata and the
-// packet come as hex dumps) and the packet list (PacketListArguments,
-// packet_index.h). ProbeCopySource runs the first, which reads only the
+// first packet (CopySourceArguments in ffmpeg_arguments.h: -show_data, so
+// the extradata and the packet come as hex dumps) and the packet list
+// (PacketListArguments, packet_index.h). ProbeCopySource runs the first, which reads only the
 // start of the file; ReadPackets the second, a read through the whole file,
 // so that clips whose headers already rule a copy out are not read through.
 // Both throw Failure naming the file when ffprobe fails, and give what they
@@ -29,7 +29,6 @@ struct CopySource {
     std::string container;                     // ffprobe's format_name: "mov,mp4,m4a,3gp,3g2,mj2"
     std::string codec, profile, pixel_format;  // ffprobe's names: "h264", "High", "yuv420p"
     int level = 0;                             // 31 for 3.1
-    int32_t stored_width = 0, stored_height = 0;  // before any rotation
     std::string sample_aspect;                 // as the stream states it ("1:1"), empty when it does not
     double rotation = 0;                       // degrees of the display matrix
     std::optional<ParameterSets> parameter_sets;
@@ -37,9 +36,6 @@ struct CopySource {
     double file_start = 0;                     // the file's start time: where ffmpeg's -ss counts from
     PacketIndex index;
 };
-
-std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
-std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
 
 CopySource ParseCopySource(const std::string& report, const std::string& packets);
 

@@ -264,4 +264,17 @@ std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const s
             "stream=nb_read_packets", "-of", "csv=p=0", input};
 }
 
+std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
+            "-read_intervals", "%+#1", "-show_data", "-show_entries",
+            "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
+            "stream_side_data=rotation:format=format_name,start_time:packet=data",
+            "-of", "default", input};
+}
+
+std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
+            "-show_entries", "packet=pts,dts,flags", "-of", "csv=p=0", input};
+}
+
 }  // namespace quadroll_cli

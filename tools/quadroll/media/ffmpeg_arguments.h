@@ -22,6 +22,10 @@
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
 // count of the first video stream's packets.
+// CopySourceArguments / PacketListArguments: for the copying join
+// (copy_source.h), the first video stream's header fields with its first
+// packet as a hex dump, and every packet's timestamps and flags.
+// kFfmpegInstallHint: what a missing ffmpeg or ffprobe error adds.
 // Inputs and outputs are named as the caller gives them ("file:PATH",
 // path_argument.h).
 #pragma once
@@ -36,6 +40,9 @@
 #include "tools/quadroll/media/raw_frame.h"
 
 namespace quadroll_cli {
+
+// ffprobe is looked for beside the ffmpeg named with --ffmpeg, so one hint serves both.
+inline constexpr const char* kFfmpegInstallHint = "install Debian's ffmpeg package or name one with --ffmpeg";
 
 std::vector<std::string> FfmpegCommand(const std::string& ffmpeg);
 
@@ -101,5 +108,7 @@ std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const En
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
 
 }  // namespace quadroll_cli

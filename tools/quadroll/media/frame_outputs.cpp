@@ -71,6 +71,9 @@ std::vector<float> EvenProgress(int32_t count, quadroll::Easing easing) {
 void WriteSequence(Transition& transition, const std::string& pattern, int32_t frames, bool quiet, bool progress) {
     const std::filesystem::path where(pattern);
     const std::string folder = where.parent_path().string(), name = where.filename().string();
+    // The sequence's own folder is made when missing (kept only with the frames in it).
+    CreatedFolders made;
+    if (!folder.empty()) made.Make(folder, pattern);
     TemporaryFolder staging(SequencePath(pattern, 0));
     std::vector<std::pair<std::string, std::string>> moves;
     ProgressBar bar("rendering", frames, quiet, progress);
@@ -82,6 +85,7 @@ void WriteSequence(Transition& transition, const std::string& pattern, int32_t f
     }
     bar.Finish();
     staging.CommitFiles(moves);
+    made.Keep();
 }
 
 void WriteVideo(const std::vector<FrameRun>& runs, const std::string& path, const EncodeChoice& choice,

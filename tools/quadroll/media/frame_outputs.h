@@ -10,7 +10,11 @@
 // a sequence is written into a hidden temporary folder beside its frames
 // and each frame renamed into place at the end (the frames' folder may hold
 // other files, so it cannot be swapped whole); on a failure or an
-// interrupt the temporary folder goes, with every frame in it.
+// interrupt the temporary folder goes, with every frame in it. A
+// sequence's own folder (frames/ in frames/%04d.png) is made when it is
+// missing but the folder it goes in exists, and goes again unless the
+// frames reach it; WriteSequence's callers check it with
+// RequireOutputFolderOrItsParent before any work.
 #pragma once
 
 #include <chrono>

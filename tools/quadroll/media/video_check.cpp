@@ -10,6 +10,7 @@
 #include "tools/quadroll/media/clip_probe.h"
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/plumbing/program_lookup.h"
 
 namespace quadroll_cli {
 

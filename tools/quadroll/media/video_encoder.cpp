@@ -4,6 +4,7 @@
 
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/video_check.h"
 
 namespace quadroll_cli {
@@ -17,7 +18,7 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, i
     ChildOptions options;
     options.pipe_stdin = true;
     options.pipe_bytes = kFramePipeBytes;
-    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    options.install_hint = kFfmpegInstallHint;
     child_ = std::make_unique<ChildProcess>(args, options);
 }
 

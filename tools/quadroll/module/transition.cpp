@@ -8,8 +8,6 @@
 
 namespace quadroll_cli {
 
-const char* StyleName(Style style) { return style == Style::kHorizontal ? "horizontal" : "vertical"; }
-
 void CheckRect(const Rect& r, int32_t width, int32_t height) {
     std::string given = "--rect " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
                         "," + std::to_string(r.height);

@@ -28,8 +28,6 @@ namespace quadroll_cli {
 
 enum class Style { kHorizontal, kVertical };
 
-const char* StyleName(Style style);
-
 struct Rect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/picture_limits.h"
 #include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_limits.h"
 
 namespace quadroll_cli {
+
+using quadroll_common::kMaxInputBytes;
 
 ByteSource::ByteSource(std::string name, int fd, int64_t size) : name_(std::move(name)), fd_(fd), size_(size) {}
 
@@ -34,7 +36,7 @@ size_t ByteSource::Read(void* data, size_t size) {
     while (got < size) {
         ssize_t n = read(fd_, p + got, size - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Failure(name_ + ": cannot read: " + std::strerror(errno));
+        if (n < 0) throw Failure(name_ + ": cannot read: " + Errno(errno));
         if (n == 0) break;  // shrank while we read
         got += static_cast<size_t>(n);
     }
@@ -46,7 +48,7 @@ size_t ByteSource::Read(void* data, size_t size) {
 bool ByteSource::Seek(int64_t offset) {
     if (offset < 0 || offset > size_) return false;
     if (!memory_ && lseek(fd_, offset, SEEK_SET) < 0)
-        throw Failure(name_ + ": cannot read: " + std::strerror(errno));
+        throw Failure(name_ + ": cannot read: " + Errno(errno));
     offset_ = offset;
     return true;
 }
@@ -56,13 +58,13 @@ std::unique_ptr<ByteSource> OpenPictureFile(const std::string& path) {
     if (fd < 0) {
         int saved = errno;
         if (saved == ENOENT) throw Failure(path + ": no such file");
-        throw Failure(path + ": cannot read: " + std::strerror(saved));
+        throw Failure(path + ": cannot read: " + Errno(saved));
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int saved = errno;
         close(fd);
-        throw Failure(path + ": cannot read: " + std::strerror(saved));
+        throw Failure(path + ": cannot read: " + Errno(saved));
     }
     const char* kind = S_ISDIR(st.st_mode)    ? "is a folder, not a picture"
                        : S_ISFIFO(st.st_mode) ? "is a FIFO, not a picture file"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "tools/quadroll/pictures/image_file.h"
-#include "tools/quadroll/pictures/text_label.h"
+#include "common/text_label.h"
 
 namespace quadroll_cli {
 

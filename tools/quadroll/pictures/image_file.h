@@ -5,10 +5,10 @@
 // unreadable, not a picture, broken, or of a size outside picture_limits.h.
 // FitImage (stb_image_resize) scales a picture to cover width x height
 // without distortion and crops the overflow evenly from both sides;
-// CoverCrop is the part it keeps. FitImageInside scales it to fit inside
-// width x height instead (ContainBox is where it goes) and pads the rest;
-// a picture that already fits is not scaled at all. Both scale a picture
-// with alpha as RGBA and keep its alpha.
+// CoverCrop (common/cover_crop.h) is the part it keeps. FitImageInside
+// scales it to fit inside width x height instead (ContainBox is where it
+// goes) and pads the rest; a picture that already fits is not scaled at
+// all. Both scale a picture with alpha as RGBA and keep its alpha.
 // WritePng (stb_image_write, which reads only our own pixels) writes through
 // an OutputFile: whole or not at all.
 #pragma once
@@ -18,21 +18,14 @@
 #include <vector>
 
 #include "tools/quadroll/pictures/picture.h"
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/cover_crop.h"
+#include "common/picture_limits.h"
 
 namespace quadroll_cli {
 
 // Throws UsageError "<what>: ..." for a size SizeProblem finds wrong: a
 // size the command line asks for.
 void CheckPictureSize(const std::string& what, int64_t width, int64_t height);
-
-struct CropBox {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-// The largest centred part of a width x height picture that has the aspect
-// of target_width x target_height (at least one pixel a side).
-CropBox CoverCrop(int32_t width, int32_t height, int64_t target_width, int64_t target_height);
 
 // The centred part of target_width x target_height with the aspect of a
 // width x height picture, as large as fits (at least one pixel a side).

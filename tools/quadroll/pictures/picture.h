@@ -1,8 +1,8 @@
 // picture.h - the two picture forms the program handles.
 //
-// Image: what files hold and people look at. Top line first, rows packed,
-// 3 bytes per pixel in R, G, B order; the alpha, where a picture has one,
-// beside it, one byte per pixel (straight, not premultiplied).
+// Image: what files hold and people look at (common/image.h). The
+// program takes the shared picture code (common/) as its own: its names
+// are the program's names.
 // HostPicture: what the editor hands the module. Bottom-up buffer rows of
 // 3-byte B, G, R pixels, each row padded to a multiple of 4 bytes
 // (stride PICTURE_STRIDE in host/quadroll_plugin.h), so buffer row 0 is the bottom line of
@@ -15,24 +15,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/image.h"
+
 namespace quadroll_cli {
+
+using namespace quadroll_common;
 
 struct Size {
     int32_t width = 0, height = 0;
-};
-
-struct Image {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgb;  // width * height * 3
-    std::vector<uint8_t> alpha;  // width * height, or empty: opaque
-
-    Image() = default;
-    Image(int32_t w, int32_t h) : width(w), height(h), rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {}
-    uint8_t* Pixel(int32_t x, int32_t y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
-    const uint8_t* Pixel(int32_t x, int32_t y) const {
-        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-    }
 };
 
 struct HostPicture {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/picture_limits.h"
 
 namespace quadroll_cli {
 

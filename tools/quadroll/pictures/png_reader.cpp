@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_limits.h"
+#include "common/picture_limits.h"
 #include "tools/quadroll/pictures/picture_readers.h"
 
 namespace quadroll_cli {

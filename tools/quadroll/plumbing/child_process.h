@@ -1,6 +1,10 @@
 // child_process.h - another program run from an argument vector, with its
 // pipes watched so that neither side can block the other for ever.
 //
+// The work clock (work_clock.h) bounds the waits, the stderr tail
+// (stderr_tail.h) keeps what the child says, program_lookup.h finds
+// programs before they start.
+//
 // Start: argv[0] is looked up on PATH unless it holds a '/'; no shell sees
 // the arguments. The child starts with default signal dispositions and an
 // empty signal mask. Its stdin and stdout are either pipes (ChildOptions) or
@@ -34,6 +38,8 @@
 #include <vector>
 
 namespace quadroll_cli {
+
+class StderrTail;
 
 // Pipe capacity for raw video frames: the most Linux grants by default.
 constexpr size_t kFramePipeBytes = size_t{1} << 20;
@@ -113,8 +119,6 @@ public:
     std::string LastErrorLine() const;
 
 private:
-    struct StderrReader;
-
     std::string program_;
     pid_t pid_ = -1;
     // The child's id as spawned, never changed: the pipe waits, which a
@@ -124,7 +128,7 @@ private:
     int stdin_fd_ = -1;
     int stdout_fd_ = -1;
     ChildExit exit_;
-    std::unique_ptr<StderrReader> stderr_;
+    std::unique_ptr<quadroll_cli::StderrTail> stderr_;  // the class, not the method
 };
 
 // A child with a short report run to its end: its stdout (at most `limit`
@@ -138,11 +142,5 @@ struct ChildReport {
 };
 ChildReport RunToEnd(const std::vector<std::string>& argv, ChildOptions options, size_t limit,
                      std::chrono::milliseconds timeout);
-
-// The name of a program beside `program` when that holds a folder
-// ("/opt/ff/ffmpeg" -> "/opt/ff/ffprobe"), else `name` itself (PATH).
-std::string SiblingProgram(const std::string& program, const std::string& name);
-// Whether `program` names an executable (a path, or a name found on PATH).
-bool ProgramExists(const std::string& program);
 
 }  // namespace quadroll_cli

@@ -4,9 +4,11 @@
 // value, rectangle outside the picture, unknown output form); exit code 2.
 // Failure: a well-formed request that could not be carried out (file missing
 // or undecodable, module not loadable, ffmpeg missing or failing); exit 1.
-// what() is one line that names the file or option and what is wrong.
+// what() is one line that names the file or option and what is wrong;
+// Errno gives the system's words for an errno value in it.
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -23,5 +25,8 @@ struct UsageError : std::runtime_error {
 struct Failure : std::runtime_error {
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
+
+// "No such file or directory" for ENOENT.
+inline std::string Errno(int error) { return std::strerror(error); }
 
 }  // namespace quadroll_cli

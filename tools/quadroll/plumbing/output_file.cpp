@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Errno(int error) { return std::strerror(error); }
-
 mode_t Umask() {
     static const mode_t mask = [] {
         mode_t m = umask(0);
@@ -57,6 +55,23 @@ std::string TemporaryName(const std::string& path) {
     for (unsigned char r : random) result += kLetters[r % (sizeof kLetters - 1)];
     result += ".part";
     return (fs::path(ParentOf(path)) / result).string();
+}
+
+// What an existing `path` is when it is neither a file, a link nor a
+// folder; empty otherwise. A rename would silently put a regular file in
+// place of a FIFO or a device, so those are refused instead.
+const char* SpecialKind(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "";
+}
+
+void RefuseSpecial(const std::string& path) {
+    const char* kind = SpecialKind(path);
+    if (*kind) throw Failure(path + ": is " + kind + ", not a file");
 }
 
 void CheckFinalName(const std::string& path) {
@@ -146,6 +161,20 @@ void RequireOutputFolder(const std::string& path) {
         throw Failure(path + ": cannot use folder " + folder + ": " + Errno(saved));
     }
     if (!S_ISDIR(st.st_mode)) throw Failure(path + ": " + folder + " is not a folder");
+    RefuseSpecial(path);
+}
+
+void RequireOutputFolderOrItsParent(const std::string& path) {
+    const std::string folder = ParentOf(path);
+    struct stat st;
+    if (lstat(folder.c_str(), &st) == 0 || errno != ENOENT) return RequireOutputFolder(path);
+    const std::string parent = ParentOf(folder);
+    if (stat(parent.c_str(), &st) != 0) {
+        const int saved = errno;
+        if (saved == ENOENT) throw Failure(path + ": cannot write in folder " + parent + ": no such folder");
+        throw Failure(path + ": cannot use folder " + parent + ": " + Errno(saved));
+    }
+    if (!S_ISDIR(st.st_mode)) throw Failure(path + ": " + parent + " is not a folder");
 }
 
 void CreatedFolders::Keep() {
@@ -196,6 +225,7 @@ int64_t OutputFile::Size() const {
 
 void OutputFile::Commit() {
     Close();
+    RefuseSpecial(path_);  // made since the start?
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
         int saved = errno;
         if (saved == EISDIR) throw Failure(path_ + ": is a folder");
@@ -295,6 +325,7 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
     for (const auto& [name, to] : moves) {
         struct stat st;
         if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(to + ": is a folder");
+        RefuseSpecial(to);
         const std::string parent = ParentOf(to);
         if (access(parent.c_str(), W_OK | X_OK) != 0)
             throw Failure(to + ": cannot write in folder " + parent + ": " + Errno(errno));
@@ -325,17 +356,6 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
     std::error_code ec;
     for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
     rmdir(temp_.c_str());
-    UnregisterPath(slot_);
-}
-
-void TemporaryFolder::CommitFolder() {
-    chmod(temp_.c_str(), 0777 & ~Umask());
-    if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
-        int saved = errno;
-        chmod(temp_.c_str(), 0700);
-        throw Failure(final_ + ": cannot rename into place: " + Errno(saved));
-    }
-    committed_ = true;
     UnregisterPath(slot_);
 }
 

@@ -15,13 +15,15 @@
 // TemporaryFolder is the same for many files: a hidden ".NAME.RANDOM.part"
 // folder (mode 0700) beside a final path; its files are renamed into place
 // together by CommitFiles (all or none: afterwards the destinations hold
-// exactly the old files or exactly the new ones), or the folder itself
-// becomes the final path by CommitFolder. Destroyed uncommitted, it is removed with
-// every file in it.
+// exactly the old files or exactly the new ones). Destroyed uncommitted,
+// it is removed with every file in it.
 //
 // Neither creates a folder: the final path's folder must exist
 // (RequireOutputFolder, which the commands also call before any work), so
 // a mistyped -o is an error, not a new folder tree. The final file gets mode 0666 less the umask, as a plain open would give.
+// A final path that is a FIFO, a device or a socket is refused ("PATH: is
+// a FIFO, not a file"), by RequireOutputFolder and again just before the
+// rename, which would otherwise replace it with a regular file.
 // Errors throw Failure naming the final path.
 #pragma once
 
@@ -34,8 +36,14 @@
 namespace quadroll_cli {
 
 // Throws Failure "PATH: cannot write in folder F: no such folder" (or F is
-// not a folder) unless the folder `path` goes in exists.
+// not a folder) unless the folder `path` goes in exists, and "PATH: is a
+// FIFO, not a file" when `path` is a FIFO, a device or a socket.
 void RequireOutputFolder(const std::string& path);
+
+// RequireOutputFolder for a path whose own folder may still be missing
+// (a sequence's frames/ in frames/%04d.png, made as it is written): that
+// folder, when missing, must go in a folder that exists. Errors name `path`.
+void RequireOutputFolderOrItsParent(const std::string& path);
 
 // Folders made on the way to a path (the demo's output folder), removed in reverse order (when empty)
 // on destruction unless kept.
@@ -112,8 +120,6 @@ public:
     // put back and Failure is thrown (or the signal's cleanup runs). The
     // folder is then removed with what is left in it.
     void CommitFiles(const std::vector<std::pair<std::string, std::string>>& moves);
-    // Renames the folder itself to the final path, which must not exist.
-    void CommitFolder();
 
 private:
     std::string final_;

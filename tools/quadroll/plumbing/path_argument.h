@@ -4,8 +4,6 @@
 // FfmpegPath prefixes "file:", so ffmpeg and ffprobe never take the path
 // for a URL ("pipe:", "http:", "2024-01-01T12:30.mp4" read as protocol
 // "2024-01-01T12") nor for an option (a name starting with '-').
-// PlainPathArgument is for programs without such prefixes: a relative name
-// starting with '-' gets "./" in front, so it cannot be read as an option.
 #pragma once
 
 #include <string>
@@ -13,6 +11,5 @@
 namespace quadroll_cli {
 
 std::string FfmpegPath(const std::string& path);
-std::string PlainPathArgument(const std::string& path);
 
 }  // namespace quadroll_cli

@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
-#include "tools/quadroll/pictures/picture.h"
+#include "common/image.h"
 
-namespace quadroll_cli {
+namespace quadroll_common {
 
 Image DemoFrom(int32_t width, int32_t height);
 Image DemoTo(int32_t width, int32_t height);
 
-}  // namespace quadroll_cli
+}  // namespace quadroll_common

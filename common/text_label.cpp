@@ -1,4 +1,4 @@
-#include "tools/quadroll/pictures/text_label.h"
+#include "common/text_label.h"
 
 #include <stb_easy_font.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace quadroll_cli {
+namespace quadroll_common {
 
 namespace {
 
@@ -55,4 +55,4 @@ void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32
     }
 }
 
-}  // namespace quadroll_cli
+}  // namespace quadroll_common

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/quadroll/pictures/picture.h"
+#include "common/image.h"
 
-namespace quadroll_cli {
+namespace quadroll_common {
 
 int32_t TextWidth(const std::string& text, int32_t scale);
 int32_t TextHeight(const std::string& text, int32_t scale);
@@ -19,4 +19,4 @@ void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32
 // A filled rectangle, clipped to the image.
 void FillRect(Image& image, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t rgb[3]);
 
-}  // namespace quadroll_cli
+}  // namespace quadroll_common

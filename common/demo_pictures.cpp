@@ -1,12 +1,12 @@
-#include "tools/quadroll/pictures/demo_pictures.h"
+#include "common/demo_pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "tools/quadroll/pictures/text_label.h"
+#include "common/text_label.h"
 
-namespace quadroll_cli {
+namespace quadroll_common {
 
 namespace {
 
@@ -86,4 +86,4 @@ Image DemoTo(int32_t width, int32_t height) {
     return image;
 }
 
-}  // namespace quadroll_cli
+}  // namespace quadroll_common
