@@ -1,8 +1,9 @@
 // types_usage.ts - a user's code against quadroll.d.ts, checked by
 // `tsc --noEmit` (test npm.types): what the package promises compiles,
 // and the misuses marked @ts-expect-error are refused by the types.
-import { MAX_PIXELS, MAX_SIDE, Transition, demoPicture, moduleBytesInUse, renderFrame } from 'quadroll';
+import { MAX_PIXELS, MAX_SIDE, Transition, demoPicture, moduleBytesInUse, planFrameLines, renderFrame } from 'quadroll';
 import type { Frame, Picture, Rect, RollOptions } from 'quadroll';
+import { GlTransition } from 'quadroll/webgl';
 
 const from: Picture = demoPicture('from', 64, 48);
 const to: Picture = { width: 64, height: 48, data: new Uint8Array(4 * 64 * 48) };
@@ -21,6 +22,13 @@ const kept = new Uint8ClampedArray(view.data);
 const size: number = transition.width * transition.height + MAX_SIDE + MAX_PIXELS + moduleBytesInUse();
 transition.dispose();
 
+const lines = planFrameLines(64, 48, 0.5, { style: 'vertical' });
+const lineCount: number = lines.header[17] + lines.table.length;
+declare const gl: WebGL2RenderingContext;
+const drawn = new GlTransition(gl, from, to, options);
+drawn.draw(0.5);
+drawn.dispose();
+
 // @ts-expect-error: the style is one of two words
 renderFrame(from, to, 0.5, { style: 'diagonal' });
 // @ts-expect-error: progress is a number
@@ -31,5 +39,7 @@ transition.setPicture('out', from);
 renderFrame(from, to, 0.5, { angle: 45, reverse: false });
 // @ts-expect-error: the demo pictures are 'from' and 'to'
 demoPicture('middle', 64, 48);
+// @ts-expect-error: a GlTransition draws with WebGL2, not a 2D context
+new GlTransition(new OffscreenCanvas(4, 4).getContext('2d'), from, to);
 
-export { bytes, kept, size };
+export { bytes, kept, size, lineCount };
