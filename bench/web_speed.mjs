@@ -13,6 +13,9 @@
 //             in wasm memory can cost, since the module writes every byte
 //   copy+put  that copy, then putImageData of the copied frame: the floor of
 //             the loop, as the module cannot draw into the canvas's store
+//   webgl     GlTransition (quadroll/webgl) drawing each frame on chromium's
+//             GL, each loop closed by reading a pixel back (on a machine
+//             without a GPU that GL is SwiftShader, on the CPU's cores)
 // Loops that put end by reading one pixel back, so the canvas has taken
 // every frame before the clock stops. Prints a Markdown table: medians over
 // the runs and their ranges, module / copy and loop / (copy+put).
@@ -36,8 +39,8 @@ const sizes = [
 ];
 
 const server = await serveFolder(pageFolder);
-const chromium = await startBrowser(puppeteer);
-const keys = ['loop', 'module', 'copy', 'copyPut'];
+const chromium = await startBrowser(puppeteer, { args: ['--enable-unsafe-swiftshader'] });
+const keys = ['loop', 'module', 'copy', 'copyPut', 'webgl'];
 const results = sizes.map(() => Object.fromEntries(keys.map((k) => [k, []])));
 try {
   const page = await chromium.browser.newPage();
@@ -92,8 +95,23 @@ try {
           }
           context.getImageData(0, 0, 1, 1);
           const copyPut = (performance.now() - t) / frames;
+          const { GlTransition } = await import('./webgl.js');
+          const glCanvas = new OffscreenCanvas(width, height);
+          const gl = glCanvas.getContext('webgl2', { premultipliedAlpha: false, antialias: false });
+          let webgl = NaN;
+          if (gl) {
+            const drawn = new GlTransition(gl, demoPicture('from', width, height), demoPicture('to', width, height));
+            const pixel = new Uint8Array(4);
+            drawn.draw(0.5);
+            gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+            t = performance.now();
+            for (let i = 0; i < frames; i++) drawn.draw(progress(i));
+            gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+            webgl = (performance.now() - t) / frames;
+            drawn.dispose();
+          }
           transition.dispose();
-          return { loop, module, copy: copyOnly, copyPut };
+          return { loop, module, copy: copyOnly, copyPut, webgl };
         },
         width,
         height,
@@ -110,10 +128,10 @@ try {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const figure = (v) => `${median(v).toFixed(2)} (${Math.min(...v).toFixed(2)}–${Math.max(...v).toFixed(2)})`;
 console.log(`ms per frame, median (range) of ${runs} runs`);
-console.log('| size | loop (module + put) | copy + put | loop / floor | module alone | wasm memory.copy | module / copy |');
-console.log('|---|---|---|---|---|---|---|');
+console.log('| size | loop (module + put) | copy + put | loop / floor | module alone | wasm memory.copy | module / copy | webgl |');
+console.log('|---|---|---|---|---|---|---|---|');
 for (const [k, [width, height]] of sizes.entries()) {
   const r = results[k];
   const ratio = (a, b) => `${(median(a) / median(b)).toFixed(2)}×`;
-  console.log(`| ${width}×${height} | ${figure(r.loop)} | ${figure(r.copyPut)} | ${ratio(r.loop, r.copyPut)} | ${figure(r.module)} | ${figure(r.copy)} | ${ratio(r.module, r.copy)} |`);
+  console.log(`| ${width}×${height} | ${figure(r.loop)} | ${figure(r.copyPut)} | ${ratio(r.loop, r.copyPut)} | ${figure(r.module)} | ${figure(r.copy)} | ${ratio(r.module, r.copy)} | ${figure(r.webgl)} |`);
 }

@@ -84,6 +84,18 @@ export class Transition {
   dispose(): void;
 }
 
+/** A frame as the module decides it: areas and the moving quarter's lines, for drawers that fetch every pixel (quadroll/webgl). */
+export interface FrameLines {
+  /** 18 numbers: base and revealed picture (0 from, 1 to), revealed areas in use, two areas and the quarter (column, row from the bottom, width, height), rolling, lines are columns, lines in use. */
+  header: Int32Array;
+  /** 4 bytes a quarter line: source line (low, high byte), darkening, 255 for `to`. */
+  table: Uint8Array;
+  capacity: number;
+}
+
+/** The frame at `progress` of a width x height rectangle as areas and a line table (RangeError outside 0 … 1). */
+export function planFrameLines(width: number, height: number, progress: number, options?: Omit<RollOptions, 'rect'>): FrameLines;
+
 /** Bytes of module memory held by live Transitions: 0 once all are disposed. */
 export function moduleBytesInUse(): number;
 

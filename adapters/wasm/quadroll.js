@@ -228,6 +228,38 @@ export function renderFrame(from, to, progress, options = {}) {
 }
 
 /**
+ * The frame at `progress` of a width x height rectangle as the module
+ * decides it, for drawers that fetch every pixel themselves (webgl.js):
+ * `header`, 18 numbers (adapters/wasm/line_plan_exports.h: the base and
+ * revealed pictures, the revealed areas, the moving quarter, whether its
+ * lines are columns, how many), and `table`, 4 bytes a line of the quarter
+ * (source line low and high byte, darkening, 255 for `to`). In the
+ * rectangle's buffer rows: row 0 at the bottom. Holds no module memory.
+ */
+export function planFrameLines(width, height, progress, { style, reverse = false } = {}) {
+  checkSize(width, height, 'the rectangle');
+  checkProgress(progress);
+  const flags = flagsOf(style);
+  const capacity = wasm.quadroll_line_capacity(width, height);
+  const header = alloc(18 * 4);
+  try {
+    const table = alloc(4 * capacity);
+    try {
+      wasm.quadroll_plan_lines(width, height, flags, reverse ? EFFECT_OPTION_REVERSE : 0, progress, header, table);
+      return {
+        header: new Int32Array(wasm.memory.buffer.slice(header, header + 18 * 4)),
+        table: new Uint8Array(wasm.memory.buffer.slice(table, table + 4 * capacity)),
+        capacity,
+      };
+    } finally {
+      wasm.quadroll_free(table);
+    }
+  } finally {
+    wasm.quadroll_free(header);
+  }
+}
+
+/**
  * Bytes of module memory held now by live Transitions (and by nothing else
  * between calls): 0 once every Transition is disposed. For finding leaks.
  */

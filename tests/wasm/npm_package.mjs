@@ -34,7 +34,7 @@ const fail = (message) => {
 };
 
 const listed = execFileSync('tar', ['tzf', tarball], { encoding: 'utf8' }).trim().split('\n').sort();
-const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/constants.js', 'package/easing.js', 'package/package.json', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm'];
+const expectedFiles = ['package/LICENSE', 'package/README.md', 'package/constants.js', 'package/easing.js', 'package/package.json', 'package/quadroll.d.ts', 'package/quadroll.js', 'package/quadroll.wasm', 'package/webgl.d.ts', 'package/webgl.js'];
 if (JSON.stringify(listed) !== JSON.stringify(expectedFiles)) fail(`tarball holds ${listed.join(', ')}`);
 console.log(`tarball: ${listed.join(' ')}`);
 const manifest = JSON.parse(execFileSync('tar', ['xzOf', tarball, 'package/package.json'], { encoding: 'utf8' }));
@@ -53,6 +53,10 @@ try {
   writeFileSync(join(folder, 'use.cjs'), "import('quadroll').then((q) => console.log(typeof q.Transition));\n");
   const cjsKind = execFileSync(process.execPath, ['use.cjs'], { cwd: folder, encoding: 'utf8' }).trim();
   if (cjsKind !== 'function') fail(`import('quadroll') from CommonJS gives Transition of type ${cjsKind}`);
+  // The WebGL2 drawer by its own name; outside a browser it says what it needs.
+  writeFileSync(join(folder, 'gl.mjs'), "import { GlTransition } from 'quadroll/webgl';\ntry { new GlTransition(null); } catch (e) { console.log(e.constructor.name); }\n");
+  const glRefusal = execFileSync(process.execPath, ['gl.mjs'], { cwd: folder, encoding: 'utf8' }).trim();
+  if (glRefusal !== 'TypeError') fail(`import 'quadroll/webgl' and a GlTransition without WebGL2: ${glRefusal}`);
   const url = pathToFileURL(createRequire(join(folder, 'use.mjs')).resolve('quadroll')).href;
   if (!existsSync(join(folder, 'node_modules/quadroll/quadroll.d.ts'))) fail('types are not installed');
   const quadroll = await import(url);

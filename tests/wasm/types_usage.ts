@@ -1,8 +1,9 @@
 // types_usage.ts - a user's code against quadroll.d.ts, checked by
 // `tsc --noEmit` (test npm.types): what the package promises compiles,
 // and the misuses marked @ts-expect-error are refused by the types.
-import { EASINGS, MAX_PIXELS, MAX_SIDE, MIRRORS, Transition, demoPicture, easedProgress, moduleBytesInUse, renderFrame } from 'quadroll';
+import { EASINGS, MAX_PIXELS, MAX_SIDE, MIRRORS, Transition, demoPicture, easedProgress, moduleBytesInUse, planFrameLines, renderFrame } from 'quadroll';
 import type { Easing, Frame, Mirror, Picture, Rect, RollOptions } from 'quadroll';
+import { GlTransition } from 'quadroll/webgl';
 
 const from: Picture = demoPicture('from', 64, 48);
 const to: Picture = { width: 64, height: 48, data: new Uint8Array(4 * 64 * 48) };
@@ -25,6 +26,13 @@ const kept = new Uint8ClampedArray(view.data);
 const size: number = transition.width * transition.height + MAX_SIDE + MAX_PIXELS + moduleBytesInUse();
 transition.dispose();
 
+const lines = planFrameLines(64, 48, 0.5, { style: 'vertical' });
+const lineCount: number = lines.header[17] + lines.table.length;
+declare const gl: WebGL2RenderingContext;
+const drawn = new GlTransition(gl, from, to, options);
+drawn.draw(0.5);
+drawn.dispose();
+
 // @ts-expect-error: the style is one of two words
 renderFrame(from, to, 0.5, { style: 'diagonal' });
 // @ts-expect-error: progress is a number
@@ -39,5 +47,7 @@ demoPicture('middle', 64, 48);
 renderFrame(from, to, 0.5, { mirror: 'diagonal' });
 // @ts-expect-error: an easing is one of four words
 easedProgress('ease-in', 0.5);
+// @ts-expect-error: a GlTransition draws with WebGL2, not a 2D context
+new GlTransition(new OffscreenCanvas(4, 4).getContext('2d'), from, to);
 
-export { bytes, kept, size };
+export { bytes, kept, size, lineCount };

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-export async function startBrowser(puppeteer, { width = 1280, height = 900 } = {}) {
+export async function startBrowser(puppeteer, { width = 1280, height = 900, args = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'quadroll-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.QUADROLL_CHROMIUM || '/usr/bin/chromium',
@@ -19,6 +19,7 @@ export async function startBrowser(puppeteer, { width = 1280, height = 900 } = {
       '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding',
       `--window-size=${width},${height}`,
+      ...args,
     ],
     defaultViewport: { width, height },
   });
