@@ -8,16 +8,36 @@
 import { Transition, demoPicture, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
 import { ExportTooLarge, exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
 import { coverCrop } from './fit.js';
+import { GlTransition } from './webgl.js';
 
 const $ = (id) => document.getElementById(id);
 const view = $('view');
 const context = view.getContext('2d');
+const glView = $('view-gl');
+
+// The preview's drawer: WebGL2 where the browser reports a GPU (the same
+// bytes, and no frame through the processor), else the module's frames
+// put on a 2D canvas. A software GL is slower than the module, so it is
+// used only when asked for (?preview=webgl; ?preview=wasm never uses GL).
+// The exports always take the module's frames.
+function choosePreview() {
+  const asked = new URLSearchParams(location.search).get('preview');
+  const gl = asked === 'wasm' ? null : glView.getContext('webgl2', { premultipliedAlpha: false, antialias: false, preserveDrawingBuffer: true });
+  if (!gl) return { gl: null, text: `Preview drawn by WebAssembly${asked === 'wasm' ? '' : ': this browser gives no WebGL2'}.` };
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+  if (/swiftshader|llvmpipe|softpipe|software|basic render/i.test(renderer) && asked !== 'webgl')
+    return { gl: null, text: `Preview drawn by WebAssembly: this browser's WebGL2 runs on the processor (${renderer}).` };
+  return { gl, text: `Preview drawn by WebGL2 on ${renderer}.` };
+}
+const preview = choosePreview();
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
 const state = {
   sources: { from: null, to: null }, // ImageBitmap, ImageData, or null for built-in
   names: { from: 'built-in', to: 'built-in' },
   transition: null,
+  drawn: null, // GlTransition of the preview, or null
   width: 0,
   height: 0,
   frame: 0,
@@ -154,16 +174,36 @@ function cropNotes(width, height) {
   return notes.join(' ');
 }
 
+// The GL preview of these pictures where there is one; the module's frames
+// where it cannot take them (a texture larger than the GPU's).
+function setPreview(from, to, width, height) {
+  state.drawn?.dispose();
+  state.drawn = null;
+  let text = preview.text;
+  if (preview.gl) {
+    glView.width = width;
+    glView.height = height;
+    try {
+      state.drawn = new GlTransition(preview.gl, from, to, options());
+    } catch (error) {
+      text = `Preview drawn by WebAssembly: ${error.message}`;
+    }
+  }
+  glView.hidden = state.drawn === null;
+  view.hidden = state.drawn !== null;
+  $('drawn-by').textContent = text;
+}
+
 // Builds the transition of the current pictures and size; returns why not
 // (and leaves the last one in place) or null.
 function rebuild() {
   const { width, height } = targetSize();
   const problem = sizeProblem(width, height);
   if (problem) return `The size ${problem}`;
-  let transition;
+  let transition, from, to;
   try {
-    const from = opaque(fitted(state.sources.from, 'from', width, height));
-    const to = opaque(fitted(state.sources.to, 'to', width, height));
+    from = opaque(fitted(state.sources.from, 'from', width, height));
+    to = opaque(fitted(state.sources.to, 'to', width, height));
     transition = new Transition(from, to, optionsFor());
   } catch (error) {
     return `The pictures at ${width} × ${height} could not be set up: ${error.message}`;
@@ -176,6 +216,7 @@ function rebuild() {
   view.height = height;
   updateRectLimits();
   state.transition.setOptions(options());
+  setPreview(from, to, width, height);
   updateFrames();
   $('name-from').textContent = state.names.from;
   $('name-to').textContent = state.names.to;
@@ -205,18 +246,24 @@ function updateFrames() {
   draw();
 }
 
+// The module's frame on the 2D canvas (the preview, and what a PNG saves).
+function putFrame(progress) {
+  const frame = state.transition.frame(progress);
+  context.putImageData(new ImageData(frame.data, frame.width, frame.height), 0, 0);
+}
+
 export function draw() {
   if (!state.transition) return;
   const n = frameCount();
   const progress = frameProgress(state.frame, n);
-  const frame = state.transition.frame(progress);
-  context.putImageData(new ImageData(frame.data, frame.width, frame.height), 0, 0);
+  if (state.drawn) state.drawn.draw(progress);
+  else putFrame(progress);
   const slider = $('position');
   slider.value = state.frame;
   const text = `frame ${state.frame + 1} of ${n}, progress ${progress.toFixed(3)}`;
   slider.setAttribute('aria-valuetext', text);
   $('frame-label').textContent = text;
-  view.setAttribute('aria-label', `The transition at ${Math.round(progress * 100)} %`);
+  for (const canvas of [view, glView]) canvas.setAttribute('aria-label', `The transition at ${Math.round(progress * 100)} %`);
 }
 
 // ---- playing ------------------------------------------------------------
@@ -324,6 +371,7 @@ $('size').addEventListener('change', () => {
 function settingsChanged() {
   for (const id of ['rect-x', 'rect-y', 'rect-w', 'rect-h']) $(id).disabled = !$('use-rect').checked;
   state.transition?.setOptions(options());
+  state.drawn?.setOptions(options());
   updateFrames();
 }
 for (const id of ['style', 'reverse', 'use-rect', 'rect-x', 'rect-y', 'rect-w', 'rect-h'])
@@ -439,10 +487,11 @@ $('export-zip').addEventListener('click', () =>
   runExport('the PNG frames', (progress, signal) => exportZip(frames(), `${baseName()}-frames.zip`, progress, signal)),
 );
 $('export-png').addEventListener('click', () =>
-  runExport('this frame', async () => ({
-    blob: await exportPng(view),
-    name: `${baseName()}-${String(state.frame).padStart(4, '0')}.png`,
-  })),
+  runExport('this frame', async () => {
+    // The module's frame, also where the preview is drawn by WebGL2.
+    putFrame(frameProgress(state.frame, frameCount()));
+    return { blob: await exportPng(view), name: `${baseName()}-${String(state.frame).padStart(4, '0')}.png` };
+  }),
 );
 
 // ---- scripting interface ----------------------------------------------------
@@ -471,6 +520,10 @@ window.quadrollPage = {
   },
   get exporting() {
     return state.exporting !== null;
+  },
+  /** 'webgl' when the preview is drawn by WebGL2, else 'wasm'. */
+  get preview() {
+    return state.drawn ? 'webgl' : 'wasm';
   },
   get formats() {
     return { webm: formats.webm?.label ?? null, mp4: formats.mp4?.label ?? null, why: formats.why };

@@ -127,12 +127,12 @@ const downloads = mkdtempSync(join(tmpdir(), 'quadroll-downloads-'));
 const pageErrors = [];
 const requested = new Set();
 
-async function openPage({ reduced = true } = {}) {
+async function openPage({ reduced = true, query = '' } = {}) {
   const page = await chromium.browser.newPage();
   page.on('pageerror', (error) => pageErrors.push(error.message));
   page.on('request', (request) => requested.add(new URL(request.url()).origin));
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduced ? 'reduce' : 'no-preference' }]);
-  await page.goto(server.url, { waitUntil: 'networkidle0' });
+  await page.goto(server.url + query, { waitUntil: 'networkidle0' });
   await page.waitForFunction(() => window.quadrollPage !== undefined);
   return page;
 }
@@ -608,6 +608,50 @@ try {
     const status = await page.evaluate(() => document.getElementById('status').textContent);
     await nextFrames(page, 3);
     check('cancel stops an export and saves nothing', /cancelled/.test(status) && readdirSync(downloads).length === before, status);
+  }
+
+  // The preview's drawer, said under it: the module's frames here, where
+  // chromium's WebGL2 is software; asked for, WebGL2 shows the module's
+  // frames too, read back from its canvas.
+  {
+    const said = await page.evaluate(() => [window.quadrollPage.preview, document.getElementById('drawn-by').textContent]);
+    check('a software WebGL2 is not used for the preview, and the page says so', said[0] === 'wasm' && /^Preview drawn by WebAssembly/.test(said[1]), said[1]);
+    const gl = await openPage({ query: '?preview=webgl' });
+    const [width, height] = [321, 241];
+    const from = opaque(randomBytes(4 * width * height, 31));
+    const to = opaque(randomBytes(4 * width * height, 32));
+    await gl.evaluate(
+      (w, h, a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
+      },
+      width, height, from.toString('base64'), to.toString('base64'),
+    );
+    const settings = { style: 'vertical', reverse: true, rect: { x: 17, y: 9, width: 201, height: 153 } };
+    await settle(gl, settings);
+    const mode = await gl.evaluate(() => [window.quadrollPage.preview, document.getElementById('drawn-by').textContent]);
+    const expected = await expectedFrames(width, height, from, to, Array.from({ length: 21 }, (_, i) => ({ ...settings, progress: frameProgress(i, 21) })));
+    let differing = 0;
+    for (let i = 0; i < 21; i++) {
+      await gl.evaluate((i) => window.quadrollPage.showFrame(i), i);
+      const shown = Buffer.from(await gl.evaluate(() => {
+        const canvas = document.getElementById('view-gl');
+        const context = canvas.getContext('webgl2');
+        const pixels = new Uint8Array(4 * canvas.width * canvas.height);
+        context.readPixels(0, 0, canvas.width, canvas.height, context.RGBA, context.UNSIGNED_BYTE, pixels);
+        // Bottom line first: turned top line first, as the module's frames.
+        const row = 4 * canvas.width;
+        const flipped = new Uint8Array(pixels.length);
+        for (let y = 0; y < canvas.height; y++) flipped.set(pixels.subarray((canvas.height - 1 - y) * row, (canvas.height - y) * row), y * row);
+        let text = '';
+        for (let k = 0; k < flipped.length; k += 0x8000) text += String.fromCharCode(...flipped.subarray(k, k + 0x8000));
+        return btoa(text);
+      }), 'base64');
+      for (let k = 0; k < expected[i].length; k++) differing += shown[k] !== expected[i][k];
+    }
+    check('asked for, WebGL2 draws the preview: its canvas shows the module\'s frames', mode[0] === 'webgl' && /^Preview drawn by WebGL2/.test(mode[1]) && differing === 0,
+      `${mode[1]} 21 frames, ${differing} differing bytes`);
+    await gl.close();
   }
 
   // Autoplay where motion is welcome, and the phone-sized layout.
