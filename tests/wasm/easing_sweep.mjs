@@ -5,20 +5,22 @@
 // always drawn (Math.fround of Math.fround(i) / Math.fround(n - 1) is that
 // quotient rounded once), and an unknown curve name is refused.
 //
-// Usage: node easing_sweep.mjs EASING_JS EASING_BITS TEMP_DIR
+// Usage: node easing_sweep.mjs EASING_JS TEMP_DIR EASING_BITS...
+// (EASING_BITS... is the program and any emulator in front of it, as a
+// cross build runs it; the output file is added as its last argument).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [easingJs, easingBits, tempRoot] = process.argv.slice(2);
+const [easingJs, tempRoot, ...easingBits] = process.argv.slice(2);
 const { easedProgress, easedFrameProgress, EASINGS } = await import(pathToFileURL(easingJs).href);
 
 const dir = mkdtempSync(join(tempRoot, 'easing-'));
 let failures = 0;
 try {
   const file = join(dir, 'bits');
-  execFileSync(easingBits, [file], { stdio: 'inherit' });
+  execFileSync(easingBits[0], [...easingBits.slice(1), file], { stdio: 'inherit' });
   const buffer = readFileSync(file);
   const cpp = new Uint32Array(buffer.buffer, buffer.byteOffset, buffer.length / 4);
   const f32 = new Float32Array(1);
