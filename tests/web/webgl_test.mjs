@@ -1,7 +1,8 @@
 // webgl_test.mjs - the WebGL2 drawer (quadroll/webgl's GlTransition) in
-// Debian's chromium on its software GL (SwiftShader), against the module's
-// own frames (quadroll.js's Transition, which the other tests hold to the
-// Linux module): every frame read back with readPixels, 0 bytes may differ.
+// Debian's chromium on two software GLs, SwiftShader (chromium's own) and
+// Mesa's llvmpipe (through ANGLE on EGL), against the module's own frames
+// (quadroll.js's Transition, which the other tests hold to the Linux
+// module): every frame read back with readPixels, 0 bytes may differ.
 //
 //   node webgl_test.mjs PAGE_FOLDER NODE_MODULES
 //
@@ -37,9 +38,14 @@ for (const [width, height, steps] of [[320, 240, 40], [321, 241, 40], [1920, 108
 let passed = 0;
 let failed = 0;
 const server = await serveFolder(pageFolder);
-// SwiftShader is the software GL a machine without a GPU has; chromium
-// wants it asked for by name.
-const chromium = await startBrowser(puppeteer, { args: ['--enable-unsafe-swiftshader'] });
+// SwiftShader is the software GL a machine without a GPU has (chromium
+// wants it asked for by name); llvmpipe is Mesa's, reached by ANGLE on EGL.
+const rasterizers = [
+  { name: 'SwiftShader', args: ['--enable-unsafe-swiftshader'] },
+  { name: 'llvmpipe', args: ['--use-gl=angle', '--use-angle=gl-egl', '--ozone-platform=headless', '--ignore-gpu-blocklist'] },
+];
+for (const rasterizer of rasterizers) {
+const chromium = await startBrowser(puppeteer, { args: rasterizer.args });
 try {
   const page = await chromium.browser.newPage();
   const errors = [];
@@ -51,7 +57,7 @@ try {
     return gl ? (info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER)) : null;
   });
   console.log(`WebGL2: ${renderer}`);
-  if (!renderer) throw new Error('this chromium gives no WebGL2 context');
+  if (!renderer?.includes(rasterizer.name)) throw new Error(`asked for ${rasterizer.name}, chromium gives ${renderer ?? 'no WebGL2 context'}`);
   for (const c of cases) {
     const r = await page.evaluate(async (c) => {
       const { Transition } = await import('./quadroll.js');
@@ -97,17 +103,18 @@ try {
     const name = `${c.width}x${c.height} ${c.style}${c.reverse ? ' reverse' : ''}${c.rect ? ' rect' : ''}`;
     const ok = r.differing === 0;
     ok ? passed++ : failed++;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} GlTransition = module, ${name}: ${r.frames} frames, ${r.differing} differing bytes`);
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${rasterizer.name}: GlTransition = module, ${name}: ${r.frames} frames, ${r.differing} differing bytes`);
   }
   const ok = errors.length === 0;
   ok ? passed++ : failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} no script errors${ok ? '' : `: ${errors.join(' | ')}`}`);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${rasterizer.name}: no script errors${ok ? '' : `: ${errors.join(' | ')}`}`);
 } catch (error) {
   failed++;
-  console.log(`FAIL the test ran to its end: ${error.stack}`);
+  console.log(`FAIL ${rasterizer.name}: the test ran to its end: ${error.stack}`);
 } finally {
   await chromium.close();
-  await server.close();
 }
+}
+await server.close();
 console.log(`webgl: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
