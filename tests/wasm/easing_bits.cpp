@@ -3,7 +3,7 @@
 //
 // Usage: easing_bits OUT. Writes, for each curve in the order linear, in,
 // out, in-out, the little-endian binary32 bits of
-//   every frame i of n for n = 2 .. 1415 (1,001,804 positions), then
+//   every frame i of n for n = 2 .. 1415 (1,001,819 positions), then
 //   every t = k / 2^20 for k = 0 .. 2^20, then
 //   the edges: -1, -0, 1e-300, 2^-1074, 0.5 +- 1 ulp, 1 - 2^-53, 1 + 2^-52, 2, NaN,
 // through EasedFrameProgress and EasedProgress.

@@ -1,6 +1,6 @@
 // The npm package's easing curves (adapters/wasm/easing.js) against the
 // C++ ones (render/easing.h), float32 bit for bit over the sweep that
-// easing_bits writes: 4 curves x 2,050,391 positions. Also: linear frame
+// easing_bits writes: 4 curves x 2,050,406 positions. Also: linear frame
 // positions are the float32 quotient i / (n - 1) the command line has
 // always drawn (Math.fround of Math.fround(i) / Math.fround(n - 1) is that
 // quotient rounded once), and an unknown curve name is refused.
