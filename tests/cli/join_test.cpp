@@ -703,7 +703,7 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"missing file", {"nope.mkv", "two.mkv", "-o", "out.mkv"}, 1, {"nope.mkv: no such file"}},
         {"undecodable", {"one.mkv", "garbage.mkv", "-o", "out.mkv"}, 1,
          {"garbage.mkv: ffmpeg cannot read it (Invalid data found when processing input)"}},
-        {"ffmpeg missing", {"one.mkv", "two.mkv", "-o", "out.mkv", "--ffmpeg", "no-such-ffmpeg"}, 1,
+        {"ffmpeg missing", {"one.mkv", "two.mkv", "-o", "out.mkv", "--ffmpeg", "no-such-ffmpeg"}, 3,
          {"no-such-ffmpeg: not found"}},
         {"encoder failing", {"one.mkv", "two.mkv", "-o", "out.mp4", "--ffmpeg", badEncoder}, 1,
          {"bad-encoder: ", "while encoding out.mp4 (exit code 1", "Unknown encoder 'libnothing'"}},

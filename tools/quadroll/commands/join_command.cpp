@@ -29,6 +29,7 @@
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
+#include "tools/quadroll/plumbing/run_report.h"
 #include "tools/quadroll/media/raw_frame.h"
 #include "tools/quadroll/module/transition.h"
 #include "tools/quadroll/media/unrolled_pixels.h"
@@ -105,6 +106,7 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
     command->add_flag("--no-copy", o->no_copy, "Re-encode every frame")->excludes(copy);
     command->add_flag("--timings", o->timings, "Print where the time went");
     AddCommonOptions(command, &o->common, true);
+    AddBatchOptions(command, &o->common);
     command->footer(kJoinExamples);
     command->callback([o, run, preset] {
         o->preset_given = preset->count() > 0;
@@ -116,6 +118,11 @@ int RunJoin(const JoinOptions& o) {
     if (o.copy && (o.crf || o.preset_given))
         throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
+    Report().output = o.output;
+    if (o.common.no_overwrite) {
+        if (PathTaken(o.output)) throw OutputExists(o.output);
+        SetNoOverwrite(true);
+    }
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
@@ -198,7 +205,10 @@ int RunJoin(const JoinOptions& o) {
                              total, work.done, clock.probe, clock.decode, clock.roll, clock.layout, clock.encode,
                              clock.sound);
             if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
-            std::printf("%s\n", o.output.c_str());
+            Report().frames = total;
+            Report().encoded_frames = work.done;
+            Report().copied_frames = total - work.done;
+            SayOutput(o.output);
             return 0;
         }
         // Asked for, the copy's failure is news; by default it is today's encode.
@@ -235,7 +245,10 @@ int RunJoin(const JoinOptions& o) {
                      "layout conversion %.2f s, waiting for the encoder %.2f s\n",
                      total, clock.decode, clock.roll, clock.layout, clock.encode);
     if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
-    std::printf("%s\n", o.output.c_str());
+    Report().frames = total;
+    Report().encoded_frames = total;
+    Report().copied_frames = 0;
+    SayOutput(o.output);
     return 0;
 }
 

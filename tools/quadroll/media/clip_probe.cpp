@@ -217,14 +217,15 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
     if (probe.timed_out)
-        throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
-                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
+        throw EnvironmentFailure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
+                                 std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
         std::string reason = probe.last_error_line;
         if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
-        throw Failure(path + ": ffmpeg cannot read it (" +
-                      (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")");
+        ThrowChildFailure(path + ": ffmpeg cannot read it (" +
+                              (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")",
+                          probe.exit, probe.last_error_line);
     }
     return ParseProbe(path, probe.out);
 }
