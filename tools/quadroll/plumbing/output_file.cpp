@@ -344,21 +344,26 @@ TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_p
     RemoveAbandonedTemporaries(ParentOf(final_path));
     int lock = -1;
     CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_, [&lock](const std::string& temp) {
-        if (mkdir(temp.c_str(), 0700) != 0) return -1;
-        lock = open((temp + "/" + kFolderLock).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lock < 0) {
-            const int saved = errno;
-            rmdir(temp.c_str());
-            errno = saved;
-            return -1;
-        }
-        if (!LockNew(lock)) {
+        // The folder is made and locked under a name no sweep looks at, then
+        // renamed: a ".part" folder always has its lock. Ending signals wait
+        // meanwhile, so an interrupt never leaves the other name behind.
+        HeldSignals held;
+        const std::string staging = temp.substr(0, temp.size() - 5) + ".new";
+        if (mkdir(staging.c_str(), 0700) != 0) return -1;
+        const std::string lockPath = staging + "/" + kFolderLock;
+        lock = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int saved = errno;
+        if (lock >= 0) {
+            flock(lock, LOCK_EX | LOCK_NB);  // no one else can see it yet; without flock, no one can take it either
+            if (RenameNoReplace(staging.c_str(), temp.c_str()) == 0) return 0;
+            saved = errno;
+            unlink(lockPath.c_str());
             close(lock);
             lock = -1;
-            errno = EEXIST;  // a cleaner has it: another name
-            return -1;
         }
-        return 0;
+        rmdir(staging.c_str());
+        errno = saved;
+        return -1;
     });
     lock_fd_ = lock;
 }

@@ -33,9 +33,10 @@
 // long as it exists, and the first OutputFile or TemporaryFolder a run
 // makes in a folder removes the temporaries there whose lock it can take:
 // their owner is gone. A live run's lock cannot be taken, whatever its pid
-// namespace or machine (where the file system has flock); a temporary
-// without a lock (an older version's, or one a few microseconds old) is
-// left alone.
+// namespace or machine (where the file system has flock). A folder is
+// locked before it takes its ".part" name, so one without ".owner.lock"
+// (an older version's) is left alone; a file locked a moment after it is
+// made, and one not locked by then is its owner's to give up.
 //
 // SetNoOverwrite(true) (-n): no commit replaces an existing path; one that
 // finds its destination taken (made meanwhile by another run) puts nothing
