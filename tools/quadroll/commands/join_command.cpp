@@ -107,7 +107,7 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
     command->add_flag("--timings", o->timings, "Print where the time went");
     AddCommonOptions(command, &o->common, true);
     AddBatchOptions(command, &o->common);
-    command->footer(kJoinExamples);
+    command->footer(std::string(kJoinExamples) + kExitCodesHelp);
     command->callback([o, run, preset] {
         o->preset_given = preset->count() > 0;
         *run = [o] { return RunJoin(*o); };

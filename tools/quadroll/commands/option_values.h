@@ -61,6 +61,8 @@ struct CommonOptions {
 void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes);
 // --json and -n/--no-overwrite, for the commands a batch runs (render, join).
 void AddBatchOptions(CLI::App* command, CommonOptions* common);
+// The exit codes, as the help of those commands ends.
+extern const char kExitCodesHelp[];
 
 // --style, --reverse, --mirror and --easing, and --rect when given.
 struct RollOptions {

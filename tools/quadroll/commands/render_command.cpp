@@ -119,7 +119,7 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
                       "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG, .webm, .mov)");
     AddCommonOptions(command, &o->common, true);
     AddBatchOptions(command, &o->common);
-    command->footer(kRenderExamples);
+    command->footer(std::string(kRenderExamples) + kExitCodesHelp);
     command->callback([o, run] { *run = [o] { return RunRender(*o); }; });
 }
 
