@@ -41,7 +41,8 @@ void Start(const std::string& plugin_dir, const std::string& frei0r_dir, const s
     gst_debug_set_default_threshold(GST_LEVEL_WARNING);
 }
 
-PipelineRun RunPipeline(const std::string& description, int runs, const std::function<void(int run)>& after_run) {
+PipelineRun RunPipeline(const std::string& description, int runs, const std::function<void(int run)>& after_run,
+                        const std::function<void(GstElement* pipeline)>& setup) {
     PipelineRun result;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
@@ -52,6 +53,7 @@ PipelineRun RunPipeline(const std::string& description, int runs, const std::fun
         return result;
     }
     result.parsed = true;
+    if (setup) setup(pipeline);
     GstBus* bus = gst_element_get_bus(pipeline);
     for (int run = 0; run < runs; ++run) {
         gst_element_set_state(pipeline, GST_STATE_PLAYING);

@@ -10,6 +10,8 @@
 // calls after_run(run) (a filesink starts its file afresh on each run).
 #pragma once
 
+#include <gst/gst.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +26,10 @@ struct PipelineRun {
     std::string output_caps;          // the caps on the src pad of the element named "mix", from the last run
 };
 
+// `setup`, when given, sees the parsed pipeline before its first run.
 PipelineRun RunPipeline(const std::string& description, int runs,
-                        const std::function<void(int run)>& after_run = {});
+                        const std::function<void(int run)>& after_run = {},
+                        const std::function<void(GstElement* pipeline)>& setup = {});
 
 // The WARNING-or-worse debug lines so far ("category object: text") whose
 // category or object name is one of `names`; all lines are cleared.

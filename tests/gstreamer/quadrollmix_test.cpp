@@ -6,8 +6,11 @@
 // NULL, PLAYING) with the same bytes; nothing of the element logs a
 // warning. Every pipeline is bounded: its sources hold a fixed number of
 // frames, or identity eos-after ends it.
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +161,50 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"bgra_input_offset", "horizontal", false, 162, 91, "bgra", 10, 5, 3, 0.0},
                       MixCase{"position_property", "vertical", false, 161, 97, "rgba", 3, 0, 0, 0.3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// position is controllable: a control source steps it to a value of its
+// own at each frame's time, and each frame shows exactly that value.
+TEST(QuadrollMixControlTest, PositionFollowsAControlSource) {
+    const double values[] = {0.0, 0.8125, 0.3, 1.0, 0.55, 0.125};
+    constexpr int kFrames = static_cast<int>(std::size(values));
+    MixCase c{"controlled", "vertical", true, 97, 61, "rgba", kFrames, 0, 0, 0.0};
+    const fs::path dir = fs::path(QUADROLL_GST_WORK_DIR) / c.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteInput(dir / "from.raw", c, 0);
+    WriteInput(dir / "to.raw", c, 1);
+    const std::string description = "quadrollmix name=mix style=vertical reverse=true ! filesink location=\"" +
+                                    (dir / "out.raw").string() + "\" " + RawSource(dir / "from.raw", c, "sink_0") +
+                                    RawSource(dir / "to.raw", c, "sink_1");
+    std::vector<uint8_t> out;
+    const gst_testing::PipelineRun run = gst_testing::RunPipeline(
+        description, 1, [&](int) { out = ReadAll(dir / "out.raw"); },
+        [&](GstElement* pipeline) {
+            GstElement* mix = gst_bin_get_by_name(GST_BIN(pipeline), "mix");
+            GstControlSource* source = gst_interpolation_control_source_new();
+            g_object_set(source, "mode", GST_INTERPOLATION_MODE_NONE, nullptr);
+            for (int k = 0; k < kFrames; ++k)
+                gst_timed_value_control_source_set(GST_TIMED_VALUE_CONTROL_SOURCE(source),
+                                                   static_cast<GstClockTime>(k) * 40 * GST_MSECOND, values[k]);
+            // Absolute: the property takes the source's values as they are.
+            gst_object_add_control_binding(GST_OBJECT(mix),
+                                           gst_direct_control_binding_new_absolute(GST_OBJECT(mix), "position", source));
+            gst_object_unref(source);
+            gst_object_unref(mix);
+        });
+    ASSERT_TRUE(run.parsed);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    const size_t frame_bytes = size_t{c.width} * c.height * 4;
+    ASSERT_EQ(out.size(), frame_bytes * kFrames);
+    for (int k = 0; k < kFrames; ++k) {
+        const RgbaImage want = RenderThroughModule(InputFrame(0, c.width, c.height, k), InputFrame(1, c.width, c.height, k),
+                                                   static_cast<float>(values[k]), EFFECT_FLAG_VERTICAL,
+                                                   EFFECT_OPTION_REVERSE);
+        EXPECT_TRUE(std::equal(want.Bytes(), want.Bytes() + frame_bytes, out.begin() + static_cast<ptrdiff_t>(k * frame_bytes)))
+            << "frame " << k << " at position " << values[k];
+    }
+    EXPECT_EQ(gst_testing::TakeWarnings({"quadrollmix", "mix"}), std::vector<std::string>{});
+}
 
 struct RateCase {
     const char* name;
