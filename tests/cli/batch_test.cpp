@@ -167,10 +167,15 @@ TEST_F(BatchTest, ExitCodesTellTheCauseAndJsonSaysTheSame) {
             return text;
         };
         const std::string reason = lower(Field(json, "reason"));
-        if (*row.reason == '\0') EXPECT_EQ(reason, "null") << json;
-        else EXPECT_NE(reason.find(lower(row.reason)), std::string::npos) << json;
+        if (*row.reason == '\0') {
+            EXPECT_EQ(reason, "null") << json;
+        } else {
+            EXPECT_NE(reason.find(lower(row.reason)), std::string::npos) << json;
+        }
         // A failure's reason is the error line's text.
-        if (row.exit_code != 0) EXPECT_NE(r.err.find(Field(json, "reason")), std::string::npos) << r.err;
+        if (row.exit_code != 0) {
+            EXPECT_NE(r.err.find(Field(json, "reason")), std::string::npos) << r.err;
+        }
     }
     // -n left what was there as it was.
     EXPECT_EQ(Slurp(dir_ / "kept.gif"), "an older clip\n");
