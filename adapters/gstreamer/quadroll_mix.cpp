@@ -230,14 +230,17 @@ static const uint8_t* WithStride(const GstVideoFrame* frame, gint stride, gint h
     return scratch->data();
 }
 
+// The picture as it is, opaque like every frame the roll draws.
 static void CopyPicture(const GstVideoFrame* in, GstVideoFrame* out) {
-    const gint height = GST_VIDEO_FRAME_HEIGHT(out);
-    const size_t row = static_cast<size_t>(GST_VIDEO_FRAME_WIDTH(out)) * 4;
+    const gint height = GST_VIDEO_FRAME_HEIGHT(out), width = GST_VIDEO_FRAME_WIDTH(out);
+    const size_t row = static_cast<size_t>(width) * 4;
     const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0));
     auto* dst = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0));
-    for (gint y = 0; y < height; ++y)
-        std::memcpy(dst + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(out, 0),
-                    src + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), row);
+    for (gint y = 0; y < height; ++y) {
+        uint8_t* line = dst + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(out, 0);
+        std::memcpy(line, src + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), row);
+        for (gint x = 0; x < width; ++x) line[4 * x + 3] = 0xFF;
+    }
 }
 
 static void FillBlack(GstVideoFrame* out) {

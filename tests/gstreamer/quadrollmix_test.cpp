@@ -206,6 +206,46 @@ TEST(QuadrollMixControlTest, PositionFollowsAControlSource) {
     EXPECT_EQ(gst_testing::TakeWarnings({"quadrollmix", "mix"}), std::vector<std::string>{});
 }
 
+// An input that ends first leaves the other showing as it is (opaque),
+// frame for frame, until that one ends too.
+TEST(QuadrollMixEndTest, WhenOneInputEndsTheOtherShows) {
+    for (int ending = 0; ending < 2; ++ending) {
+        SCOPED_TRACE(ending == 0 ? "FROM ends first" : "TO ends first");
+        MixCase c{"ends", "horizontal", false, 65, 33, "rgba", 6, 5, 0, 0.0};
+        const fs::path dir = fs::path(QUADROLL_GST_WORK_DIR) / (std::string("ends") + std::to_string(ending));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        MixCase shorter = c;
+        shorter.frames = 3;
+        WriteInput(dir / "from.raw", ending == 0 ? shorter : c, 0);
+        WriteInput(dir / "to.raw", ending == 1 ? shorter : c, 1);
+        const std::string description = "quadrollmix name=mix duration=200000000 ! filesink location=\"" +
+                                        (dir / "out.raw").string() + "\" " + RawSource(dir / "from.raw", c, "sink_0") +
+                                        RawSource(dir / "to.raw", c, "sink_1");
+        std::vector<uint8_t> out;
+        const gst_testing::PipelineRun run =
+            gst_testing::RunPipeline(description, 1, [&](int) { out = ReadAll(dir / "out.raw"); });
+        ASSERT_TRUE(run.parsed);
+        ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+        const size_t frame_bytes = size_t{c.width} * c.height * 4;
+        ASSERT_EQ(out.size(), frame_bytes * c.frames);
+        for (int k = 0; k < c.frames; ++k) {
+            RgbaImage want;
+            if (k < shorter.frames) {
+                want = RenderThroughModule(InputFrame(0, c.width, c.height, k), InputFrame(1, c.width, c.height, k),
+                                           RenderProgress(k, 6), EFFECT_FLAG_HORIZONTAL, 0);
+            } else {
+                want = InputFrame(ending == 0 ? 1 : 0, c.width, c.height, k);
+                for (uint32_t& p : want.pixels) reinterpret_cast<uint8_t*>(&p)[3] = 0xFF;
+            }
+            EXPECT_TRUE(std::equal(want.Bytes(), want.Bytes() + frame_bytes,
+                                   out.begin() + static_cast<ptrdiff_t>(k * frame_bytes)))
+                << "frame " << k;
+        }
+        EXPECT_EQ(gst_testing::TakeWarnings({"quadrollmix", "mix"}), std::vector<std::string>{});
+    }
+}
+
 struct RateCase {
     const char* name;
     const char* input_rate;     // both inputs'
