@@ -10,8 +10,9 @@
 // (nanoseconds; duration > 0 takes the progress from the output time,
 // mix_progress.h), style (horizontal, vertical), reverse. Each frame's
 // bytes are the module's for the same pictures and progress
-// (render/rgba_frame.h), alpha 0xFF. A pad without a frame shows the other
-// input; with neither the frame is opaque black.
+// (render/rgba_frame.h), alpha 0xFF. A pad without a frame (its stream
+// ended) shows the other input as it is, alpha 0xFF; with neither the
+// frame is opaque black.
 #pragma once
 
 #include <gst/gst.h>
