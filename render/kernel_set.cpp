@@ -66,6 +66,8 @@ constexpr KernelSet kAvx2 = Above(kSsse3, {
     .name = "avx2",
     .needs = kCpuAvx2,
     .darken4 = DarkenPixels4_AVX2,
+    .gather4 = GatherPixels4_AVX2,
+    .mirror4 = MirrorPixels4_AVX2,
 });
 #endif
 #if defined(QUADROLL_AVX512_KERNELS)
