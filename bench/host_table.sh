@@ -107,13 +107,13 @@ table() {
        | .form = (.name | split("/")[0])
        | .case = (.name | split("/")[1:4] | join("/"))]
       | group_by(.case)
-      | sort_by(.[0].case | split("/")
-                | [(.[2] | if . == "4K" then 0 elif . == "2M" then 1 else sub("threads:"; "") | tonumber end),
-                   (.[0] | split("x")[0] | tonumber), .[1]])
+      | sort_by(.[0].case | split("/") | (.[0] | split("x")[0] | tonumber) as $width
+                | if .[2] == "4K" or .[2] == "2M" then [(if .[2] == "4K" then 0 else 1 end), $width, .[1]]
+                  else [$width, .[1], (.[2] | sub("threads:"; "") | tonumber)] end)
       | ($header | split(";") | .[]),
-        (.[] | (.[0].case | split("/")) as $c
+        (.[] | . as $group | (.[0].case | split("/")) as $c
          | [$columns | split(",")[] | split(":") as [$form, $build]
-            | (map(select(.form == $form and .build == $build)) | cell)] as $cells
+            | ($group | map(select(.form == $form and .build == $build)) | cell)] as $cells
          | "| \($c[0]) | \($c[1]) | \($c[2] | sub("threads:"; "")) | \($cells | join(" | ")) |")
     ' $(for f in "$out/$kind".*.json; do
             b=$(basename "$f" | cut -d. -f2)
