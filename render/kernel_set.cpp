@@ -4,16 +4,44 @@ namespace quadroll {
 
 namespace {
 
+// One kernel of a set's own part: given, or left to the set below. A flag
+// rather than a null test, since a function's address is not a constant
+// GCC can compare under -fsanitize=undefined.
+template <typename Kernel>
+struct Own {
+    Kernel kernel = nullptr;
+    bool given = false;
+    constexpr Own() = default;
+    constexpr Own(Kernel k) : kernel(k), given(true) {}  // NOLINT: implicit, for the table's initialisers
+};
+
+// What a set brings over the set below it, named by field.
+struct OwnPart {
+    const char* name = nullptr;
+    uint32_t needs = 0;
+    Own<DarkenKernel> darken = {};
+    Own<GatherKernel> gather = {};
+    Own<MirrorKernel> mirror = {};
+    Own<ShuffleKernel> shuffle = {};
+    Own<WideShuffleKernel> wideShuffle = {};
+    Own<StreamKernel> stream = {};
+    Own<FenceKernel> streamFence = {};
+    Own<DarkenKernel> darken4 = {};
+    Own<GatherKernel> gather4 = {};
+    Own<MirrorKernel> mirror4 = {};
+    Own<StreamKernel> stream4 = {};
+};
+
 // A set made of the set below it and its own part: the name and every
-// kernel the part names replace the lower set's, the rest are kept, and it
+// kernel the part gives replace the lower set's, the rest are kept, and it
 // needs what both need. So each entry of the table names only what is new
 // in it, and what a set inherits cannot drift from the set it came from.
-constexpr KernelSet Above(const KernelSet& below, const KernelSet& own) {
+constexpr KernelSet Above(const KernelSet& below, const OwnPart& own) {
     KernelSet set = below;
     set.name = own.name;
     set.needs = below.needs | own.needs;
-    auto take = [](auto& field, auto kernel) {
-        if (kernel != nullptr) field = kernel;
+    auto take = [](auto& field, const auto& part) {
+        if (part.given) field = part.kernel;
     };
     take(set.darken, own.darken);
     take(set.gather, own.gather);
