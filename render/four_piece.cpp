@@ -297,9 +297,7 @@ void RenderFrame(const Frame& frame, float progress) {
     // boundaries: a streaming row is cut at line boundaries
     // (render/row_writer.h), which then fall between pixels.
     const bool aligned = size == 3 || ((reinterpret_cast<uintptr_t>(out) | static_cast<uintptr_t>(stride)) & 3) == 0;
-    const bool stream = kernels.stream != nullptr && aligned &&
-                        StreamingPays(int64_t{rowBytes} * height,
-                                      NewPictures(out, frame.fromOrigin, frame.toOrigin));
+    const bool stream = kernels.stream != nullptr && aligned && StreamingPays(int64_t{rowBytes} * height);
     // A frame that is one picture whole.
     auto copyAll = [&](const uint8_t* picture) {
         if (!stream) {

@@ -98,38 +98,15 @@ testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
 
 const uint32_t kStyles[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL};
 
-// Which frames stream: large ones always; from 1 MB those whose pictures
-// are not the last frame's (a host's freshly decoded ones); a forced
-// threshold alone decides.
-TEST(StreamingChoice, FollowsSizeAndWhetherThePicturesAreNew) {
-    const int64_t threshold = quadroll::StreamThresholdBytes();
-    const int64_t fresh = quadroll::kNewPicturesStreamBytes;
-    ASSERT_GT(threshold, fresh) << "a cache this small leaves no sizes between the two bounds";
-    struct Case {
-        int64_t rectBytes;
-        bool newPictures, streams;
-    };
-    const Case cases[] = {
-        {fresh - 1, true, false}, {fresh, true, true},           {fresh, false, false},
-        {threshold - 1, false, false}, {threshold - 1, true, true}, {threshold, false, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(quadroll::StreamingPays(c.rectBytes, c.newPictures), c.streams)
-            << c.rectBytes << " bytes, new pictures " << c.newPictures;
-    }
+// Which frames stream: from 1 MB on, whatever pictures they come from; a
+// forced threshold alone decides.
+TEST(StreamingChoice, FollowsSizeAlone) {
+    const int64_t bound = quadroll::kStreamBytes;
+    EXPECT_EQ(quadroll::StreamThresholdBytes(), bound);
+    EXPECT_FALSE(quadroll::StreamingPays(bound - 1));
+    EXPECT_TRUE(quadroll::StreamingPays(bound));
     const Threshold never(kNever);
-    EXPECT_FALSE(quadroll::StreamingPays(threshold, true));
-}
-
-TEST(StreamingChoice, PicturesAreNewUnlessTheLastFramesOnesInTheirPlaces) {
-    uint8_t a[3] = {}, b[3] = {};
-    quadroll::NewPictures(a, a + 1, a + 2);
-    EXPECT_FALSE(quadroll::NewPictures(a, a + 1, a + 2));
-    EXPECT_TRUE(quadroll::NewPictures(b, a + 1, a + 2));  // another output
-    EXPECT_TRUE(quadroll::NewPictures(b, b + 1, a + 2));  // another source
-    EXPECT_FALSE(quadroll::NewPictures(b, b + 1, a + 2));
-    EXPECT_TRUE(quadroll::NewPictures(b, a + 2, b + 1));  // the sources traded places
-    EXPECT_TRUE(quadroll::NewPictures(a, a + 1, a + 2));
+    EXPECT_FALSE(quadroll::StreamingPays(int64_t{1} << 40));
 }
 
 // Each streaming kernel the processor runs against a plain loop: every
