@@ -126,6 +126,12 @@ TEST(ColourTest, JoinTakesOnesMatrixAndTags) {
     EXPECT_EQ(TagArguments(RgbColourTags(PictureColour().tags)),
               (std::vector<std::string>{"-colorspace", "rgb", "-color_primaries", "bt709", "-color_trc",
                                         "iec61966-2-1", "-color_range", "pc"}));
+    // ffprobe's names of the two gamma curves are not the ones ffmpeg's -color_trc takes.
+    EXPECT_EQ(TagArguments(ColourTags{"bt470bg", "bt470bg", "bt470bg", "tv"}),
+              (std::vector<std::string>{"-colorspace", "bt470bg", "-color_primaries", "bt470bg", "-color_trc",
+                                        "gamma28", "-color_range", "tv"}));
+    EXPECT_EQ(TagArguments(ColourTags{"", "bt470m", "bt470m", ""}),
+              (std::vector<std::string>{"-color_primaries", "bt470m", "-color_trc", "gamma22"}));
 }
 
 TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {

@@ -143,6 +143,8 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         if (sound) Append(args, AudioOptions(form, job.sound->layout));
     }
     Append(args, form.container);
+    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(args, {"-video_track_timescale", std::to_string(job.timescale)});
     Append(args, {"-f", form.muxer, output});
     return args;
 }
@@ -155,11 +157,16 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
     // them (no start codes, no parameter sets added in the stream).
     Append(args, {"-y", "-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", list});
     if (!sound.empty()) Append(args, {"-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", sound});
-    Append(args, {"-map", "0:v", "-c:v", "copy"});
+    // One video track: a part's other video streams (a second angle, a
+    // cover picture) are not the picture being joined.
+    Append(args, {"-map", "0:v:0", "-c:v", "copy"});
     if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
     // The parts' own times are kept: ONE's first frame at 0, as the list puts it.
     Append(args, {"-copyts"});
     Append(args, form.container);
+    // In the parts' own timescale, so their ticks are kept, not rounded anew.
+    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(args, {"-video_track_timescale", std::to_string(job.timescale)});
     Append(args, {"-f", form.muxer, output});
     return args;
 }
@@ -267,14 +274,14 @@ std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const s
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
             "-read_intervals", "%+#1", "-show_data", "-show_entries",
-            "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
+            "stream=index,codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
             "stream_side_data=rotation:format=format_name,start_time:packet=data",
             "-of", "default", input};
 }
 
 std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
-            "-show_entries", "packet=pts,dts,flags", "-of", "csv=p=0", input};
+            "-show_entries", "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", input};
 }
 
 }  // namespace quadroll_cli

@@ -17,7 +17,8 @@
 // silence) and the two crossfaded over the transition's samples, so sound
 // and picture end together.
 // SpliceArguments: the joined clip from a concat list of video parts
-// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied.
+// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied;
+// of the list's streams only the first (every part's first video) is taken.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
@@ -70,6 +71,9 @@ struct EncodeJob {
     // When set, H.264 is encoded with these x264 settings (x264_settings.h)
     // instead of --preset and --crf: a part to be spliced between copies.
     std::string x264_params;
+    // When set, the MP4 muxer writes the video in this many ticks a second
+    // (a part to be spliced between copies counts as they do).
+    int64_t timescale = 0;
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,

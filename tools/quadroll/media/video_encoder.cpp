@@ -63,6 +63,7 @@ void VideoEncoder::Finish() {
         ThrowChildFailure(message, exit, child_->LastErrorLine());
     }
     CheckVideo(ffmpeg_, staged_, path_, frames_, timeout_);
+    if (check_) check_(staged_);
     staging_.CommitFiles({{"clip", path_}});
 }
 
