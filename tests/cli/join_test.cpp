@@ -97,6 +97,39 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                            "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
     {"x264-open-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
                            "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
+    // Timescales other than the one ffmpeg's MP4 muxer picks: 90 kHz (as
+    // MPEG-TS remuxes have) at 30 fps, 1 ms (as Matroska remuxes have) at 29.97.
+    {"ts90-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                      "-video_track_timescale", "90000"}},
+    {"ts90-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                      "-video_track_timescale", "90000"}},
+    {"ms-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                    "-video_track_timescale", "1000"}},
+    {"ms-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                    "-video_track_timescale", "1000"}},
+    {"ts90-25.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast", "-g",
+                     "10", "-pix_fmt", "yuv420p", "-video_track_timescale", "90000"}},
+    // Open GOPs with a B-pyramid at a 13-frame interval: the I pictures
+    // have no leading frames, so their timestamps look closed, yet they are not IDR.
+    {"x264-open13-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                             "veryfast", "-g", "13", "-bf", "3", "-x264-params", "open-gop=1:b-pyramid=normal",
+                             "-pix_fmt", "yuv420p"}},
+    {"x264-open13-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                             "veryfast", "-g", "13", "-bf", "3", "-x264-params", "open-gop=1:b-pyramid=normal",
+                             "-pix_fmt", "yuv420p"}},
+    // A second video track (a small other picture) between the first and the sound.
+    {"x264-two-tracks.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                             "-f", "lavfi", "-i", "smptebars=s=32x24:r=25:d=2", "-map", "0:v", "-map", "2:v", "-map",
+                             "1:a", "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p",
+                             "-c:a", "aac"}},
+    // The sound as the first stream, the video second.
+    {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
+                              "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
+                              "-pix_fmt", "yuv420p", "-c:a", "aac"}},
 };
 
 // ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
@@ -851,6 +884,100 @@ TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
     }
     EXPECT_LT(10 * std::log10(noise / signal), -40.0);
     EXPECT_LT(worst, 0.02 * 32768);
+}
+
+// Every frame's time as a player reads it: the decoded frames' pts, in
+// seconds, and the stream's ticks per second.
+std::vector<double> FrameTimes(const fs::path& dir, const std::string& name) {
+    RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "frame=best_effort_timestamp_time", "-of", "csv=p=0", name},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<double> times;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) times.push_back(std::stod(line));
+    return times;
+}
+
+// Pairs of clips a join must either copy right or refuse before encoding:
+// copied, the packets outside the middle are the inputs' own, the clip
+// decodes without a complaint, one video track, each frame one frame
+// after the last (to the timescale's tick), and the sound as long as the
+// picture; refused, its line says why and --plan says the same.
+TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
+    const struct {
+        const char* what;
+        std::string one, two;
+        double fps;
+        double tick;             // seconds of the output's timescale
+        const char* refusal;     // nullptr: copied
+    } cases[] = {
+        {"90 kHz timescale", "ts90-one.mp4", "ts90-two.mp4", 30, 1.0 / 90000, nullptr},
+        {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
+        {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
+        {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
+         "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
+        {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
+        {"the video not the first stream", "x264-one.mp4", "x264-sound-first.mp4", 25, 0,
+         "TWO's video is not its first stream (it is stream 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input(c.one), Input(c.two);
+        RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4", "--plan"}, dir_);
+        ASSERT_EQ(plan.exit_code, 0) << plan.err;
+        EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
+        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::vector<PacketPrint> a = Packets(dir_, c.one), b = Packets(dir_, c.two);
+        const std::vector<PacketPrint> out = Packets(dir_, "out.mp4");
+        if (c.refusal != nullptr) {
+            EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(plan.out.find(c.refusal), std::string::npos) << plan.out;
+            EXPECT_NE(plan.out.find(": encoded, every frame ("), std::string::npos) << plan.out;
+            EXPECT_NE(out.front().md5, a.front().md5);
+            fs::remove(dir_ / "out.mp4");
+            continue;
+        }
+        EXPECT_EQ(r.err, "");
+        // The plan names the roll's frames: ONE's last n and TWO's first n.
+        const size_t at = plan.out.find(": encoded, the roll");
+        ASSERT_NE(at, std::string::npos) << plan.out;
+        const size_t from = plan.out.rfind("frames ", at) + 7, dash = plan.out.find('-', from);
+        const size_t rollStart = std::stoul(plan.out.substr(from, dash - from));
+        const size_t n = std::stoul(plan.out.substr(dash + 1, at - dash - 1)) + 1 - rollStart;
+        ASSERT_EQ(rollStart + n, a.size());
+        ASSERT_EQ(out.size(), a.size() + b.size() - n);
+        size_t s1 = 0, s2 = b.size();
+        for (size_t i = 0; i <= rollStart; ++i)
+            if (a[i].key) s1 = i;
+        for (size_t i = b.size(); i-- > n;)
+            if (b[i].key) s2 = i;
+        ASSERT_GT(s1, 0u);
+        ASSERT_LT(s2, b.size());
+        EXPECT_NE(plan.out.find("frames 0-" + std::to_string(s1 - 1) + ": copied from ONE"), std::string::npos)
+            << plan.out;
+        for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
+        for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
+        RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
+                                       "out.mp4", "-f", "null", "-"},
+                                      dir_);
+        EXPECT_EQ(decode.exit_code, 0);
+        EXPECT_EQ(decode.err, "");
+        EXPECT_EQ(ProbeValue(dir_, "out.mp4", "v:1", "stream=index"), "");  // one video track
+        const std::vector<double> times = FrameTimes(dir_, "out.mp4");
+        ASSERT_EQ(times.size(), out.size());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
+        const double video = std::stod(ProbeValue(dir_, "out.mp4", "v:0", "stream=duration"));
+        const double sound = std::stod(ProbeValue(dir_, "out.mp4", "a:0", "stream=duration"));
+        EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
+        EXPECT_NEAR(sound, video, 1024.0 / 48000);
+        fs::remove(dir_ / "out.mp4");
+    }
 }
 
 TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
