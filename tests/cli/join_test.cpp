@@ -126,6 +126,13 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                              "-f", "lavfi", "-i", "smptebars=s=32x24:r=25:d=2", "-map", "0:v", "-map", "2:v", "-map",
                              "1:a", "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p",
                              "-c:a", "aac"}},
+    // -tune zerolatency: its headers declare a fixed frame rate, which its settings note does not say.
+    {"zerolatency-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                             "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac"}},
+    {"zerolatency-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                             "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac"}},
     // The sound as the first stream, the video second.
     {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
                               "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
@@ -916,6 +923,7 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"90 kHz timescale", "ts90-one.mp4", "ts90-two.mp4", 30, 1.0 / 90000, nullptr},
         {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
         {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
+        {"-tune zerolatency", "zerolatency-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
         {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
          "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},

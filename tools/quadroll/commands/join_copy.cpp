@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/sound_chunks.h"
 #include "tools/quadroll/media/splice_check.h"
+#include "tools/quadroll/media/x264_settings.h"
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/output_file.h"
@@ -110,19 +112,52 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> encoders_;
 };
 
-// The re-encoded part's job: ONE's x264 settings, ONE's stated tags and
-// pixel shape, no sound, in ONE's timescale.
-EncodeJob MiddleJob(const JoinSetting& s, const CopyPlan& copy, const CopySource& a, const std::string& output) {
+// The re-encoded part's job: ONE's x264 settings (`x264`), ONE's stated
+// tags and pixel shape, no sound, in ONE's timescale.
+EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string& x264, const std::string& output) {
     EncodeJob job = s.job;
     job.choice = ChooseEncoding(output, false, -1, s.choice.preset);
     job.sound = nullptr;
-    job.x264_params = copy.x264_params + ":level=" + std::to_string(a.level);
+    job.x264_params = x264 + ":level=" + std::to_string(a.level);
     // The middle states what ONE states, no more.
     job.tags = StatedTags(s.one->colour);
     // A pixel shape ONE does not state is not written either (0/1: unknown).
     job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : s.one->sar;
-    job.timescale = copy.timescale;
+    job.timescale = a.index.time_base.den;
     return job;
+}
+
+// Whether x264, given the middle's job, writes ONE's parameter sets: one
+// grey frame encoded to a raw stream, whose sets are read back; empty
+// when they are ONE's.
+std::string TrialRefusal(const JoinSetting& s, const EncodeJob& job, const CopySource& a) {
+    ChildOptions options;
+    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    ChildReport r = RunToEnd(TrialArguments(s.ffmpeg, job), options, size_t{64} << 20, s.timeout);
+    if (r.timed_out || !r.exit.ok())
+        return "x264 could not encode with the settings ONE states (" +
+               (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")";
+    const std::optional<ParameterSets> sets =
+        ReadParameterSets(std::vector<uint8_t>(r.out.begin(), r.out.end()));
+    if (!sets || !(*sets == *a.parameter_sets))
+        return "x264 does not write ONE's parameter sets again with the settings ONE states";
+    return {};
+}
+
+// The x264 settings that write ONE's parameter sets, tried side by side:
+// those ONE states, and the same with a fixed frame rate declared (x264's
+// VFR-input setting, which -tune zerolatency turns off, goes into the
+// headers but not into its settings note). Empty, with the refusal, when
+// neither does.
+std::string MatchingX264Settings(const JoinSetting& s, const CopySource& a, std::string* refusal) {
+    const std::string stated = X264ParamsFor(a.x264_options);
+    const std::string cfr = stated + ":force-cfr=1";
+    auto fixed = std::async(std::launch::async, [&] { return TrialRefusal(s, MiddleJob(s, a, cfr, "trial.mp4"), a); });
+    *refusal = TrialRefusal(s, MiddleJob(s, a, stated, "trial.mp4"), a);
+    if (refusal->empty()) return stated;
+    const std::string other = fixed.get();
+    if (other.empty()) refusal->clear();
+    return other.empty() ? cfr : std::string();
 }
 
 }  // namespace
@@ -143,38 +178,31 @@ std::optional<CopyPlan> DecideCopy(const JoinSetting& s, StageClock& clock, Copy
         *refusal = HeaderRefusal(one, CopySource{}, two, CopySource{}, plan, s.choice);
         return std::nullopt;
     }
-    *a = ProbeCopySource(s.ffprobe, one, s.timeout);
-    *b = ProbeCopySource(s.ffprobe, two, s.timeout);
+    // Each step's two reports are read side by side: ffprobe's start-up
+    // is most of their cost.
+    {
+        auto second = std::async(std::launch::async, [&] { return ProbeCopySource(s.ffprobe, two, s.timeout); });
+        *a = ProbeCopySource(s.ffprobe, one, s.timeout);
+        *b = second.get();
+    }
     *refusal = HeaderRefusal(one, *a, two, *b, plan, s.choice);
     clock.Charge(&clock.probe);
     if (!refusal->empty()) return std::nullopt;
-    ReadPackets(s.ffprobe, one, s.timeout, a);
-    ReadPackets(s.ffprobe, two, s.timeout, b);
-    CopyDecision decision = PlanCopy(one, *a, two, *b, plan, s.choice);
-    clock.Charge(&clock.probe);
-    if (!decision.plan) {
-        *refusal = decision.refusal;
-        return std::nullopt;
-    }
-
-    TemporaryFolder trial(s.options->output);
-    const EncodeJob job = MiddleJob(s, *decision.plan, *a, trial.FilePath("trial.mp4"));
+    // The packets, and meanwhile the trial, which needs only the headers.
+    std::string x264;
     {
-        VideoEncoder encoder(
-            s.ffmpeg, trial.FilePath("trial.mp4"), plan.width, plan.height,
-            [&](const std::string& output) { return EncoderArguments(s.ffmpeg, job, output); }, s.timeout);
-        const std::vector<uint8_t> grey(RawFrameBytes(RawPixels::kYuv420p, plan.width, plan.height), 128);
-        encoder.AddRawFrame(grey.data(), grey.size());
-        encoder.Finish();
+        auto first = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, one, s.timeout, a); });
+        auto second = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, two, s.timeout, b); });
+        x264 = MatchingX264Settings(s, *a, refusal);
+        first.get();
+        second.get();
     }
-    ClipInfo encoded;
-    encoded.path = trial.FilePath("trial.mp4");
-    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
     clock.Charge(&clock.probe);
-    if (!m.parameter_sets || !(*m.parameter_sets == *a->parameter_sets)) {
-        *refusal = "x264 does not write ONE's parameter sets again with the settings ONE states";
-        return std::nullopt;
-    }
+    // What the packets rule out is said first: it holds whatever encoder is used.
+    CopyDecision decision = PlanCopy(one, *a, two, *b, plan, s.choice);
+    if (!decision.plan) *refusal = decision.refusal;
+    if (!refusal->empty()) return std::nullopt;
+    decision.plan->x264_params = x264;
     return decision.plan;
 }
 
@@ -191,7 +219,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     TemporaryFolder parts(s.options->output);
     SoundPieces sound(s, parts);
     const std::string middle = parts.FilePath("middle.mp4");
-    const EncodeJob job = MiddleJob(s, copy, a, middle);
+    const EncodeJob job = MiddleJob(s, a, copy.x264_params, middle);
     {
         ClipDecoder first(s.ffmpeg, one, s.target, plan.one_frames - copy.one_cut, s.timeout, copy.one_seek);
         ClipDecoder second(s.ffmpeg, two, s.target, copy.two_cut, s.timeout);

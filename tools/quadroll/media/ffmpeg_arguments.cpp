@@ -78,12 +78,17 @@ std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t 
             "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0"};
 }
 
-std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output) {
+namespace {
+
+// The encode of `job` from the frames of `input` (ffmpeg's input 0) with
+// the output options `out` (muxer and file) last.
+std::vector<std::string> EncodeFrom(const std::string& ffmpeg, const EncodeJob& job,
+                                    const std::vector<std::string>& input, const std::vector<std::string>& out) {
     const EncodeChoice& choice = job.choice;
     const OutputFormat& form = *choice.format;
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     args.push_back("-y");
-    Append(args, RawFrameInput(choice.pixels(), job.width, job.height, job.rate));
+    Append(args, input);
     const std::string audio = SoundGraph(job, 1, args);
     const bool sound = !audio.empty();
 
@@ -142,11 +147,27 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         if (form.codec != VideoCodec::kGif) Append(args, TagArguments(job.tags));
         if (sound) Append(args, AudioOptions(form, job.sound->layout));
     }
-    Append(args, form.container);
-    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
-        Append(args, {"-video_track_timescale", std::to_string(job.timescale)});
-    Append(args, {"-f", form.muxer, output});
+    Append(args, out);
     return args;
+}
+
+}  // namespace
+
+std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output) {
+    const OutputFormat& form = *job.choice.format;
+    std::vector<std::string> out = form.container;
+    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(out, {"-video_track_timescale", std::to_string(job.timescale)});
+    Append(out, {"-f", form.muxer, output});
+    return EncodeFrom(ffmpeg, job, RawFrameInput(job.choice.pixels(), job.width, job.height, job.rate), out);
+}
+
+std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job) {
+    EncodeJob video = job;
+    video.sound = nullptr;
+    const std::string size = std::to_string(job.width) + "x" + std::to_string(job.height);
+    return EncodeFrom(ffmpeg, video, {"-f", "lavfi", "-i", "color=c=gray:s=" + size + ":r=" + job.rate},
+                      {"-frames:v", "1", "-f", "h264", "pipe:1"});
 }
 
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,

@@ -93,6 +93,11 @@ struct FrameTarget {
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
 
+// One grey frame encoded as EncoderArguments would encode the job's
+// frames (no sound), as a raw H.264 stream on stdout: the parameter sets
+// the job's encoder writes, seen at the cost of one frame.
+std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job);
+
 // `seek` >= 0: start there (ffmpeg's -ss, seconds from the file's start),
 // at the first frame at or after it.
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
