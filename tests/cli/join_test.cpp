@@ -872,7 +872,9 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
 // the one encoder's sound in all but coding noise, no longer, no later.
 TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
     const std::string one = Input("x264-long-one.mp4"), two = Input("x264-long-two.mp4");
-    ASSERT_EQ(Join({one, two, "-o", "copied.mp4", "--copy"}).exit_code, 0);
+    RunResult copied = RunQuadroll({"join", one, two, "-o", "copied.mp4", "--copy"}, dir_);
+    ASSERT_EQ(copied.exit_code, 0);
+    EXPECT_EQ(copied.err, "");  // copied: the splice's check found every sound packet in its place
     ASSERT_EQ(Join({one, two, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
     const std::vector<int16_t> a = Sound("copied.mp4"), b = Sound("encoded.mp4");
     ASSERT_EQ(a.size(), b.size());

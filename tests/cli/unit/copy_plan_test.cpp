@@ -448,10 +448,13 @@ TEST(SoundChunksTest, PiecesCoverTheSoundOnceOnWholeFrames) {
         int64_t kept = 0;
         for (size_t j = 0; j < chunks.size(); ++j) {
             const SoundChunk& k = chunks[j];
-            // What is kept starts where the previous piece's ends, on a frame.
+            // What is kept starts where the previous piece's ends, on a
+            // frame and a whole microsecond at 48 kHz (6 samples are 125 us).
             EXPECT_EQ(k.first + k.skip, kept) << j;
             EXPECT_EQ(kept % kAacFrame, 0) << j;
-            EXPECT_EQ(k.skip, j == 0 ? 0 : 2 * kAacFrame);
+            EXPECT_EQ(kept * 1000000 % 48000, 0) << j;
+            EXPECT_EQ(k.skip * 1000000 % 48000, 0) << j;
+            EXPECT_EQ(k.skip, j == 0 ? 0 : 3 * kAacFrame);
             if (j + 1 < chunks.size()) {
                 EXPECT_EQ(k.length % kAacFrame, 0);
                 EXPECT_EQ(k.end, k.first + k.skip + k.length + 2 * kAacFrame);  // two frames after

@@ -55,6 +55,9 @@ TEST(SpliceCheckTest, WhatAPlayerWouldShowWronglyIsFound) {
          [](SplicedClip& c, SpliceExpectation&) { c.video.packets[30].key = false; }},
         {"sound lasts 1.96267 s, not 2 s",
          [](SplicedClip& c, SpliceExpectation&) { c.sound.resize(c.sound.size() - 2); }},
+        // Sound pieces spliced a tick apart: 1023 then 1025 samples.
+        {"sound packet 40 starts 1023 ticks after",
+         [](SplicedClip& c, SpliceExpectation&) { c.sound[40].pts -= 1; }},
         {"sound starts at 0.0426667 s",
          [](SplicedClip& c, SpliceExpectation&) {
              for (SoundPacket& p : c.sound) p.pts += 3072;

@@ -199,7 +199,9 @@ std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const En
     const std::string audio = SoundGraph(job, 0, args);
     Append(args, {"-filter_complex",
                   audio + ";[a]atrim=start_sample=" + std::to_string(first) + ":end_sample=" + std::to_string(end) +
-                      ",asetpts=N/SR/TB[s]",
+                      // Rounded: asetpts truncates, and N/SR/TB in floating
+                      // point can fall just short of the tick it means.
+                      ",asetpts=round(N/SR/TB)[s]",
                   "-map", "[s]"});
     Append(args, AudioOptions(*job.choice.format, job.sound->layout));
     Append(args, {"-f", "mp4", output});

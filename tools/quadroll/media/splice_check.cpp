@@ -80,6 +80,13 @@ std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
     if (soundStart < videoStart - frame || soundStart > videoStart + frame)
         return "the spliced clip's sound starts at " + Seconds(soundStart) + " and its picture at " +
                Seconds(videoStart);
+    // One encoder's packets follow each other by exactly a frame; a tick
+    // more or less at a joint is a gap or an overlap a player hears.
+    for (size_t i = 1; i < clip.sound.size(); ++i)
+        if (clip.sound[i - 1].duration != kAacFrameSamples ||
+            clip.sound[i].pts != clip.sound[i - 1].pts + clip.sound[i - 1].duration)
+            return "the spliced clip's sound packet " + std::to_string(i) + " starts " +
+                   std::to_string(clip.sound[i].pts - clip.sound[i - 1].pts) + " ticks after the one before";
     const SoundPacket& last = clip.sound.back();
     const double soundEnd = at(last.pts + last.duration);
     const double planned = static_cast<double>(e.sound_samples) / static_cast<double>(e.sample_rate);

@@ -10,8 +10,9 @@
 // when sound is due (none otherwise); exactly `frames` pictures evenly
 // spaced at `rate` (every step one frame, the decoding times rising), so
 // the video lasts what the plan says; a key frame at every cut; the sound
-// starting with the picture (within one AAC frame) and lasting the plan's
-// samples (within one AAC frame: its encoder pads the last).
+// starting with the picture (within one AAC frame), every packet one AAC
+// frame (1024 samples; the last may be shorter) after the last, and lasting
+// the plan's samples (within one AAC frame: its encoder pads the last).
 #pragma once
 
 #include <chrono>
