@@ -19,7 +19,8 @@
 #          default quality and speed
 #   kinds  two 10 s 1920x1080 clips of each kind join must copy right or
 #          refuse: a 90 kHz timescale (MPEG-TS remuxes), a 1 ms one at 29.97
-#          fps (Matroska remuxes), -tune zerolatency, and open GOPs at a
+#          fps (Matroska remuxes), -tune zerolatency (these three with a key
+#          frame every 2 s, so there is something to cut), and open GOPs at a
 #          13-frame interval (refused: no IDR frame to cut at); join as it
 #          is by default (copying where it can) against --no-copy (the
 #          same encoder settings) and xfade, with join's one line, if any
@@ -185,9 +186,9 @@ for job in $jobs; do
         join_no_copy() { "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_no_copy.mp4" --duration 1 --no-copy; }
         for kind in ts90 ms zerolatency open13; do
             case "$kind" in
-            ts90) make_kind 25 10 1920x1080 -video_track_timescale 90000 ;;
-            ms) make_kind 30000/1001 10 1920x1080 -video_track_timescale 1000 ;;
-            zerolatency) make_kind 25 10 1920x1080 -tune zerolatency ;;
+            ts90) make_kind 25 10 1920x1080 -g 50 -video_track_timescale 90000 ;;
+            ms) make_kind 30000/1001 10 1920x1080 -g 60 -video_track_timescale 1000 ;;
+            zerolatency) make_kind 25 10 1920x1080 -g 50 -tune zerolatency ;;
             open13) make_kind 25 10 1920x1080 -g 13 -bf 3 -x264-params open-gop=1:b-pyramid=normal ;;
             esac
             echo "$kind, 10 s + 10 s, 1080p:"

@@ -133,6 +133,11 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"zerolatency-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
                              "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-g", "10", "-pix_fmt",
                              "yuv420p", "-c:a", "aac"}},
+    // A 30 fps capture that dropped frames: every third from frame 10 on,
+    // none from 20 to 60; 3.8 s long, 8.4 fps on average.
+    {"vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=4,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128", "-vf",
+                 "select='not(between(n,20,60))*not(mod(n,3))+lt(n,10)'", "-fps_mode", "vfr", "-c:v", "libx264",
+                 "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
     // The sound as the first stream, the video second.
     {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
                               "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
@@ -987,6 +992,34 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
         EXPECT_NEAR(sound, video, 1024.0 / 48000);
         fs::remove(dir_ / "out.mp4");
+    }
+}
+
+// A clip whose frames come at a varying rate plays at its nominal rate,
+// each frame held until the next one's time, with a note; not at its
+// average rate, which would make 3.8 s of it play choppy and off its time.
+TEST_F(JoinTest, VaryingRateIsConformedToItsNominalRate) {
+    const std::string one = Input("vfr.mp4"), two = Input("mute-two.mkv");
+    RunResult r = RunQuadroll({"join", one, two, "-o", "out.mkv", "--lossless"}, dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("vfr.mp4: its frames come at a varying rate (8.42105 fps on average); conformed to its "
+                         "nominal 30 fps"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ProbeValue(dir_, "out.mkv", "v:0", "stream=r_frame_rate"), "30/1");
+    // 3.8 s + 2 s - 1 s at 30 fps.
+    const Frames frames = Decode("out.mkv"), source = Decode(one);
+    ASSERT_EQ(frames.size(), 144u);
+    // Source frames (greys of their own) shown at 0, 1/30, ...: 0-9, then
+    // 12, 15, 18 at their own times, then 61, 63 (the first kept after the gap) held.
+    const std::vector<double> times = FrameTimes(dir_, one);
+    ASSERT_EQ(times.size(), source.size());
+    for (size_t k = 0; k < 84; ++k) {
+        // The source frame on screen at k/30 s: the last one shown at or before it.
+        size_t shown = 0;
+        for (size_t i = 0; i < times.size(); ++i)
+            if (times[i] <= static_cast<double>(k) / 30 + 1e-6) shown = i;
+        EXPECT_EQ(DifferingBytes(frames[k], source[shown]), 0u) << "output frame " << k;
     }
 }
 

@@ -186,6 +186,18 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         if (clip.rate.known()) break;
         if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
     }
+    // Frames at a varying rate average less than the nominal rate, and the
+    // average would play them too slow and choppy: the nominal one is kept.
+    // Twice the average is a field rate (a progressive stream timed in
+    // fields), and beyond the highest rate a join writes, a grid of ticks.
+    const Rate nominal = ParseRate(field(*video, "r_frame_rate"));
+    if (clip.scan == Scan::kProgressive && clip.rate.known() && nominal.known() && nominal.value() <= 240.0) {
+        const double average = clip.rate.value(), named = nominal.value();
+        if (average < named * 0.999 && std::fabs(named - 2 * average) > named * 0.001) {
+            clip.average_rate = clip.rate;
+            clip.rate = nominal;
+        }
+    }
     double start = 0;
     if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
     if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
