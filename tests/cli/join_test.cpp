@@ -138,6 +138,10 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=4,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128", "-vf",
                  "select='not(between(n,20,60))*not(mod(n,3))+lt(n,10)'", "-fps_mode", "vfr", "-c:v", "libx264",
                  "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
+    // Full range, BT.601 like an untagged 64x48 clip: only the range differs from x264-one.mp4's.
+    {"full-range.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-vf", "scale=out_range=full,format=yuvj420p",
+                        "-c:v", "libx264", "-preset", "veryfast", "-crf", "0", "-colorspace", "smpte170m",
+                        "-color_range", "pc"}},
     // The sound as the first stream, the video second.
     {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
                               "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
@@ -1021,6 +1025,32 @@ TEST_F(JoinTest, VaryingRateIsConformedToItsNominalRate) {
             if (times[i] <= static_cast<double>(k) / 30 + 1e-6) shown = i;
         EXPECT_EQ(DifferingBytes(frames[k], source[shown]), 0u) << "output frame " << k;
     }
+}
+
+// A full-range TWO joined to a limited-range ONE: its frames are brought
+// to limited range as ffmpeg's own range conversion brings them, within a
+// level, not through 8-bit RGB and back.
+TEST_F(JoinTest, FullRangeTwoIsConvertedAsFfmpegConvertsIt) {
+    const std::string one = Input("x264-one.mp4"), two = Input("full-range.mp4");
+    ASSERT_EQ(Join({one, two, "-o", "out.mp4", "--crf", "0"}).exit_code, 0);
+    EXPECT_EQ(ProbeValue(dir_, "out.mp4", "v:0", "stream=color_range"), "tv");
+    auto yuv = [&](const std::string& name, const std::vector<std::string>& filter) {
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name};
+        args.insert(args.end(), filter.begin(), filter.end());
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
+        RunResult r = RunProgram(args, dir_);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    };
+    const std::string joined = yuv("out.mp4", {}), own = yuv(two, {"-vf", "scale=in_range=full:out_range=limited"});
+    const size_t frame = size_t{kWidth} * kHeight * 3 / 2;
+    ASSERT_EQ(joined.size(), 75 * frame);
+    ASSERT_EQ(own.size(), 50 * frame);
+    // Output frames 50..74 are TWO's 25..49, after the roll.
+    int worst = 0;
+    for (size_t i = 0; i < 25 * frame; ++i)
+        worst = std::max(worst, std::abs(static_cast<uint8_t>(joined[50 * frame + i]) - static_cast<uint8_t>(own[25 * frame + i])));
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {

@@ -222,7 +222,13 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     const bool full = FullRange(clip.colour);
     const bool yuv = target.pixels == RawPixels::kYuv420p;
     const bool sameColour = matrix == target.colour.matrix && full == target.colour.full_range;
-    if (fit || (yuv && !sameColour) || !yuv) {
+    if (yuv && !fit && matrix == target.colour.matrix && !sameColour) {
+        // Only the range differs: converted as YUV, as ffmpeg's own range
+        // conversion does, not through 8-bit RGB and back (which loses a
+        // level or two and blurs the chroma).
+        filters.push_back(std::string("scale=in_range=") + (full ? "full" : "limited") +
+                          ":out_range=" + (target.colour.full_range ? "full" : "limited") + (fields ? ":interl=1" : ""));
+    } else if (fit || (yuv && !sameColour) || !yuv) {
         // Through RGB, read with the clip's own matrix and range: cropped
         // there, so that an odd offset is the same pixels as FitImage's.
         filters.push_back(std::string("scale=in_color_matrix=") + MatrixFilterName(matrix) +
