@@ -88,6 +88,12 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"x264-long-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=12", "-f", "lavfi", "-i", "sine=f=660:d=12",
                            "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a",
                            "aac"}},
+    // A quiet tone, and from 11.4613 s a loud 1 kHz beep (see CopiedJoinSoundInPiecesIsOneSound).
+    {"x264-beep-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=12", "-f", "lavfi", "-i",
+                           "sine=f=440:d=12,volume=0.1", "-f", "lavfi", "-i",
+                           "sine=f=1000:d=12,volume='if(gte(t,11.4613),0.9,0)':eval=frame", "-filter_complex",
+                           "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+                           "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
     // Each frame a flat grey of its own: which frame a decoder gave is plain.
     {"x264-count.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128",
                         "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p"}},
@@ -902,6 +908,27 @@ TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
     }
     EXPECT_LT(10 * std::log10(noise / signal), -40.0);
     EXPECT_LT(worst, 0.02 * 32768);
+
+    // A transient right after the joint: a loud beep 5 ms after it, over a
+    // quiet tone. The pieces meet at 549888 samples (179 steps of 3072,
+    // sound_chunks.h), 11.456 s in; from 50 ms before to 100 ms after it the
+    // copy is within -30 dB of the one encoder's sound.
+    const std::string beep = Input("x264-beep-one.mp4");
+    RunResult beeped = RunQuadroll({"join", beep, two, "-o", "beep-copied.mp4", "--copy"}, dir_);
+    ASSERT_EQ(beeped.exit_code, 0);
+    EXPECT_EQ(beeped.err, "");
+    ASSERT_EQ(Join({beep, two, "-o", "beep-encoded.mp4", "--no-copy"}).exit_code, 0);
+    const std::vector<int16_t> c = Sound("beep-copied.mp4"), e = Sound("beep-encoded.mp4");
+    ASSERT_EQ(c.size(), e.size());
+    const size_t joint = 549888, from = (joint - 2400) * 2, to = (joint + 4800) * 2;
+    ASSERT_LT(to, c.size());
+    double tone = 0, error = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double d = static_cast<double>(c[i]) - e[i];
+        tone += static_cast<double>(e[i]) * e[i];
+        error += d * d;
+    }
+    EXPECT_LT(10 * std::log10(error / tone), -30.0);
 }
 
 // Every frame's time as a player reads it: the decoded frames' pts, in
