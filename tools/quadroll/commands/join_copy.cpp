@@ -132,7 +132,7 @@ EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string
 // when they are ONE's.
 std::string TrialRefusal(const JoinSetting& s, const EncodeJob& job, const CopySource& a) {
     ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package or name one with --ffmpeg";
+    options.install_hint = kFfmpegInstallHint;
     ChildReport r = RunToEnd(TrialArguments(s.ffmpeg, job), options, size_t{64} << 20, s.timeout);
     if (r.timed_out || !r.exit.ok())
         return "x264 could not encode with the settings ONE states (" +

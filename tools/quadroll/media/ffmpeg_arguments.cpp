@@ -313,4 +313,14 @@ std::vector<std::string> PacketListArguments(const std::string& ffprobe, const s
             "-show_entries", "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", input};
 }
 
+std::vector<std::string> StreamListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-show_entries",
+            "stream=codec_type,time_base", "-of", "csv=p=0", input};
+}
+
+std::vector<std::string> SoundPacketListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "a:0",
+            "-show_entries", "packet=pts,duration", "-of", "csv=p=0", input};
+}
+
 }  // namespace quadroll_cli

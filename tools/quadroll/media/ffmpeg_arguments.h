@@ -119,5 +119,9 @@ std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::s
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
+// For a spliced clip's check (splice_check.h): every stream's type and time
+// base ("video,1/12800"), and the first sound stream's packets ("pts,duration").
+std::vector<std::string> StreamListArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> SoundPacketListArguments(const std::string& ffprobe, const std::string& input);
 
 }  // namespace quadroll_cli

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/path_argument.h"
@@ -32,7 +33,7 @@ std::vector<size_t> DisplayOrder(const PacketIndex& index) {
 
 std::string Run(const std::vector<std::string>& args, const std::string& what, std::chrono::milliseconds timeout) {
     ChildOptions options;
-    options.install_hint = "install Debian's ffmpeg package";
+    options.install_hint = kFfmpegInstallHint;
     ChildReport r = RunToEnd(args, options, size_t{64} << 20, timeout);
     if (r.timed_out || !r.exit.ok())
         throw Failure(what + ": " + args.front() + " could not read the spliced clip (" +
@@ -99,17 +100,10 @@ std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
 SplicedClip ReadSplicedClip(const std::string& ffprobe, const std::string& file, const std::string& what,
                             std::chrono::milliseconds timeout) {
     const std::string input = FfmpegPath(file);
-    const std::vector<std::string> common = {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none"};
-    auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> args = common;
-        args.insert(args.end(), more.begin(), more.end());
-        args.push_back(input);
-        return args;
-    };
     SplicedClip clip;
     {
         std::istringstream lines(
-            Run(with({"-show_entries", "stream=codec_type,time_base", "-of", "csv=p=0"}), what, timeout));
+            Run(StreamListArguments(ffprobe, input), what, timeout));
         std::string line;
         bool firstSound = true;
         while (std::getline(lines, line)) {
@@ -123,14 +117,11 @@ SplicedClip ReadSplicedClip(const std::string& ffprobe, const std::string& file,
             if (type == "video" && clip.video_streams == 1) clip.video.time_base = ParseRate(base);
         }
     }
-    auto packets = ParsePacketList(Run(
-        with({"-select_streams", "v:0", "-show_entries", "packet=pts,dts,size,pos,flags", "-of", "csv=p=0"}), what,
-        timeout));
+    auto packets = ParsePacketList(Run(PacketListArguments(ffprobe, input), what, timeout));
     if (!packets) throw Failure(what + ": ffprobe gave an unreadable packet list of the spliced clip");
     clip.video.packets = std::move(*packets);
     if (clip.sound_streams > 0) {
-        std::istringstream lines(Run(
-            with({"-select_streams", "a:0", "-show_entries", "packet=pts,duration", "-of", "csv=p=0"}), what, timeout));
+        std::istringstream lines(Run(SoundPacketListArguments(ffprobe, input), what, timeout));
         std::string line;
         while (std::getline(lines, line)) {
             // A packet with side data (the priming's skip) ends in a comma and an empty line.
