@@ -1104,6 +1104,11 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
     RunResult both = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--copy", "--crf", "20"}, dir_);
     EXPECT_EQ(both.exit_code, 2);
     EXPECT_NE(both.err.find("--copy: the re-encoded part takes ONE's own encoder settings"), std::string::npos);
+    // --plan says what a join would do and makes nothing, asked to copy or not.
+    RunResult plan = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--plan", "--no-copy"}, dir_);
+    EXPECT_EQ(plan.exit_code, 0) << plan.err;
+    EXPECT_EQ(plan.out, "frames 0-74: encoded, every frame (--no-copy)\n");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(JoinTest, Help) {

@@ -105,10 +105,9 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
         "--copy", o->copy,
         "Copy the video outside the transition instead of re-encoding it, or say why it cannot be (default: "
         "copy when both clips are H.264 made alike by x264 and neither --crf nor --preset is given)");
-    CLI::Option* noCopy = command->add_flag("--no-copy", o->no_copy, "Re-encode every frame")->excludes(copy);
+    command->add_flag("--no-copy", o->no_copy, "Re-encode every frame")->excludes(copy);
     command->add_flag("--plan", o->plan,
-                      "Print which frames would be copied and which encoded, and why, then stop: no clip is made")
-        ->excludes(noCopy);
+                      "Print which frames would be copied and which encoded, and why, then stop: no clip is made");
     command->add_flag("--timings", o->timings, "Print where the time went");
     AddCommonOptions(command, &o->common, true);
     AddBatchOptions(command, &o->common);
