@@ -17,6 +17,13 @@
 #          copying join is the one that takes seconds)
 #   webm   the 5 s job written as .webm and as .mp4 by join, each form's
 #          default quality and speed
+#   kinds  two 10 s 1920x1080 clips of each kind join must copy right or
+#          refuse: a 90 kHz timescale (MPEG-TS remuxes), a 1 ms one at 29.97
+#          fps (Matroska remuxes), -tune zerolatency (these three with a key
+#          frame every 2 s, so there is something to cut), and open GOPs at a
+#          13-frame interval (refused: no IDR frame to cut at); join as it
+#          is by default (copying where it can) against --no-copy (the
+#          same encoder settings) and xfade, with join's one line, if any
 # CPU=N pins every run to core N (taskset), so a shared machine disturbs
 # the figures less; without it the tools use every core.
 #
@@ -49,6 +56,17 @@ make_inputs() {
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/one.mp4"
     "${ff[@]}" -f lavfi -i "testsrc=s=$2:r=25:d=$1" -f lavfi -i "sine=f=660:d=$1:sample_rate=48000" \
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/two.mp4"
+}
+
+# make_kind RATE SECONDS SIZE MUXER-AND-X264-ARGS...: one.mp4 and two.mp4 made so.
+make_kind() {
+    local rate=$1 seconds=$2 size=$3
+    shift 3
+    echo "making two $seconds s $size clips at $rate fps ($*) in $work ..."
+    "${ff[@]}" -f lavfi -i "testsrc2=s=$size:r=$rate:d=$seconds" -f lavfi -i "sine=f=440:d=$seconds:sample_rate=48000" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$@" "$work/one.mp4"
+    "${ff[@]}" -f lavfi -i "testsrc=s=$size:r=$rate:d=$seconds" -f lavfi -i "sine=f=660:d=$seconds:sample_rate=48000" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$@" "$work/two.mp4"
 }
 
 # median_of LABEL COMMAND...: runs COMMAND $runs times, prints and keeps the median wall time.
@@ -161,8 +179,30 @@ for job in $jobs; do
         done
         printf '  .webm / .mp4: %.3f\n' "$(calc "${median[quadroll join -o .webm]} / ${median[quadroll join -o .mp4]}")"
         ;;
+    kinds)
+        join_default() {
+            "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_default.mp4" --duration 1 2>"$work/default.err"
+        }
+        join_no_copy() { "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_no_copy.mp4" --duration 1 --no-copy; }
+        for kind in ts90 ms zerolatency open13; do
+            case "$kind" in
+            ts90) make_kind 25 10 1920x1080 -g 50 -video_track_timescale 90000 ;;
+            ms) make_kind 30000/1001 10 1920x1080 -g 60 -video_track_timescale 1000 ;;
+            zerolatency) make_kind 25 10 1920x1080 -g 50 -tune zerolatency ;;
+            open13) make_kind 25 10 1920x1080 -g 13 -bf 3 -x264-params open-gop=1:b-pyramid=normal ;;
+            esac
+            echo "$kind, 10 s + 10 s, 1080p:"
+            median_of "ffmpeg xfade=wipeleft + acrossfade" xfade 10
+            median_of "quadroll join (default)" join_default
+            median_of "quadroll join --no-copy" join_no_copy
+            echo "  join's line: $(cat "$work/default.err" 2>/dev/null || true)"
+            printf '  default / --no-copy: %.3f   xfade / default: %.2f\n' \
+                "$(calc "${median[quadroll join (default)]} / ${median[quadroll join --no-copy]}")" \
+                "$(calc "${median[ffmpeg xfade=wipeleft + acrossfade]} / ${median[quadroll join (default)]}")"
+        done
+        ;;
     *)
-        echo "join_bench: unknown job '$job' (5s, 60s, 4k, 10min, webm)" >&2
+        echo "join_bench: unknown job '$job' (5s, 60s, 4k, 10min, webm, kinds)" >&2
         exit 2
         ;;
     esac

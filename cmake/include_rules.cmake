@@ -19,6 +19,7 @@ set(QUADROLL_INCLUDE_TABLE
   "tools/quadroll/commands|tools/quadroll/commands tools/quadroll/media tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
   "tools/quadroll|tools/quadroll/commands tools/quadroll/plumbing quadroll_version.h|any"
   "adapters/frei0r|adapters/frei0r host render quadroll_version.h|any"
+  "adapters/gstreamer|adapters/gstreamer host render quadroll_version.h|any"
   "adapters/obs|adapters/obs host render|any"
   "adapters/python|adapters/python host render quadroll_version.h|any"
   "adapters/wasm|adapters/wasm host render common|std+malloc.h"

@@ -38,11 +38,4 @@ uint32_t CpuFeatures();
 // Tests only: from now on CpuFeatures() leaves out every bit not in `keep`.
 void MaskCpuFeatures(uint32_t keep);
 
-// The size of the largest data cache as the processor describes it, in
-// bytes, or 0 where it does not say. On x86 it comes from CPUID's
-// deterministic cache leaves (4 on Intel, 0x8000001D on AMD), asked once:
-// CPUID is slow in a virtual machine, and the answer is a fixed fact of the
-// machine, not a state of the module.
-int64_t LastLevelCacheBytes();
-
 }  // namespace quadroll

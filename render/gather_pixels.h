@@ -47,6 +47,13 @@ void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, con
 void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                         int32_t count, bool wide);
 #endif
+#if defined(QUADROLL_AVX2_KERNELS)
+// Eight pixels a vector: where their sources are whole pixels within 64
+// bytes of the lowest, two loads and a 32-bit permute; elsewhere a gather
+// load.
+void GatherPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                        int32_t count, bool wide);
+#endif
 
 // The four bytes of a word each minus its own byte of amount4, floored at 0.
 inline uint32_t SubtractSaturating4_C(uint32_t value, uint32_t amount4) {

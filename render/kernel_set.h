@@ -16,8 +16,9 @@
 //
 // Adding a set: its kernels in a file of their own built with the
 // instruction set's flag (render/CMakeLists.txt), its feature bit in
-// cpu_features.h, and one line in the table of kernel_set.cpp. The tests
-// run every set of the table against the literal renderer by themselves.
+// cpu_features.h, and one entry in the table of kernel_set.cpp: the set
+// below it plus the kernels it brings, named by field. The tests run every
+// set of the table against the literal renderer by themselves.
 #pragma once
 
 #include <cstdint>
@@ -32,26 +33,29 @@
 
 namespace quadroll {
 
+// Every field left out of a set's initialiser is null: no kernel for that
+// job (a null darken, gather or mirror appears only in a set's own part,
+// see kernel_set.cpp, never in a finished set).
 struct KernelSet {
-    const char* name;
-    uint32_t needs;         // kCpu* bits
-    DarkenKernel darken;    // blocks darkened by a nonzero amount
-    GatherKernel gather;    // scattered pixels
-    MirrorKernel mirror;    // the back side, stepping back a pixel at a time
-    ShuffleKernel shuffle;  // pixels in 16-byte groups; null: no shuffle runs
+    const char* name = nullptr;
+    uint32_t needs = 0;                // kCpu* bits
+    DarkenKernel darken = nullptr;     // blocks darkened by a nonzero amount
+    GatherKernel gather = nullptr;     // scattered pixels
+    MirrorKernel mirror = nullptr;     // the back side, stepping back a pixel at a time
+    ShuffleKernel shuffle = nullptr;   // pixels in 16-byte groups; null: no shuffle runs
     // Where not null, a plan cuts its shuffle runs into 64-byte groups for
     // this kernel instead of 16-byte ones for `shuffle`.
-    WideShuffleKernel wideShuffle;
-    StreamKernel stream;    // output past the caches; null: frames never stream
-    FenceKernel streamFence;
+    WideShuffleKernel wideShuffle = nullptr;
+    StreamKernel stream = nullptr;     // output past the caches; null: frames never stream
+    FenceKernel streamFence = nullptr;
     // The 4-byte form's kernels (render/pixel_form.h): blocks at any
     // darkening, copies included, since each sets the fourth byte;
     // scattered pixels; the back side; output past the caches (null
     // exactly where `stream` is).
-    DarkenKernel darken4;
-    GatherKernel gather4;
-    MirrorKernel mirror4;
-    StreamKernel stream4;
+    DarkenKernel darken4 = nullptr;
+    GatherKernel gather4 = nullptr;
+    MirrorKernel mirror4 = nullptr;
+    StreamKernel stream4 = nullptr;
 };
 
 std::span<const KernelSet> KernelSets();

@@ -19,7 +19,8 @@
 // span + top - 4i, amounts[4i + b] for the three colour bytes b, the fourth
 // byte of every output pixel 0xFF; top + 4 <= spanBytes, and amounts is
 // readable to 4 x pixels + 16. Reversing 4-byte pixels is one 32-bit lane
-// shuffle, SSE2 already has it (_SSE2_4).
+// shuffle, SSE2 already has it (MirrorPixels4_SSE2: four pixels a vector);
+// MirrorPixels4_AVX2 reverses eight with one 32-bit permute.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,10 @@ void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, in
 void MirrorPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                        const uint8_t* amounts);
 void MirrorPixels_SSSE3(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                        const uint8_t* amounts);
+#endif
+#if defined(QUADROLL_AVX2_KERNELS)
+void MirrorPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                         const uint8_t* amounts);
 #endif
 

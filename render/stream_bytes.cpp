@@ -2,14 +2,9 @@
 
 #include <atomic>
 
-#include "render/cpu_features.h"
-
 namespace quadroll {
 
 namespace {
-
-// Where the processor does not describe its caches.
-constexpr int64_t kFixedThreshold = int64_t{16} << 20;
 
 std::atomic<int64_t> g_testThreshold{-1};
 
@@ -17,9 +12,7 @@ std::atomic<int64_t> g_testThreshold{-1};
 
 int64_t StreamThresholdBytes() {
     const int64_t forced = g_testThreshold.load(std::memory_order_relaxed);
-    if (forced >= 0) return forced;
-    const int64_t cache = LastLevelCacheBytes();
-    return cache > 0 ? cache / 2 : kFixedThreshold;
+    return forced >= 0 ? forced : kStreamBytes;
 }
 
 void SetStreamThresholdForTests(int64_t bytes) { g_testThreshold.store(bytes, std::memory_order_relaxed); }

@@ -40,14 +40,24 @@ void StreamPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8
 void StreamFence_SSE2();
 #endif
 
-// Whether a frame whose rectangle holds rectBytes bytes is large enough to
-// stream: rectBytes >= StreamThresholdBytes().
+// Whether a frame whose rectangle holds rectBytes bytes streams its output:
+// rectBytes >= StreamThresholdBytes().
 bool StreamingPays(int64_t rectBytes);
 
-// Half the last-level cache (cpu_features.h), or 16 MB where the processor
-// does not say. Below it the three pictures of one frame, about three times
-// the rectangle, largely stay in the cache from frame to frame, so the
-// output is better left there too.
+// From this size on a frame's output goes past the caches. A host hands over
+// pictures its decoder has just written, so the caches hold the decoder's
+// dirty lines rather than this frame's output, and every ordinary store to
+// the output misses and waits for the line's read: in bench/host_bench.cpp
+// 720p frames from freshly written pictures took 2.4 copies with ordinary
+// stores and 0.8 with streaming ones. Below it the output is a fraction of
+// one core's L2, which the host reads next. Pictures handed over again
+// unchanged would keep their output in the cache with ordinary stores
+// (streaming those costs 0.05-0.46 of a copy at 720p and 1080p), but the
+// module cannot tell the two apart without keeping something between calls,
+// so it follows what hosts do.
+constexpr int64_t kStreamBytes = int64_t{1} << 20;
+
+// kStreamBytes, or what a test forced.
 int64_t StreamThresholdBytes();
 
 // Tests only: bytes >= 0 replaces the threshold, -1 restores it.

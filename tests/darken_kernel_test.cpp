@@ -7,7 +7,9 @@
 // pixel's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -221,6 +223,137 @@ TEST_P(PerForm, GatherKernelsMatchPlainLoopOnRandomPixels) {
                 if (p < d || p >= d + size * count) {
                     ASSERT_EQ(dst[i], 0xA5) << name << " wrote outside, trial " << trial;
                 }
+            }
+        }
+    }
+}
+
+// What one call of a kernel under test did, beside the portable kernel's
+// call on the same inputs: the largest difference of an output byte, and
+// whether it wrote its inputs or outside its output.
+struct Checked {
+    int maxDiff = 0;
+    bool inputsKept = true;
+    bool guardsKept = true;
+};
+
+// Runs `call(dst)` for the kernel and `plain(dst)` for the portable one,
+// each into its own buffer with guard bytes, and `inputs` (the span, the
+// amounts or the pixel records, as bytes) compared with copies taken
+// before: checkasm's rule that a kernel touches only its output.
+template <class Call, class Plain>
+Checked CheckAgainstPlain(size_t outBytes, const std::vector<std::pair<const void*, size_t>>& inputs, Call call,
+                          Plain plain) {
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& [p, n] : inputs) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        before.emplace_back(b, b + n);
+    }
+    std::vector<uint8_t> got(kGuard + outBytes + kGuard, 0xA5), want(got.size(), 0xA5);
+    call(got.data() + kGuard);
+    plain(want.data() + kGuard);
+    Checked c;
+    if (std::memcmp(got.data(), want.data(), got.size()) != 0) {
+        for (size_t i = 0; i < got.size(); ++i) {
+            const bool outside = i < kGuard || i >= kGuard + outBytes;
+            if (outside && got[i] != 0xA5) c.guardsKept = false;
+            c.maxDiff = std::max(c.maxDiff, std::abs(int{got[i]} - int{want[i]}));
+        }
+    }
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        if (std::memcmp(inputs[k].first, before[k].data(), before[k].size()) != 0) c.inputsKept = false;
+    }
+    return c;
+}
+
+// The back side's kernels at the lengths a frame hands them (a plan holds
+// up to RowPlan::kMaxGather pixels; a mirror runs up to half a 4K row),
+// against the portable kernel of the same form: outputs compared whole,
+// inputs unchanged, nothing written outside. The gathers' sources follow
+// what the back side produces (a pixel back each time, two back, one or
+// two back in turn, each pixel twice, forward), then what a vector kernel
+// must not get wrong: sources scattered within 64 bytes, anywhere in the
+// span, off the pixel grid, crowded at the span's very end.
+TEST_P(PerForm, BackSideKernelsMatchPortableOnesAtFrameLengths) {
+    const Form& form = GetParam();
+    const int32_t size = form.size;
+    const quadroll::KernelSet& portable = quadroll::KernelSets()[0];
+    std::mt19937 rng(41);
+    auto noise = [&rng](std::vector<uint8_t>& v) {
+        for (auto& b : v) b = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+    };
+
+    for (const int32_t pixels : {8, 9, 15, 16, 17, 33, 640, 959, 960, 1920}) {
+        for (const bool atEnd : {false, true}) {
+            // The sources end at the span's last pixel, or start at its first.
+            const int32_t spanPixels = pixels + (atEnd ? 0 : 3);
+            const int32_t spanBytes = size * spanPixels;
+            std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
+            std::vector<uint8_t> amounts(static_cast<size_t>(size * pixels + 16));
+            noise(span);
+            noise(amounts);
+            const int32_t top = size * (pixels - 1);
+            for (const auto& k : KernelsOf(form.mirror)) {
+                const Checked c = CheckAgainstPlain(
+                    static_cast<size_t>(size * pixels), {{span.data(), span.size()}, {amounts.data(), amounts.size()}},
+                    [&](uint8_t* d) { k.kernel(d, span.data(), spanBytes, top, pixels, amounts.data()); },
+                    [&](uint8_t* d) { (portable.*form.mirror)(d, span.data(), spanBytes, top, pixels, amounts.data()); });
+                EXPECT_EQ(c.maxDiff, 0) << k.name << " mirror, " << pixels << " pixels";
+                EXPECT_TRUE(c.inputsKept) << k.name << " mirror wrote its inputs, " << pixels << " pixels";
+                EXPECT_TRUE(c.guardsKept) << k.name << " mirror wrote outside, " << pixels << " pixels";
+            }
+        }
+    }
+
+    // Source byte of gather pixel i of `count` in a span of spanPixels.
+    struct Pattern {
+        const char* name;
+        int32_t (*source)(int32_t i, int32_t count, int32_t spanPixels, int32_t size, std::mt19937& rng);
+    };
+    const Pattern patterns[] = {
+        {"one back", [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937&) { return z * (n - 1 - i); }},
+        {"two back", [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937&) { return z * (2 * (n - 1 - i)); }},
+        {"one or two back",
+         [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937&) { return z * (2 * (n - 1) - i - i / 3); }},
+        {"each twice", [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937&) { return z * ((n - 1 - i) / 2); }},
+        {"forward", [](int32_t i, int32_t, int32_t, int32_t z, std::mt19937&) { return z * (i + i / 2); }},
+        {"within 64 bytes",
+         [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937& r) {
+             return z * (2 * (n - 1 - i) - static_cast<int32_t>(r() % (64 / z / 2)));
+         }},
+        {"anywhere",
+         [](int32_t, int32_t, int32_t sp, int32_t z, std::mt19937& r) { return z * static_cast<int32_t>(r() % sp); }},
+        {"off the grid",
+         [](int32_t i, int32_t n, int32_t, int32_t z, std::mt19937& r) {
+             return z * (2 * (n - 1 - i)) + static_cast<int32_t>(r() % 2 + (i % 8 == 0));
+         }},
+        {"at the end",
+         [](int32_t, int32_t, int32_t sp, int32_t z, std::mt19937& r) {
+             return z * (sp - 1 - static_cast<int32_t>(r() % (48 / z)));
+         }},
+    };
+    for (const Pattern& pattern : patterns) {
+        for (const int32_t count : {8, 9, 15, 16, 17, 100, 1000, 1024}) {
+            const int32_t spanPixels = 2 * count + 4;
+            const int32_t spanBytes = size * spanPixels;
+            std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
+            noise(span);
+            std::vector<quadroll::GatherPixel> gathered(static_cast<size_t>(count));
+            bool wide = true;
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t s = std::clamp(pattern.source(i, count, spanPixels, size, rng), 0, spanBytes - size);
+                gathered[static_cast<size_t>(i)] = {s, quadroll::GatherAmount(size, static_cast<uint8_t>(rng()))};
+                if (s + 4 > spanBytes) wide = false;
+            }
+            for (const auto& k : KernelsOf(form.gather)) {
+                const Checked c = CheckAgainstPlain(
+                    static_cast<size_t>(size * count),
+                    {{span.data(), span.size()}, {gathered.data(), gathered.size() * sizeof(quadroll::GatherPixel)}},
+                    [&](uint8_t* d) { k.kernel(d, span.data(), spanBytes, gathered.data(), count, wide); },
+                    [&](uint8_t* d) { (portable.*form.gather)(d, span.data(), spanBytes, gathered.data(), count, wide); });
+                EXPECT_EQ(c.maxDiff, 0) << k.name << " gather, " << pattern.name << ", " << count << " pixels";
+                EXPECT_TRUE(c.inputsKept) << k.name << " gather wrote its inputs, " << pattern.name;
+                EXPECT_TRUE(c.guardsKept) << k.name << " gather wrote outside, " << pattern.name;
             }
         }
     }

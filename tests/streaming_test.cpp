@@ -98,6 +98,17 @@ testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
 
 const uint32_t kStyles[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL};
 
+// Which frames stream: from 1 MB on, whatever pictures they come from; a
+// forced threshold alone decides.
+TEST(StreamingChoice, FollowsSizeAlone) {
+    const int64_t bound = quadroll::kStreamBytes;
+    EXPECT_EQ(quadroll::StreamThresholdBytes(), bound);
+    EXPECT_FALSE(quadroll::StreamingPays(bound - 1));
+    EXPECT_TRUE(quadroll::StreamingPays(bound));
+    const Threshold never(kNever);
+    EXPECT_FALSE(quadroll::StreamingPays(int64_t{1} << 40));
+}
+
 // Each streaming kernel the processor runs against a plain loop: every
 // length past a few lines, every distance of the destination from a line
 // boundary, copied and darkened, with and without fetching, guard bytes

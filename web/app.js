@@ -194,6 +194,14 @@ function setPreview(from, to, width, height) {
   $('drawn-by').textContent = text;
 }
 
+function dropGlPreview(text) {
+  state.drawn?.dispose();
+  state.drawn = null;
+  glView.hidden = true;
+  view.hidden = false;
+  $('drawn-by').textContent = text;
+}
+
 // Builds the transition of the current pictures and size; returns why not
 // (and leaves the last one in place) or null.
 function rebuild() {
@@ -371,7 +379,12 @@ $('size').addEventListener('change', () => {
 function settingsChanged() {
   for (const id of ['rect-x', 'rect-y', 'rect-w', 'rect-h']) $(id).disabled = !$('use-rect').checked;
   state.transition?.setOptions(options());
-  state.drawn?.setOptions(options());
+  try {
+    state.drawn?.setOptions(options());
+  } catch (error) {
+    // Settings the WebGL2 drawer does not draw: the module's frames instead.
+    dropGlPreview(`Preview drawn by WebAssembly: ${error.message}`);
+  }
   updateFrames();
 }
 for (const id of ['style', 'reverse', 'use-rect', 'rect-x', 'rect-y', 'rect-w', 'rect-h'])

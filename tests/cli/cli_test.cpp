@@ -316,7 +316,7 @@ TEST_F(CliTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"size zero", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "0x9"}, 2, "--size: size 0x9 is empty"},
         {"size absurd", {"render", "from.png", "to.bmp", "-o", "out.gif", "--size", "90000x90000"}, 2,
          "--size: size 90000x90000 is too large"},
-        {"ffmpeg missing", {"render", "from.png", "to.bmp", "-o", "out.gif", "--ffmpeg", missingFfmpeg}, 1,
+        {"ffmpeg missing", {"render", "from.png", "to.bmp", "-o", "out.gif", "--ffmpeg", missingFfmpeg}, 3,
          "no-such-ffmpeg: not found"},
         {"ffmpeg failing", {"render", "from.png", "to.bmp", "-o", "out.mp4", "--ffmpeg", failingFfmpeg}, 1,
          "failed while encoding out.mp4 (exit code 1: Unknown encoder 'libnothing')"},

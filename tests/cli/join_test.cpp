@@ -88,6 +88,12 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"x264-long-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=12", "-f", "lavfi", "-i", "sine=f=660:d=12",
                            "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a",
                            "aac"}},
+    // A quiet tone, and from 11.4613 s a loud 1 kHz beep (see CopiedJoinSoundInPiecesIsOneSound).
+    {"x264-beep-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=12", "-f", "lavfi", "-i",
+                           "sine=f=440:d=12,volume=0.1", "-f", "lavfi", "-i",
+                           "sine=f=1000:d=12,volume='if(gte(t,11.4613),0.9,0)':eval=frame", "-filter_complex",
+                           "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+                           "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
     // Each frame a flat grey of its own: which frame a decoder gave is plain.
     {"x264-count.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128",
                         "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p"}},
@@ -97,6 +103,55 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                            "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
     {"x264-open-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
                            "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
+    // Timescales other than the one ffmpeg's MP4 muxer picks: 90 kHz (as
+    // MPEG-TS remuxes have) at 30 fps, 1 ms (as Matroska remuxes have) at 29.97.
+    {"ts90-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                      "-video_track_timescale", "90000"}},
+    {"ts90-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                      "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                      "-video_track_timescale", "90000"}},
+    {"ms-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                    "-video_track_timescale", "1000"}},
+    {"ms-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                    "-video_track_timescale", "1000"}},
+    {"ts90-25.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast", "-g",
+                     "10", "-pix_fmt", "yuv420p", "-video_track_timescale", "90000"}},
+    // Open GOPs with a B-pyramid at a 13-frame interval: the I pictures
+    // have no leading frames, so their timestamps look closed, yet they are not IDR.
+    {"x264-open13-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                             "veryfast", "-g", "13", "-bf", "3", "-x264-params", "open-gop=1:b-pyramid=normal",
+                             "-pix_fmt", "yuv420p"}},
+    {"x264-open13-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
+                             "veryfast", "-g", "13", "-bf", "3", "-x264-params", "open-gop=1:b-pyramid=normal",
+                             "-pix_fmt", "yuv420p"}},
+    // A second video track (a small other picture) between the first and the sound.
+    {"x264-two-tracks.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                             "-f", "lavfi", "-i", "smptebars=s=32x24:r=25:d=2", "-map", "0:v", "-map", "2:v", "-map",
+                             "1:a", "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p",
+                             "-c:a", "aac"}},
+    // -tune zerolatency: its headers declare a fixed frame rate, which its settings note does not say.
+    {"zerolatency-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                             "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac"}},
+    {"zerolatency-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                             "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac"}},
+    // A 30 fps capture that dropped frames: every third from frame 10 on,
+    // none from 20 to 60; 3.8 s long, 8.4 fps on average.
+    {"vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=4,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128", "-vf",
+                 "select='not(between(n,20,60))*not(mod(n,3))+lt(n,10)'", "-fps_mode", "vfr", "-c:v", "libx264",
+                 "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
+    // Full range, BT.601 like an untagged 64x48 clip: only the range differs from x264-one.mp4's.
+    {"full-range.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-vf", "scale=out_range=full,format=yuvj420p",
+                        "-c:v", "libx264", "-preset", "veryfast", "-crf", "0", "-colorspace", "smpte170m",
+                        "-color_range", "pc"}},
+    // The sound as the first stream, the video second.
+    {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
+                              "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
+                              "-pix_fmt", "yuv420p", "-c:a", "aac"}},
 };
 
 // ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
@@ -703,7 +758,7 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
         {"missing file", {"nope.mkv", "two.mkv", "-o", "out.mkv"}, 1, {"nope.mkv: no such file"}},
         {"undecodable", {"one.mkv", "garbage.mkv", "-o", "out.mkv"}, 1,
          {"garbage.mkv: ffmpeg cannot read it (Invalid data found when processing input)"}},
-        {"ffmpeg missing", {"one.mkv", "two.mkv", "-o", "out.mkv", "--ffmpeg", "no-such-ffmpeg"}, 1,
+        {"ffmpeg missing", {"one.mkv", "two.mkv", "-o", "out.mkv", "--ffmpeg", "no-such-ffmpeg"}, 3,
          {"no-such-ffmpeg: not found"}},
         {"encoder failing", {"one.mkv", "two.mkv", "-o", "out.mp4", "--ffmpeg", badEncoder}, 1,
          {"bad-encoder: ", "while encoding out.mp4 (exit code 1", "Unknown encoder 'libnothing'"}},
@@ -832,7 +887,9 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
 // the one encoder's sound in all but coding noise, no longer, no later.
 TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
     const std::string one = Input("x264-long-one.mp4"), two = Input("x264-long-two.mp4");
-    ASSERT_EQ(Join({one, two, "-o", "copied.mp4", "--copy"}).exit_code, 0);
+    RunResult copied = RunQuadroll({"join", one, two, "-o", "copied.mp4", "--copy"}, dir_);
+    ASSERT_EQ(copied.exit_code, 0);
+    EXPECT_EQ(copied.err, "");  // copied: the splice's check found every sound packet in its place
     ASSERT_EQ(Join({one, two, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
     const std::vector<int16_t> a = Sound("copied.mp4"), b = Sound("encoded.mp4");
     ASSERT_EQ(a.size(), b.size());
@@ -851,6 +908,176 @@ TEST_F(JoinTest, CopiedJoinSoundInPiecesIsOneSound) {
     }
     EXPECT_LT(10 * std::log10(noise / signal), -40.0);
     EXPECT_LT(worst, 0.02 * 32768);
+
+    // A transient right after the joint: a loud beep 5 ms after it, over a
+    // quiet tone. The pieces meet at 549888 samples (179 steps of 3072,
+    // sound_chunks.h), 11.456 s in; from 50 ms before to 100 ms after it the
+    // copy is within -30 dB of the one encoder's sound.
+    const std::string beep = Input("x264-beep-one.mp4");
+    RunResult beeped = RunQuadroll({"join", beep, two, "-o", "beep-copied.mp4", "--copy"}, dir_);
+    ASSERT_EQ(beeped.exit_code, 0);
+    EXPECT_EQ(beeped.err, "");
+    ASSERT_EQ(Join({beep, two, "-o", "beep-encoded.mp4", "--no-copy"}).exit_code, 0);
+    const std::vector<int16_t> c = Sound("beep-copied.mp4"), e = Sound("beep-encoded.mp4");
+    ASSERT_EQ(c.size(), e.size());
+    const size_t joint = 549888, from = (joint - 2400) * 2, to = (joint + 4800) * 2;
+    ASSERT_LT(to, c.size());
+    double tone = 0, error = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double d = static_cast<double>(c[i]) - e[i];
+        tone += static_cast<double>(e[i]) * e[i];
+        error += d * d;
+    }
+    EXPECT_LT(10 * std::log10(error / tone), -30.0);
+}
+
+// Every frame's time as a player reads it: the decoded frames' pts, in
+// seconds, and the stream's ticks per second.
+std::vector<double> FrameTimes(const fs::path& dir, const std::string& name) {
+    RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "frame=best_effort_timestamp_time", "-of", "csv=p=0", name},
+                             dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<double> times;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) times.push_back(std::stod(line));
+    return times;
+}
+
+// Pairs of clips a join must either copy right or refuse before encoding:
+// copied, the packets outside the middle are the inputs' own, the clip
+// decodes without a complaint, one video track, each frame one frame
+// after the last (to the timescale's tick), and the sound as long as the
+// picture; refused, its line says why and --plan says the same.
+TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
+    const struct {
+        const char* what;
+        std::string one, two;
+        double fps;
+        double tick;             // seconds of the output's timescale
+        const char* refusal;     // nullptr: copied
+    } cases[] = {
+        {"90 kHz timescale", "ts90-one.mp4", "ts90-two.mp4", 30, 1.0 / 90000, nullptr},
+        {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
+        {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
+        {"-tune zerolatency", "zerolatency-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
+         "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
+        {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
+        {"the video not the first stream", "x264-one.mp4", "x264-sound-first.mp4", 25, 0,
+         "TWO's video is not its first stream (it is stream 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input(c.one), Input(c.two);
+        RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4", "--plan"}, dir_);
+        ASSERT_EQ(plan.exit_code, 0) << plan.err;
+        EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
+        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::vector<PacketPrint> a = Packets(dir_, c.one), b = Packets(dir_, c.two);
+        const std::vector<PacketPrint> out = Packets(dir_, "out.mp4");
+        if (c.refusal != nullptr) {
+            EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(plan.out.find(c.refusal), std::string::npos) << plan.out;
+            EXPECT_NE(plan.out.find(": encoded, every frame ("), std::string::npos) << plan.out;
+            EXPECT_NE(out.front().md5, a.front().md5);
+            fs::remove(dir_ / "out.mp4");
+            continue;
+        }
+        EXPECT_EQ(r.err, "");
+        // The plan names the roll's frames: ONE's last n and TWO's first n.
+        const size_t at = plan.out.find(": encoded, the roll");
+        ASSERT_NE(at, std::string::npos) << plan.out;
+        const size_t from = plan.out.rfind("frames ", at) + 7, dash = plan.out.find('-', from);
+        const size_t rollStart = std::stoul(plan.out.substr(from, dash - from));
+        const size_t n = std::stoul(plan.out.substr(dash + 1, at - dash - 1)) + 1 - rollStart;
+        ASSERT_EQ(rollStart + n, a.size());
+        ASSERT_EQ(out.size(), a.size() + b.size() - n);
+        size_t s1 = 0, s2 = b.size();
+        for (size_t i = 0; i <= rollStart; ++i)
+            if (a[i].key) s1 = i;
+        for (size_t i = b.size(); i-- > n;)
+            if (b[i].key) s2 = i;
+        ASSERT_GT(s1, 0u);
+        ASSERT_LT(s2, b.size());
+        EXPECT_NE(plan.out.find("frames 0-" + std::to_string(s1 - 1) + ": copied from ONE"), std::string::npos)
+            << plan.out;
+        for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
+        for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
+        RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
+                                       "out.mp4", "-f", "null", "-"},
+                                      dir_);
+        EXPECT_EQ(decode.exit_code, 0);
+        EXPECT_EQ(decode.err, "");
+        EXPECT_EQ(ProbeValue(dir_, "out.mp4", "v:1", "stream=index"), "");  // one video track
+        const std::vector<double> times = FrameTimes(dir_, "out.mp4");
+        ASSERT_EQ(times.size(), out.size());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
+        const double video = std::stod(ProbeValue(dir_, "out.mp4", "v:0", "stream=duration"));
+        const double sound = std::stod(ProbeValue(dir_, "out.mp4", "a:0", "stream=duration"));
+        EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
+        EXPECT_NEAR(sound, video, 1024.0 / 48000);
+        fs::remove(dir_ / "out.mp4");
+    }
+}
+
+// A clip whose frames come at a varying rate plays at its nominal rate,
+// each frame held until the next one's time, with a note; not at its
+// average rate, which would make 3.8 s of it play choppy and off its time.
+TEST_F(JoinTest, VaryingRateIsConformedToItsNominalRate) {
+    const std::string one = Input("vfr.mp4"), two = Input("mute-two.mkv");
+    RunResult r = RunQuadroll({"join", one, two, "-o", "out.mkv", "--lossless"}, dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("vfr.mp4: its frames come at a varying rate (8.42105 fps on average); conformed to its "
+                         "nominal 30 fps"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ProbeValue(dir_, "out.mkv", "v:0", "stream=r_frame_rate"), "30/1");
+    // 3.8 s + 2 s - 1 s at 30 fps.
+    const Frames frames = Decode("out.mkv"), source = Decode(one);
+    ASSERT_EQ(frames.size(), 144u);
+    // Source frames (greys of their own) shown at 0, 1/30, ...: 0-9, then
+    // 12, 15, 18 at their own times, then 61, 63 (the first kept after the gap) held.
+    const std::vector<double> times = FrameTimes(dir_, one);
+    ASSERT_EQ(times.size(), source.size());
+    for (size_t k = 0; k < 84; ++k) {
+        // The source frame on screen at k/30 s: the last one shown at or before it.
+        size_t shown = 0;
+        for (size_t i = 0; i < times.size(); ++i)
+            if (times[i] <= static_cast<double>(k) / 30 + 1e-6) shown = i;
+        EXPECT_EQ(DifferingBytes(frames[k], source[shown]), 0u) << "output frame " << k;
+    }
+}
+
+// A full-range TWO joined to a limited-range ONE: its frames are brought
+// to limited range as ffmpeg's own range conversion brings them, within a
+// level, not through 8-bit RGB and back.
+TEST_F(JoinTest, FullRangeTwoIsConvertedAsFfmpegConvertsIt) {
+    const std::string one = Input("x264-one.mp4"), two = Input("full-range.mp4");
+    ASSERT_EQ(Join({one, two, "-o", "out.mp4", "--crf", "0"}).exit_code, 0);
+    EXPECT_EQ(ProbeValue(dir_, "out.mp4", "v:0", "stream=color_range"), "tv");
+    auto yuv = [&](const std::string& name, const std::vector<std::string>& filter) {
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name};
+        args.insert(args.end(), filter.begin(), filter.end());
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
+        RunResult r = RunProgram(args, dir_);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    };
+    const std::string joined = yuv("out.mp4", {}), own = yuv(two, {"-vf", "scale=in_range=full:out_range=limited"});
+    const size_t frame = size_t{kWidth} * kHeight * 3 / 2;
+    ASSERT_EQ(joined.size(), 75 * frame);
+    ASSERT_EQ(own.size(), 50 * frame);
+    // Output frames 50..74 are TWO's 25..49, after the roll.
+    int worst = 0;
+    for (size_t i = 0; i < 25 * frame; ++i)
+        worst = std::max(worst, std::abs(static_cast<uint8_t>(joined[50 * frame + i]) - static_cast<uint8_t>(own[25 * frame + i])));
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
@@ -877,6 +1104,11 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
     RunResult both = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--copy", "--crf", "20"}, dir_);
     EXPECT_EQ(both.exit_code, 2);
     EXPECT_NE(both.err.find("--copy: the re-encoded part takes ONE's own encoder settings"), std::string::npos);
+    // --plan says what a join would do and makes nothing, asked to copy or not.
+    RunResult plan = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--plan", "--no-copy"}, dir_);
+    EXPECT_EQ(plan.exit_code, 0) << plan.err;
+    EXPECT_EQ(plan.out, "frames 0-74: encoded, every frame (--no-copy)\n");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(JoinTest, Help) {

@@ -3,9 +3,12 @@
 // floods stderr never blocks us, exits and last lines come back right, the
 // work clock counts neither a busy child nor a stopped one; an output
 // replaces a link instead of writing through it, a FIFO is refused, and
-// what is not committed leaves nothing, folders it made included.
+// what is not committed leaves nothing, folders it made included; what a
+// killed run left is swept, what a live one holds is not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,8 +207,8 @@ TEST_F(OutputFileTest, WhatIsNotCommittedLeavesNothing) {
         a.Write("x", 1);
         TemporaryFolder frames(P("made/frames/0000.png"));
         frames.WriteFile("0000.png", "y", 1);
-        // the folders, a's temporary, the staging folder, its file
-        EXPECT_EQ(Entries().size(), folders.size() + 3);
+        // the folders, a's temporary, the staging folder, its lock file and its file
+        EXPECT_EQ(Entries().size(), folders.size() + 4);
     }
     EXPECT_EQ(Entries(), folders);
     {
@@ -252,6 +255,63 @@ TEST_F(OutputFileTest, FifoIsRefusedNotReplaced) {
         EXPECT_TRUE(fs::is_fifo(P("late.png")));
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"late.png", "pipe.png"}));
+}
+
+// What a run killed outright left (a temporary nobody holds the lock of)
+// is removed by the next output made in its folder; what a live run holds,
+// what has no lock file, and what is not named like ours stay.
+TEST_F(OutputFileTest, TemporariesOfAGoneRunAreRemovedOthersStay) {
+    enum class Kind { kFile, kFolder, kFolderWithoutLock, kLink };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool held;  // a live owner's lock
+        bool removed;
+    } const cases[] = {
+        {".clip.mp4.AAAAAAAAAAAA.part", Kind::kFile, false, true},
+        {".clip.mp4.BBBBBBBBBBBB.part", Kind::kFile, true, false},
+        {".0000.png.CCCCCCCCCCCC.part", Kind::kFolder, false, true},
+        {".0000.png.DDDDDDDDDDDD.part", Kind::kFolder, true, false},
+        {".0000.png.EEEEEEEEEEEE.part", Kind::kFolderWithoutLock, false, false},
+        {".clip.mp4.FFFFFFFFFFFF.part", Kind::kLink, false, false},
+        {".notes.part", Kind::kFile, false, false},            // no random part
+        {".clip.mp4.GGGGGG-GGGGG.part", Kind::kFile, false, false},  // not letters and digits
+    };
+    const fs::path folder = dir_ / "sweep";
+    fs::create_directories(folder);
+    std::ofstream(folder / "target") << "t";
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const fs::path path = folder / c.name;
+        fs::path lock = path;
+        switch (c.kind) {
+            case Kind::kFile: std::ofstream(path) << "partial"; break;
+            case Kind::kFolder:
+            case Kind::kFolderWithoutLock:
+                fs::create_directories(path);
+                std::ofstream(path / "0000.png") << "frame";
+                lock = path / ".owner.lock";
+                if (c.kind == Kind::kFolder) std::ofstream(lock) << "";
+                break;
+            case Kind::kLink: fs::create_symlink("target", path); break;
+        }
+        if (c.held) {
+            const int fd = open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << c.name;
+            ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << c.name;
+            held.push_back(fd);
+        }
+    }
+    {
+        OutputFile out((folder / "new.gif").string());
+        out.Write("gif", 3);
+        out.Commit();
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(folder / "target"));
+    EXPECT_TRUE(fs::exists(folder / "new.gif"));
+    for (int fd : held) close(fd);
 }
 
 // A folder that is not there is an error naming it, and none is made.

@@ -5,11 +5,12 @@
 # to itself (also after the tree is moved), the man page, the pkg-config
 # file, melt and GStreamer finding the frei0r plug-in through FREI0R_PATH,
 # the Kdenlive tests run on the unpacked descriptor and plug-in, and the
-# OBS transition's files where Debian's OBS looks (when it is built).
+# OBS transition's files where Debian's OBS looks (when it is built), and
+# GStreamer finding quadrollmix in its plug-in folder (when it is built).
 #
-# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION [KDENLIVE_PROJECT_TESTS] [KDENLIVE_DESCRIPTOR_TESTS] [OBS_PLUGIN_DIR]
+# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION [KDENLIVE_PROJECT_TESTS] [KDENLIVE_DESCRIPTOR_TESTS] [OBS_PLUGIN_DIR] [GST_PLUGIN_DIR]
 set -euo pipefail
-build=$1 source=$2 version=$3 project_tests=${4:-} descriptor_tests=${5:-} obs_plugin_dir=${6:-}
+build=$1 source=$2 version=$3 project_tests=${4:-} descriptor_tests=${5:-} obs_plugin_dir=${6:-} gst_plugin_dir=${7:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package check: $*" >&2; exit 1; }
@@ -33,6 +34,11 @@ if [ -n "$obs_plugin_dir" ]; then
     sed "s|@OBS_PLUGIN_DIR@|$obs_plugin_dir|" "$source/tests/package/expected_files_obs.txt" >"$work/expected_obs"
     expected+=("$work/expected_obs")
     sos+=("usr/$obs_plugin_dir/quadroll-obs.so")
+fi
+if [ -n "$gst_plugin_dir" ]; then
+    echo "./usr/$gst_plugin_dir/libgstquadroll.so" >"$work/expected_gst"
+    expected+=("$work/expected_gst")
+    sos+=("usr/$gst_plugin_dir/libgstquadroll.so")
 fi
 diff -u <(sort "${expected[@]}") "$work/files" || fail "unexpected file list"
 grep -Eq '^-rwxr-xr-x .* \./usr/bin/quadroll$' "$work/contents" || fail "quadroll is not 0755"
@@ -132,6 +138,13 @@ if command -v gst-inspect-1.0 >/dev/null; then
         gst-inspect-1.0 frei0r-mixer-four-piece-roll >"$work/gst-inspect" 2>&1 || fail "gst-inspect-1.0 does not find the element"
     for property in position vertical reverse; do
         grep -Eq "^  $property +:" "$work/gst-inspect" || fail "the element lacks the property $property"
+    done
+fi
+if [ -n "$gst_plugin_dir" ]; then
+    GST_PLUGIN_PATH=$root/usr/$gst_plugin_dir GST_REGISTRY=$work/registry-native.bin XDG_CACHE_HOME=$work \
+        gst-inspect-1.0 quadrollmix >"$work/gst-inspect-native" 2>&1 || fail "gst-inspect-1.0 does not find quadrollmix"
+    for property in position duration offset style reverse; do
+        grep -Eq "^  $property +:" "$work/gst-inspect-native" || fail "quadrollmix lacks the property $property"
     done
 fi
 if [ -n "$descriptor_tests" ]; then

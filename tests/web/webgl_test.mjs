@@ -105,6 +105,25 @@ try {
     ok ? passed++ : failed++;
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${rasterizer.name}: GlTransition = module, ${name}: ${r.frames} frames, ${r.differing} differing bytes`);
   }
+  // Options it does not draw are refused, not drawn wrongly.
+  const refusal = await page.evaluate(async () => {
+    const { demoPicture } = await import('./quadroll.js');
+    const { GlTransition } = await import('./webgl.js');
+    const gl = new OffscreenCanvas(32, 32).getContext('webgl2');
+    const outcomes = [];
+    for (const options of [{ mirror: 'horizontal' }, { easing: 'in' }, { keepAlpha: true }]) {
+      try {
+        new GlTransition(gl, demoPicture('from', 32, 32), demoPicture('to', 32, 32), options).dispose();
+        outcomes.push(`${Object.keys(options)[0]}: taken`);
+      } catch (error) {
+        outcomes.push(`${Object.keys(options)[0]}: ${error.constructor.name}`);
+      }
+    }
+    return outcomes.join(', ');
+  });
+  const refused = refusal === 'mirror: RangeError, easing: RangeError, keepAlpha: RangeError';
+  refused ? passed++ : failed++;
+  console.log(`${refused ? 'ok  ' : 'FAIL'} ${rasterizer.name}: options GlTransition does not draw are refused: ${refusal}`);
   const ok = errors.length === 0;
   ok ? passed++ : failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${rasterizer.name}: no script errors${ok ? '' : `: ${errors.join(' | ')}`}`);

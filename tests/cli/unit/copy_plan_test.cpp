@@ -8,6 +8,7 @@
 #include "tools/quadroll/media/copy_plan.h"
 #include "tools/quadroll/media/copy_source.h"
 #include "tools/quadroll/media/h264_parameter_sets.h"
+#include "tools/quadroll/media/h264_pictures.h"
 #include "tools/quadroll/media/packet_index.h"
 #include "tools/quadroll/media/sound_chunks.h"
 #include "tools/quadroll/media/x264_settings.h"
@@ -197,6 +198,45 @@ TEST(PacketIndexTest, CutsAreMadeOnlyWhereAGopIsClosed) {
     EXPECT_EQ(CutAtOrAfter(open, 5)->frame, 19);
 }
 
+// An open GOP's I picture is flagged key like an IDR one; only the NAL
+// unit types tell them apart.
+TEST(PacketIndexTest, IdrPicturesAreToldFromOtherKeyFrames) {
+    EXPECT_EQ(NalLengthSize(ParseHexDump(kAvcCDump)), 4);
+    EXPECT_EQ(NalLengthSize(Bytes({1, 0x64, 0, 0x1f, 0xfd, 0xe1, 0})), 2);
+    EXPECT_EQ(NalLengthSize(Bytes({0, 0, 0, 1, 0x67})), 0);  // Annex B, not avcC
+    const struct {
+        std::vector<uint8_t> packet;
+        int length_size;
+        std::optional<bool> idr;
+    } cases[] = {
+        // An SEI then an IDR slice; the same with 2-byte lengths.
+        {Bytes({0, 0, 0, 2, 0x06, 0x05, 0, 0, 0, 3, 0x65, 0x88, 0x84}), 4, true},
+        {Bytes({0, 2, 0x06, 0x05, 0, 3, 0x65, 0x88, 0x84}), 2, true},
+        // A non-IDR I slice (type 1) after an SEI (x264's open-GOP key frame).
+        {Bytes({0, 0, 0, 2, 0x06, 0x05, 0, 0, 0, 3, 0x41, 0x9a, 0x02}), 4, false},
+        // Lengths that run past the packet, a zero length, no lengths at all.
+        {Bytes({0, 0, 0, 9, 0x65, 0x88}), 4, std::nullopt},
+        {Bytes({0, 0, 0, 0, 0x65}), 4, std::nullopt},
+        {Bytes({0x65, 0x88}), 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoldsIdrSlice(c.packet, c.length_size), c.idr);
+
+    // ffprobe's list with each packet's size and place.
+    const auto packets = ParsePacketList("0,-512,1529,48,K_\n1024,-256,52,N/A,__\n");
+    ASSERT_TRUE(packets);
+    EXPECT_EQ((*packets)[0].size, 1529);
+    EXPECT_EQ((*packets)[0].pos, 48);
+    EXPECT_EQ((*packets)[1].pos, -1);
+    EXPECT_FALSE(ParsePacketList("0,-512,1529,K_\n"));
+
+    // The closed GOP at 10 is cut only while its key frame is IDR.
+    PacketIndex index = Index({Gop(0, 10), Gop(10, 10), Gop(20, 10)});
+    EXPECT_EQ(CutAtOrAfter(index, 5)->frame, 10);
+    index.packets[10].not_idr = true;
+    EXPECT_EQ(CutAtOrAfter(index, 5)->frame, 20);
+    EXPECT_EQ(CutAtOrBefore(index, 15)->frame, 0);
+}
+
 // Two clips that can be copied: 4 s each at 25 fps, GOPs of 25 frames.
 struct CopyCase {
     ClipInfo one, two;
@@ -212,6 +252,7 @@ struct CopyCase {
         one.path = "one.mp4", two.path = "two.mp4";
         for (CopySource* s : {&a, &b}) {
             s->container = "mov,mp4,m4a,3gp,3g2,mj2";
+            s->video_index = 0;
             s->codec = "h264", s->profile = "High", s->pixel_format = "yuv420p", s->level = 30;
             s->sample_aspect = "1:1";
             s->parameter_sets = ReadParameterSets(ParseHexDump(kAvcCDump));
@@ -257,6 +298,45 @@ TEST(CopyPlanTest, CutsAroundTheTransition) {
     EXPECT_EQ(tail.plan->middle_frames, 100);
 }
 
+// With key frames closer together than the transition is long, the cuts
+// fall exactly on its edges: ONE's frame N1-n is the roll's first, so it is
+// encoded and the one before it is ONE's last copied; TWO's frame n is the
+// first after the roll. Long GOPs hide a cut one frame off on either side.
+TEST(CopyPlanTest, ShortGopsAreCutAtTheTransitionsEdges) {
+    const struct {
+        int gop;
+        int64_t one_cut, two_cut;
+    } cases[] = {{1, 75, 25}, {4, 72, 28}, {10, 70, 30}};
+    for (const auto& k : cases) {
+        CopyCase c;
+        std::vector<std::vector<Packet>> gops;
+        for (int64_t f = 0; f < 100; f += k.gop) gops.push_back(Gop(f, k.gop));
+        c.a.index = c.b.index = Index(gops);
+        ASSERT_TRUE(ConstantRate(c.a.index, Rate{25, 1})) << k.gop;
+        const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+        ASSERT_TRUE(d.plan) << k.gop << ": " << d.refusal;
+        EXPECT_EQ(d.plan->one_cut, k.one_cut) << "GOPs of " << k.gop;
+        EXPECT_EQ(d.plan->two_cut, k.two_cut) << "GOPs of " << k.gop;
+        EXPECT_EQ(d.plan->middle_frames, (100 - k.one_cut) + (k.two_cut - 25)) << "GOPs of " << k.gop;
+        EXPECT_DOUBLE_EQ(d.plan->two_in, static_cast<double>(k.two_cut) / 25) << "GOPs of " << k.gop;
+    }
+}
+
+TEST(CopyPlanTest, ThePlanSaysWhichFramesAreCopied) {
+    CopyCase c;
+    c.plan.transition_frames = 30;  // cuts at 50 in both: ONE's 50..69 and TWO's 30..49 are encoded
+    const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+    ASSERT_TRUE(d.plan) << d.refusal;
+    EXPECT_EQ(DescribeCopy(*d.plan, c.plan),
+              "frames 0-49: copied from ONE (its frames 0-49, up to its last IDR frame starting a closed GOP at or "
+              "before the roll)\n"
+              "frames 50-69: encoded from ONE (its frames 50-69, from its cut to the roll)\n"
+              "frames 70-99: encoded, the roll\n"
+              "frames 100-119: encoded from TWO (its frames 30-49, up to its first IDR frame starting a closed GOP "
+              "after the roll)\n"
+              "frames 120-169: copied from TWO (its frames 50-99)\n");
+}
+
 TEST(CopyPlanTest, TagsThatMeanTheSameDoNotStandInTheWay) {
     CopyCase c;
     c.two.colour = ColourTags{"bt709", "unknown", "", "unknown"};  // an unstated range is limited
@@ -276,6 +356,11 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {"TWO's pixels are yuv422p", [](CopyCase& c) { c.b.pixel_format = "yuv422p"; }},
         {"ONE is shown rotated", [](CopyCase& c) { c.a.rotation = -90; }},
         {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
+        {"ONE's video is not its first stream (it is stream 1)", [](CopyCase& c) { c.a.video_index = 1; }},
+        {"TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s",
+         [](CopyCase& c) { c.b.index.time_base = Rate{1, 90000}; }},
+        {"ONE's video has no whole-numbered timescale (1001/30000)",
+         [](CopyCase& c) { c.a.index.time_base = Rate{1001, 30000}; }},
         {"TWO's profile is not ONE's (Main against High)", [](CopyCase& c) { c.b.profile = "Main"; }},
         {"TWO's level is not ONE's", [](CopyCase& c) { c.b.level = 40; }},
         {"TWO's size is not ONE's (1280x720 against 640x360)",
@@ -295,6 +380,12 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {"TWO holds 100 frames, not the 120 its length gives", [](CopyCase& c) { c.plan.two_frames = 120; }},
         {"ONE's frames are not evenly spaced", [](CopyCase& c) { c.a.index.packets[40].pts += 1; }},
         {"ONE does not start with a key frame", [](CopyCase& c) { c.a.index.packets[0].key = false; }},
+        // Key frames at every GOP, but open GOPs' I pictures, not IDR ones.
+        {"neither ONE before the transition nor TWO after it has an IDR frame",
+         [](CopyCase& c) {
+             for (CopySource* s : {&c.a, &c.b})
+                 for (size_t i = 1; i < s->index.packets.size(); ++i) s->index.packets[i].not_idr = s->index.packets[i].key;
+         }},
         {"neither ONE before the transition nor TWO after it",
          [](CopyCase& c) {
              c.a.index = Index({Gop(0, 100)});
@@ -357,10 +448,13 @@ TEST(SoundChunksTest, PiecesCoverTheSoundOnceOnWholeFrames) {
         int64_t kept = 0;
         for (size_t j = 0; j < chunks.size(); ++j) {
             const SoundChunk& k = chunks[j];
-            // What is kept starts where the previous piece's ends, on a frame.
+            // What is kept starts where the previous piece's ends, on a
+            // frame and a whole microsecond at 48 kHz (6 samples are 125 us).
             EXPECT_EQ(k.first + k.skip, kept) << j;
             EXPECT_EQ(kept % kAacFrame, 0) << j;
-            EXPECT_EQ(k.skip, j == 0 ? 0 : 2 * kAacFrame);
+            EXPECT_EQ(kept * 1000000 % 48000, 0) << j;
+            EXPECT_EQ(k.skip * 1000000 % 48000, 0) << j;
+            EXPECT_EQ(k.skip, j == 0 ? 0 : 3 * kAacFrame);
             if (j + 1 < chunks.size()) {
                 EXPECT_EQ(k.length % kAacFrame, 0);
                 EXPECT_EQ(k.end, k.first + k.skip + k.length + 2 * kAacFrame);  // two frames after

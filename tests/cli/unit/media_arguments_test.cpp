@@ -126,6 +126,12 @@ TEST(ColourTest, JoinTakesOnesMatrixAndTags) {
     EXPECT_EQ(TagArguments(RgbColourTags(PictureColour().tags)),
               (std::vector<std::string>{"-colorspace", "rgb", "-color_primaries", "bt709", "-color_trc",
                                         "iec61966-2-1", "-color_range", "pc"}));
+    // ffprobe's names of the two gamma curves are not the ones ffmpeg's -color_trc takes.
+    EXPECT_EQ(TagArguments(ColourTags{"bt470bg", "bt470bg", "bt470bg", "tv"}),
+              (std::vector<std::string>{"-colorspace", "bt470bg", "-color_primaries", "bt470bg", "-color_trc",
+                                        "gamma28", "-color_range", "tv"}));
+    EXPECT_EQ(TagArguments(ColourTags{"", "bt470m", "bt470m", ""}),
+              (std::vector<std::string>{"-color_primaries", "bt470m", "-color_trc", "gamma22"}));
 }
 
 TEST(FfmpegArgumentsTest, EncoderFollowsTheFormRow) {
@@ -196,8 +202,13 @@ TEST(FfmpegArgumentsTest, DecoderConvertsOnlyWhatDiffers) {
         std::string filters;
     } cases[] = {
         {"same matrix: passed through", 64, "bt709", "tv", RawPixels::kYuv420p, false, "fps=25"},
+        // Only the range differs: converted as YUV, as ffmpeg's own range conversion is.
         {"full range to limited", 64, "bt709", "pc", RawPixels::kYuv420p, false,
-         "fps=25,scale=in_color_matrix=bt709:in_range=full,format=bgr24," + to709},
+         "fps=25,scale=in_range=full:out_range=limited"},
+        {"limited range to full", 64, "bt709", "tv", RawPixels::kYuv420p, true,
+         "fps=25,scale=in_range=limited:out_range=full"},
+        {"full range of another matrix", 64, "smpte170m", "pc", RawPixels::kYuv420p, false,
+         "fps=25,scale=in_color_matrix=bt601:in_range=full,format=bgr24," + to709},
         {"full range kept", 64, "bt709", "pc", RawPixels::kYuv420p, true, "fps=25"},
         {"other matrix", 64, "smpte170m", "tv", RawPixels::kYuv420p, false, read601 + to709},
         {"untagged SD is BT.601", 64, "unknown", "unknown", RawPixels::kYuv420p, false, read601 + to709},

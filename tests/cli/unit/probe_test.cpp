@@ -70,6 +70,35 @@ TEST(ParseProbeTest, ReadsSizeRateLengthSoundAndColour) {
     EXPECT_EQ(clip.colour, (ColourTags{"bt709", "bt709", "bt709", "tv"}));
 }
 
+// Frames at a varying rate are conformed to the nominal rate, not their
+// average; a field rate of twice the average, an interlaced clip and a tick
+// grid keep the average.
+TEST(ParseProbeTest, VaryingRatesKeepTheNominalRate) {
+    const struct {
+        const char* avg;
+        const char* r;
+        const char* field_order;
+        const char* rate;
+        bool varying;
+    } cases[] = {
+        {"160/19", "30/1", "progressive", "30", true},    // a screen capture that dropped frames
+        {"30000/1001", "30000/1001", "progressive", "30000/1001", false},
+        {"2997/100", "30000/1001", "progressive", "2997/100", false},  // the same rate, written otherwise
+        {"25/1", "50/1", "progressive", "25", false},     // timed in fields
+        {"25/1", "50/1", "tt", "25", false},
+        {"10/1", "90000/1", "progressive", "10", false},  // a grid of ticks, no frame rate
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string("[STREAM]\ncodec_type=video\nwidth=64\nheight=48\navg_frame_rate=") + c.avg +
+                           "\nr_frame_rate=" + c.r + "\nfield_order=" + c.field_order +
+                           "\nduration=4.0\nnb_read_packets=32\n[/STREAM]\n[FORMAT]\nformat_name=mov,mp4,m4a,3gp,3g2,mj2\n"
+                           "duration=4.0\n[/FORMAT]\n";
+        const ClipInfo clip = ParseProbe("a.mp4", text);
+        EXPECT_EQ(clip.rate.Text(), c.rate) << c.avg << " " << c.r;
+        EXPECT_EQ(clip.average_rate.known(), c.varying) << c.avg << " " << c.r;
+    }
+}
+
 // Pixel shape and fields, turned with the picture; the sound's layout.
 TEST(ParseProbeTest, ReadsPixelShapeFieldsAndLayout) {
     struct Case {

@@ -71,6 +71,7 @@ struct JoinOptions {
     // every frame; neither: copy when the clips allow it and no encoder
     // setting (--crf, --preset) was given.
     bool copy = false, no_copy = false;
+    bool plan = false;  // --plan: say what would be copied and encoded, make nothing
     bool preset_given = false;
     std::string fit = "cover";  // or "contain": TWO fitted inside and padded
     std::optional<std::string> pad_colour;

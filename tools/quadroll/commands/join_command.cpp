@@ -29,6 +29,7 @@
 #include "tools/quadroll/plumbing/path_argument.h"
 #include "tools/quadroll/module/plugin_module.h"
 #include "tools/quadroll/plumbing/progress_bar.h"
+#include "tools/quadroll/plumbing/run_report.h"
 #include "tools/quadroll/media/raw_frame.h"
 #include "tools/quadroll/module/transition.h"
 #include "tools/quadroll/media/unrolled_pixels.h"
@@ -44,6 +45,7 @@ const char* kJoinExamples = R"(Examples:
   quadroll join one.mkv title.png -o joined.webm --still 3 --size 1280x720 --fps 29.97
   quadroll join one.mp4 two.mp4 -o exact.mkv --lossless --no-audio
   quadroll join take1.mp4 take2.mp4 -o joined.mp4 --copy
+  quadroll join take1.mp4 take2.mp4 -o joined.mp4 --plan
 
 ONE plays up to its last --duration seconds; over those the roll runs between
 ONE's tail and TWO's head, both moving; then the rest of TWO plays. The output
@@ -53,7 +55,8 @@ padded with --pad-colour), retimed and converted to ONE's colours.
 Sound crossfades over the same frames; a clip without sound is silence there.
 Inputs: anything ffmpeg decodes; a still picture lasts --still seconds. When
 both are H.264 in MP4 made alike by x264, the video outside the transition is
-copied, not re-encoded (--copy, --no-copy).
+copied, not re-encoded (--copy, --no-copy); when it cannot be, one line says
+why. --plan prints which frames would be copied and why, and makes nothing.
 Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
 (H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).)";
 
@@ -103,9 +106,12 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
         "Copy the video outside the transition instead of re-encoding it, or say why it cannot be (default: "
         "copy when both clips are H.264 made alike by x264 and neither --crf nor --preset is given)");
     command->add_flag("--no-copy", o->no_copy, "Re-encode every frame")->excludes(copy);
+    command->add_flag("--plan", o->plan,
+                      "Print which frames would be copied and which encoded, and why, then stop: no clip is made");
     command->add_flag("--timings", o->timings, "Print where the time went");
     AddCommonOptions(command, &o->common, true);
-    command->footer(kJoinExamples);
+    AddBatchOptions(command, &o->common);
+    command->footer(std::string(kJoinExamples) + kExitCodesHelp);
     command->callback([o, run, preset] {
         o->preset_given = preset->count() > 0;
         *run = [o] { return RunJoin(*o); };
@@ -116,6 +122,11 @@ int RunJoin(const JoinOptions& o) {
     if (o.copy && (o.crf || o.preset_given))
         throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
+    Report().output = o.output;
+    if (o.common.no_overwrite) {
+        if (PathTaken(o.output)) throw OutputExists(o.output);
+        SetNoOverwrite(true);
+    }
     JoinRequest request;
     request.duration = o.duration;
     request.still_seconds = o.still;
@@ -186,6 +197,18 @@ int RunJoin(const JoinOptions& o) {
     StageClock clock;
     FrameWork work{&roll, &converter, pixels, frameBytes, plan.width, plan.height, nullptr, &clock};
     const bool tryCopy = o.copy || (!o.no_copy && !o.crf && !o.preset_given);
+    if (o.plan) {
+        std::string text;
+        if (tryCopy) {
+            const JoinSetting setting{&o, &one, &two, &plan, choice, target, job, ffmpeg, ffprobe, timeout};
+            text = CopyPlanText(setting, clock);
+        } else {
+            text = "frames 0-" + std::to_string(total - 1) + ": encoded, every frame (" +
+                   (o.no_copy ? std::string("--no-copy") : std::string("--crf or --preset sets the encoder")) + ")\n";
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     if (tryCopy) {
         const JoinSetting setting{&o, &one, &two, &plan, choice, target, job, ffmpeg, ffprobe, timeout};
         std::string refusal;
@@ -198,11 +221,17 @@ int RunJoin(const JoinOptions& o) {
                              total, work.done, clock.probe, clock.decode, clock.roll, clock.layout, clock.encode,
                              clock.sound);
             if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
-            std::printf("%s\n", o.output.c_str());
+            Report().frames = total;
+            Report().encoded_frames = work.done;
+            Report().copied_frames = total - work.done;
+            SayOutput(o.output);
             return 0;
         }
-        // Asked for, the copy's failure is news; by default it is today's encode.
-        if (o.copy && !o.common.quiet) std::fprintf(stderr, "quadroll join: encoding every frame: %s\n", refusal.c_str());
+        // Why a join takes the long way is news, unless nothing could be
+        // copied anyway: a still, or an output form that holds no H.264.
+        const bool couldCopy = !choice.lossless && choice.format->codec == VideoCodec::kH264 && !one.still && !two.still;
+        if ((o.copy || couldCopy) && !o.common.quiet)
+            std::fprintf(stderr, "quadroll join: encoding every frame: %s\n", refusal.c_str());
     }
 
     ClipDecoder first(ffmpeg, one, target, plan.one_frames, timeout);
@@ -235,7 +264,10 @@ int RunJoin(const JoinOptions& o) {
                      "layout conversion %.2f s, waiting for the encoder %.2f s\n",
                      total, clock.decode, clock.roll, clock.layout, clock.encode);
     if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll join: %s\n", note.c_str());
-    std::printf("%s\n", o.output.c_str());
+    Report().frames = total;
+    Report().encoded_frames = total;
+    Report().copied_frames = 0;
+    SayOutput(o.output);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "tools/quadroll/media/ffmpeg_arguments.h"
 #include "tools/quadroll/media/output_forms.h"
 #include "tools/quadroll/media/sound_chunks.h"
+#include "tools/quadroll/media/splice_check.h"
+#include "tools/quadroll/media/x264_settings.h"
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/output_file.h"
@@ -108,46 +112,114 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> encoders_;
 };
 
+// The re-encoded part's job: ONE's x264 settings (`x264`), ONE's stated
+// tags and pixel shape, no sound, in ONE's timescale.
+EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string& x264, const std::string& output) {
+    EncodeJob job = s.job;
+    job.choice = ChooseEncoding(output, false, -1, s.choice.preset);
+    job.sound = nullptr;
+    job.x264_params = x264 + ":level=" + std::to_string(a.level);
+    // The middle states what ONE states, no more.
+    job.tags = StatedTags(s.one->colour);
+    // A pixel shape ONE does not state is not written either (0/1: unknown).
+    job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : s.one->sar;
+    job.timescale = a.index.time_base.den;
+    return job;
+}
+
+// Whether x264, given the middle's job, writes ONE's parameter sets: one
+// grey frame encoded to a raw stream, whose sets are read back; empty
+// when they are ONE's.
+std::string TrialRefusal(const JoinSetting& s, const EncodeJob& job, const CopySource& a) {
+    ChildOptions options;
+    options.install_hint = kFfmpegInstallHint;
+    ChildReport r = RunToEnd(TrialArguments(s.ffmpeg, job), options, size_t{64} << 20, s.timeout);
+    if (r.timed_out || !r.exit.ok())
+        return "x264 could not encode with the settings ONE states (" +
+               (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")";
+    const std::optional<ParameterSets> sets =
+        ReadParameterSets(std::vector<uint8_t>(r.out.begin(), r.out.end()));
+    if (!sets || !(*sets == *a.parameter_sets))
+        return "x264 does not write ONE's parameter sets again with the settings ONE states";
+    return {};
+}
+
+// The x264 settings that write ONE's parameter sets, tried side by side:
+// those ONE states, and the same with a fixed frame rate declared (x264's
+// VFR-input setting, which -tune zerolatency turns off, goes into the
+// headers but not into its settings note). Empty, with the refusal, when
+// neither does.
+std::string MatchingX264Settings(const JoinSetting& s, const CopySource& a, std::string* refusal) {
+    const std::string stated = X264ParamsFor(a.x264_options);
+    const std::string cfr = stated + ":force-cfr=1";
+    auto fixed = std::async(std::launch::async, [&] { return TrialRefusal(s, MiddleJob(s, a, cfr, "trial.mp4"), a); });
+    *refusal = TrialRefusal(s, MiddleJob(s, a, stated, "trial.mp4"), a);
+    if (refusal->empty()) return stated;
+    const std::string other = fixed.get();
+    if (other.empty()) refusal->clear();
+    return other.empty() ? cfr : std::string();
+}
+
 }  // namespace
 
 namespace {
 
-bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusal) {
+// A clip's packets and the copy's cuts, or why there are none. Everything
+// knowable before encoding is decided here: the headers, the packets, and
+// whether x264 writes ONE's parameter sets again with the settings found
+// (a trial of one frame, so a refusal costs no encoding of the middle).
+std::optional<CopyPlan> DecideCopy(const JoinSetting& s, StageClock& clock, CopySource* a, CopySource* b,
+                                   std::string* refusal) {
     const ClipInfo& one = *s.one;
     const ClipInfo& two = *s.two;
     const JoinPlan& plan = *s.plan;
     // What needs no probe first: a still or another form never copies.
     if (s.choice.lossless || s.choice.format->codec != VideoCodec::kH264 || one.still || two.still) {
         *refusal = HeaderRefusal(one, CopySource{}, two, CopySource{}, plan, s.choice);
-        return false;
+        return std::nullopt;
     }
-    CopySource a = ProbeCopySource(s.ffprobe, one, s.timeout);
-    CopySource b = ProbeCopySource(s.ffprobe, two, s.timeout);
-    *refusal = HeaderRefusal(one, a, two, b, plan, s.choice);
-    work.clock->Charge(&work.clock->probe);
-    if (!refusal->empty()) return false;
-    ReadPackets(s.ffprobe, one, s.timeout, &a);
-    ReadPackets(s.ffprobe, two, s.timeout, &b);
-    const CopyDecision decision = PlanCopy(one, a, two, b, plan, s.choice);
-    work.clock->Charge(&work.clock->probe);
-    if (!decision.plan) {
-        *refusal = decision.refusal;
-        return false;
+    // Each step's two reports are read side by side: ffprobe's start-up
+    // is most of their cost.
+    {
+        auto second = std::async(std::launch::async, [&] { return ProbeCopySource(s.ffprobe, two, s.timeout); });
+        *a = ProbeCopySource(s.ffprobe, one, s.timeout);
+        *b = second.get();
     }
-    const CopyPlan& copy = *decision.plan;
+    *refusal = HeaderRefusal(one, *a, two, *b, plan, s.choice);
+    clock.Charge(&clock.probe);
+    if (!refusal->empty()) return std::nullopt;
+    // The packets, and meanwhile the trial, which needs only the headers.
+    std::string x264;
+    {
+        auto first = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, one, s.timeout, a); });
+        auto second = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, two, s.timeout, b); });
+        x264 = MatchingX264Settings(s, *a, refusal);
+        first.get();
+        second.get();
+    }
+    clock.Charge(&clock.probe);
+    // What the packets rule out is said first: it holds whatever encoder is used.
+    CopyDecision decision = PlanCopy(one, *a, two, *b, plan, s.choice);
+    if (!decision.plan) *refusal = decision.refusal;
+    if (!refusal->empty()) return std::nullopt;
+    decision.plan->x264_params = x264;
+    return decision.plan;
+}
+
+bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusal) {
+    const ClipInfo& one = *s.one;
+    const ClipInfo& two = *s.two;
+    const JoinPlan& plan = *s.plan;
+    CopySource a, b;
+    const std::optional<CopyPlan> decided = DecideCopy(s, *work.clock, &a, &b, refusal);
+    if (!decided) return false;
+    const CopyPlan& copy = *decided;
     const auto n = static_cast<int32_t>(plan.transition_frames);
 
     TemporaryFolder parts(s.options->output);
     SoundPieces sound(s, parts);
     const std::string middle = parts.FilePath("middle.mp4");
-    EncodeJob job = s.job;
-    job.choice = ChooseEncoding(middle, false, -1, s.choice.preset);
-    job.sound = nullptr;
-    job.x264_params = copy.x264_params + ":level=" + std::to_string(a.level);
-    // The middle states what ONE states, no more.
-    job.tags = StatedTags(one.colour);
-    // A pixel shape ONE does not state is not written either (0/1: unknown).
-    job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : one.sar;
+    const EncodeJob job = MiddleJob(s, a, copy.x264_params, middle);
     {
         ClipDecoder first(s.ffmpeg, one, s.target, plan.one_frames - copy.one_cut, s.timeout, copy.one_seek);
         ClipDecoder second(s.ffmpeg, two, s.target, copy.two_cut, s.timeout);
@@ -166,6 +238,8 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
         encoder.Finish();
         work.clock->Charge(&work.clock->encode);
     }
+    // The trial showed x264's headers; the middle's own are checked too,
+    // as a stand-in frame is not the real pictures.
     ClipInfo encoded;
     encoded.path = middle;
     const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
@@ -189,17 +263,47 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
 
     const std::string soundList = sound.Finish();
     work.clock->Charge(&work.clock->sound);
+    EncodeJob whole = s.job;
+    whole.timescale = copy.timescale;
     VideoEncoder splice(
         s.ffmpeg, s.options->output, plan.width, plan.height,
-        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, s.job, listInput, soundList, output); },
+        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, whole, listInput, soundList, output); },
         s.timeout);
     splice.ExpectFrames(plan.total_frames());
+    SpliceExpectation expected;
+    expected.rate = plan.rate;
+    expected.frames = plan.total_frames();
+    expected.key_frames = {0, copy.one_cut};
+    if (copy.two_cut < plan.two_frames) expected.key_frames.push_back(plan.one_frames - n + copy.two_cut);
+    expected.sound = !soundList.empty();
+    if (expected.sound)
+        expected.sound_samples = s.job.sound->one_samples + s.job.sound->two_samples - s.job.sound->fade_samples;
+    expected.sample_rate = kAudioRate;
+    splice.CheckWith([&](const std::string& staged) {
+        const std::string fault =
+            SpliceFault(ReadSplicedClip(s.ffprobe, staged, s.options->output, s.timeout), expected);
+        if (!fault.empty()) throw Failure(fault);
+    });
     splice.Finish();
     work.clock->Charge(&work.clock->encode);
     return true;
 }
 
 }  // namespace
+
+std::string CopyPlanText(const JoinSetting& s, StageClock& clock) {
+    std::string refusal;
+    std::optional<CopyPlan> copy;
+    CopySource a, b;
+    try {
+        copy = DecideCopy(s, clock, &a, &b, &refusal);
+    } catch (const Failure& failure) {
+        refusal = std::string("copying failed (") + failure.what() + ")";
+    }
+    if (copy) return DescribeCopy(*copy, *s.plan);
+    const int64_t total = s.plan->total_frames();
+    return "frames 0-" + std::to_string(total - 1) + ": encoded, every frame (" + refusal + ")\n";
+}
 
 bool CopyJoin(const JoinSetting& s, FrameWork& work, std::string* refusal) {
     // Whatever goes wrong on the way (a probe, a decoder, the splice or

@@ -8,15 +8,22 @@
 // keeps the decoded samples, unrolled_pixels.h), then `after` frames of
 // the second; each decoder is finished when it has given its last.
 // CopyJoin: the join of copy_plan.h. It probes both clips' packets, plans
-// the cuts, encodes the middle with ONE's own settings into a temporary
-// folder beside the output, checks that the middle's parameter sets are
-// ONE's, encodes the sound (the full encode's, sample for sample) in
-// pieces side by side (sound_chunks.h), then splices ONE's copied packets,
-// the middle and TWO's copied packets into the output with that sound, and
-// puts the output in place once ffprobe counts exactly the planned frames.
+// the cuts and encodes one stand-in frame with ONE's own settings to see
+// that x264 writes ONE's parameter sets again - all before any real
+// encoding, so a refusal costs next to nothing. Then it encodes the middle
+// with those settings, in ONE's timescale, into a temporary folder beside
+// the output, checks its parameter sets once more, encodes the sound (the
+// full encode's, sample for sample) in pieces side by side
+// (sound_chunks.h), splices ONE's copied packets, the middle and TWO's
+// copied packets into the output with that sound, and puts the output in
+// place once what a player reads is what was planned (splice_check.h:
+// tracks, every frame's time, key frames at the cuts, the sound's span).
 // It gives false with the one-line reason when the clips cannot be copied
-// (then nothing has been written); a failure of ffmpeg throws as the full
-// encode's would.
+// or the splice came out otherwise (then nothing has been written).
+// CopyPlanText: what CopyJoin would do, for --plan: which of the output's
+// frames are copied and which encoded, and why (copy_plan.h's
+// DescribeCopy), or the one line that stands in the way; nothing is
+// written but the one-frame trial's temporary.
 #pragma once
 
 #include <chrono>
@@ -76,5 +83,6 @@ struct JoinSetting {
 };
 
 bool CopyJoin(const JoinSetting& setting, FrameWork& work, std::string* refusal);
+std::string CopyPlanText(const JoinSetting& setting, StageClock& clock);
 
 }  // namespace quadroll_cli

@@ -193,6 +193,20 @@ std::string ColourRefusal(const std::string& text, uint8_t rgb[3]) {
     return std::string();
 }
 
+const char kExitCodesHelp[] = R"(
+Exit codes: 0 done (also when -n finds the output there), 1 the input or request
+cannot work, 2 usage error, 3 the environment failed (disk full, out of memory,
+ffmpeg missing or killed): the same command may succeed elsewhere.)";
+
+void AddBatchOptions(CLI::App* command, CommonOptions* common) {
+    command->add_flag("--json", common->json,
+                      "When done, one JSON line on stdout instead of the output's name: status, exit_code, output, "
+                      "frames, encoded_frames, copied_frames, seconds, reason");
+    command->add_flag("-n,--no-overwrite", common->no_overwrite,
+                      "Leave an existing output alone and end at once, successfully (reruns of a batch skip "
+                      "what is done)");
+}
+
 TransitionSettings RollOptions::Settings() const {
     TransitionSettings settings;
     settings.style = style == "vertical" ? Style::kVertical : Style::kHorizontal;

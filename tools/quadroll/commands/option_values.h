@@ -55,8 +55,14 @@ struct CommonOptions {
     int ffmpeg_timeout = 60;  // seconds
     bool quiet = false;
     bool progress = false;  // progress lines on stderr even without a terminal
+    bool json = false;          // the result as one JSON line on stdout (run_report.h)
+    bool no_overwrite = false;  // -n: an existing output is left alone, and the run ends at once
 };
 void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes);
+// --json and -n/--no-overwrite, for the commands a batch runs (render, join).
+void AddBatchOptions(CLI::App* command, CommonOptions* common);
+// The exit codes, as the help of those commands ends.
+extern const char kExitCodesHelp[];
 
 // --style, --reverse, --mirror and --easing, and --rect when given.
 struct RollOptions {

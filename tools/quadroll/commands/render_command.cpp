@@ -13,6 +13,7 @@
 #include "tools/quadroll/module/transition.h"
 #include "tools/quadroll/plumbing/number_text.h"
 #include "tools/quadroll/plumbing/output_file.h"
+#include "tools/quadroll/plumbing/run_report.h"
 
 namespace quadroll_cli {
 
@@ -117,7 +118,8 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
     command->add_flag("--alpha", o->alpha,
                       "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG, .webm, .mov)");
     AddCommonOptions(command, &o->common, true);
-    command->footer(kRenderExamples);
+    AddBatchOptions(command, &o->common);
+    command->footer(std::string(kRenderExamples) + kExitCodesHelp);
     command->callback([o, run] { *run = [o] { return RunRender(*o); }; });
 }
 
@@ -129,6 +131,20 @@ int RunRender(const RenderOptions& o) {
     if (o.columns > 0 && form != OutputForm::kSheet)
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
+    Report().output = o.output;
+    if (o.common.no_overwrite) {
+        // Every file of a sequence there: done before. Some of them only:
+        // another run's, which -n may neither finish nor replace.
+        int32_t present = 0;
+        const int32_t files = form == OutputForm::kSequence ? frames : 1;
+        for (int32_t i = 0; i < files; ++i)
+            present += PathTaken(form == OutputForm::kSequence ? SequencePath(o.output, i) : o.output) ? 1 : 0;
+        if (present == files) throw OutputExists(o.output);
+        if (present > 0)
+            throw Failure(o.output + ": " + std::to_string(present) + " of its " + std::to_string(files) +
+                          " frames exist; --no-overwrite leaves them alone");
+        SetNoOverwrite(true);
+    }
 
     const bool alphaVideo = form == OutputForm::kVideo && (video->codec == VideoCodec::kVp9 || video->extension == ".mov");
     if (o.alpha && form != OutputForm::kSinglePng && form != OutputForm::kSequence && !alphaVideo)
@@ -196,7 +212,9 @@ int RunRender(const RenderOptions& o) {
             break;
     }
     if (!note.empty() && !o.common.quiet) std::fprintf(stderr, "quadroll render: %s\n", note.c_str());
-    std::printf("%s\n", o.output.c_str());
+    Report().frames = frames;
+    if (form == OutputForm::kVideo) Report().encoded_frames = frames, Report().copied_frames = 0;
+    SayOutput(o.output);
     return 0;
 }
 

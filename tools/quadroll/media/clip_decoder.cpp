@@ -78,8 +78,8 @@ void ClipDecoder::Settle() {
     if (error_) std::rethrow_exception(error_);
     if (timed_out_) {
         child_->Kill();
-        throw Failure(ffmpeg_ + ": gave no frame of " + path_ + " for " + std::to_string(timeout_.count() / 1000) +
-                      " s (--ffmpeg-timeout) and was stopped");
+        throw EnvironmentFailure(ffmpeg_ + ": gave no frame of " + path_ + " for " +
+                                 std::to_string(timeout_.count() / 1000) + " s (--ffmpeg-timeout) and was stopped");
     }
     // The end of the clip: early is fine (its last frame stands in), failing is not.
     ChildExit exit = child_->Wait(timeout_);
@@ -87,7 +87,7 @@ void ClipDecoder::Settle() {
         const std::string last = child_->LastErrorLine();
         const std::string detail =
             exit.ok() ? "a frame was cut short" + (last.empty() ? "" : ": " + last) : ExitDetail(exit, last);
-        throw Failure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")");
+        ThrowChildFailure(ffmpeg_ + ": failed while decoding " + path_ + " (" + detail + ")", exit, last);
     }
 }
 

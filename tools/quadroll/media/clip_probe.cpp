@@ -186,6 +186,18 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         if (clip.rate.known()) break;
         if (!text.empty() && text != "N/A" && text != "0/0" && text != "0/1") throw unreadable("frame rate", text);
     }
+    // Frames at a varying rate average less than the nominal rate, and the
+    // average would play them too slow and choppy: the nominal one is kept.
+    // Twice the average is a field rate (a progressive stream timed in
+    // fields), and beyond the highest rate a join writes, a grid of ticks.
+    const Rate nominal = ParseRate(field(*video, "r_frame_rate"));
+    if (clip.scan == Scan::kProgressive && clip.rate.known() && nominal.known() && nominal.value() <= 240.0) {
+        const double average = clip.rate.value(), named = nominal.value();
+        if (average < named * 0.999 && std::fabs(named - 2 * average) > named * 0.001) {
+            clip.average_rate = clip.rate;
+            clip.rate = nominal;
+        }
+    }
     double start = 0;
     if (number(*video, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start)) clip.video_start = start;
     if (audio != nullptr && number(*audio, "start_time", "start time", -kMaxClipSeconds, kMaxClipSeconds, &start))
@@ -217,14 +229,15 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
     const std::string input = FfmpegPath(path);
     ChildReport probe = RunToEnd(ProbeArguments(ffprobe, input), options, size_t{1} << 20, timeout);
     if (probe.timed_out)
-        throw Failure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
-                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
+        throw EnvironmentFailure(path + ": " + ffprobe + " did not finish reading it (no progress for " +
+                                 std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     if (!probe.exit.ok()) {
         // ffprobe names the input first: "file:NAME: Invalid data found ...".
         std::string reason = probe.last_error_line;
         if (reason.compare(0, input.size() + 2, input + ": ") == 0) reason.erase(0, input.size() + 2);
-        throw Failure(path + ": ffmpeg cannot read it (" +
-                      (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")");
+        ThrowChildFailure(path + ": ffmpeg cannot read it (" +
+                              (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")",
+                          probe.exit, probe.last_error_line);
     }
     return ParseProbe(path, probe.out);
 }

@@ -64,6 +64,10 @@ struct ClipInfo {
     PixelAspect sar;
     Scan scan = Scan::kProgressive;
     Rate rate;
+    // Known only for a clip whose frames come at a varying rate (a screen
+    // capture that dropped frames): their average, below `rate`, which is
+    // then its nominal rate (ffprobe's r_frame_rate), the one it is conformed to.
+    Rate average_rate;
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     int64_t packets = -1;    // video packets read through the file (ffprobe -count_packets), < 0 unknown
     bool has_audio = false;

@@ -46,6 +46,21 @@ ColourPlan JoinColour(const ColourTags& one, int32_t width, int32_t height) {
 
 const char* MatrixFilterName(YuvMatrix matrix) { return matrix == YuvMatrix::kBt709 ? "bt709" : "bt601"; }
 
+namespace {
+
+// ffprobe names transfers as libavutil does; ffmpeg 5.1's -color_trc
+// takes those names except the two gamma curves, which it knows by others.
+std::string OptionName(const char* option, const std::string& value) {
+    if (value == "gbr") return "rgb";  // ffprobe's "gbr" matrix is the encoder's "rgb"
+    if (std::string(option) == "-color_trc") {
+        if (value == "bt470m") return "gamma22";
+        if (value == "bt470bg") return "gamma28";
+    }
+    return value;
+}
+
+}  // namespace
+
 std::vector<std::string> TagArguments(const ColourTags& tags) {
     std::vector<std::string> args;
     const std::pair<const char*, const std::string*> fields[] = {{"-colorspace", &tags.space},
@@ -53,7 +68,7 @@ std::vector<std::string> TagArguments(const ColourTags& tags) {
                                                                  {"-color_trc", &tags.transfer},
                                                                  {"-color_range", &tags.range}};
     for (const auto& [option, value] : fields)
-        if (!value->empty()) args.insert(args.end(), {option, *value == "gbr" ? "rgb" : *value});  // ffprobe's "gbr" is the encoder's "rgb"
+        if (!value->empty()) args.insert(args.end(), {option, OptionName(option, *value)});
     return args;
 }
 

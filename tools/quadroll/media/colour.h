@@ -61,7 +61,8 @@ ColourPlan JoinColour(const ColourTags& one, int32_t width, int32_t height);
 const char* MatrixFilterName(YuvMatrix matrix);
 
 // The encoder options that write `tags`: -colorspace, -color_primaries,
-// -color_trc, -color_range, each only when stated.
+// -color_trc, -color_range, each only when stated, named as ffmpeg's
+// options take them (ffprobe's "bt470bg" transfer is "gamma28").
 std::vector<std::string> TagArguments(const ColourTags& tags);
 
 }  // namespace quadroll_cli

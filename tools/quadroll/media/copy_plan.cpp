@@ -34,6 +34,14 @@ std::string Unfit(const char* who, const ClipInfo& clip, const CopySource& s) {
     if (s.pixel_format != "yuv420p" && s.pixel_format != "yuvj420p")
         return name + "'s pixels are " + s.pixel_format + ", and only yuv420p is copied";
     if (s.rotation != 0) return name + " is shown rotated";
+    // The splice matches a file's streams by their place: the video must be the first.
+    if (s.video_index != 0)
+        return name + "'s video is not its first stream (it is stream " + std::to_string(s.video_index) +
+               "), and the splice takes streams by place";
+    // The parts are spliced in one time base (ffmpeg's concat demuxer does
+    // not convert between them), which the re-encoded part is written in.
+    if (!s.index.time_base.known() || s.index.time_base.num != 1)
+        return name + "'s video has no whole-numbered timescale (" + s.index.time_base.Text() + ")";
     if (!s.parameter_sets) return name + "'s parameter sets cannot be read";
     return {};
 }
@@ -70,6 +78,9 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
         return differs("colour", TagsText(one.colour), TagsText(two.colour));
     if (one.rate.num * two.rate.den != two.rate.num * one.rate.den)
         return differs("frame rate", one.rate.Text(), two.rate.Text());
+    if (a.index.time_base.den != b.index.time_base.den)
+        return "TWO's timestamps count in 1/" + std::to_string(b.index.time_base.den) + " s and ONE's in 1/" +
+               std::to_string(a.index.time_base.den) + " s, and the parts are spliced in one time base";
     if (!(*a.parameter_sets == *b.parameter_sets))
         return "TWO's parameter sets differ from ONE's (it was encoded with other settings)";
     if (a.x264_options.empty()) return "ONE was not made by x264, so a re-encoded part could not share its parameter sets";
@@ -103,7 +114,7 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     const std::optional<Cut> second = CutAtOrAfter(b.index, n);
     const bool copyOne = first && first->frame > 0;
     if (!copyOne && !second)
-        return No("neither ONE before the transition nor TWO after it has a key frame starting a closed GOP");
+        return No("neither ONE before the transition nor TWO after it has an IDR frame starting a closed GOP");
 
     CopyPlan copy;
     copy.one_cut = copyOne ? first->frame : 0;
@@ -124,7 +135,35 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     }
     if (second) copy.two_in = Seconds(b.index, second->pts);
     copy.x264_params = X264ParamsFor(a.x264_options);
+    copy.timescale = a.index.time_base.den;
     return CopyDecision{copy, {}};
+}
+
+std::string DescribeCopy(const CopyPlan& copy, const JoinPlan& plan) {
+    const int64_t n = plan.transition_frames;
+    const int64_t rollStart = plan.one_frames - n;  // the roll's first frame in the output
+    auto range = [](int64_t first, int64_t end) {
+        return end - first == 1 ? "frame " + std::to_string(first)
+                                : "frames " + std::to_string(first) + "-" + std::to_string(end - 1);
+    };
+    std::string text;
+    if (copy.copies_one())
+        text += range(0, copy.one_cut) + ": copied from ONE (its frames 0-" + std::to_string(copy.one_cut - 1) +
+                ", up to its last IDR frame starting a closed GOP at or before the roll)\n";
+    if (copy.one_cut < rollStart)
+        text += range(copy.one_cut, rollStart) + ": encoded from ONE (its frames " + std::to_string(copy.one_cut) +
+                "-" + std::to_string(rollStart - 1) + ", from its cut to the roll)\n";
+    text += range(rollStart, rollStart + n) + ": encoded, the roll\n";
+    const int64_t twoEnd = rollStart + copy.two_cut;  // TWO's frame k is output frame rollStart + k
+    if (copy.two_cut > n)
+        text += range(rollStart + n, twoEnd) + ": encoded from TWO (its frames " + std::to_string(n) + "-" +
+                std::to_string(copy.two_cut - 1) +
+                (copy.two_cut < plan.two_frames ? ", up to its first IDR frame starting a closed GOP after the roll)\n"
+                                                : ", to its end: it has no IDR frame starting a closed GOP after the roll)\n");
+    if (copy.two_cut < plan.two_frames)
+        text += range(twoEnd, plan.total_frames()) + ": copied from TWO (its frames " + std::to_string(copy.two_cut) +
+                "-" + std::to_string(plan.two_frames - 1) + ")\n";
+    return text;
 }
 
 }  // namespace quadroll_cli

@@ -11,12 +11,16 @@
 // a player that reads only the file's header decodes all of it. When TWO
 // has no clean cut after the transition, the middle runs to its end.
 // PlanCopy says yes only when that gives exactly the frames the full encode
-// would: both clips H.264 in MP4 or QuickTime files, yuv420p, with the same profile, level, stored
-// size, pixel shape, rotation (none), scan, colour tags and parameter sets;
+// would: both clips H.264 in MP4 or QuickTime files, yuv420p, the video
+// their first stream, with the same profile, level, stored size, pixel
+// shape, rotation (none), scan, colour tags, timescale and parameter sets;
 // ONE made by x264; both at the output's rate with evenly spaced frames
 // and as many packets as the plan counts; the output at ONE's stored size,
-// pixel shape and scan, in an H.264 form. Otherwise `refusal` says, in one
-// line, the first thing that stands in the way.
+// pixel shape and scan, in an H.264 form. Cuts are made only at IDR frames
+// that start a closed GOP (packet_index.h). Otherwise `refusal` says, in
+// one line, the first thing that stands in the way.
+// DescribeCopy: the plan in lines a user reads (--plan): which of the
+// output's frames are copied from which clip, which are encoded, and why.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +47,7 @@ struct CopyPlan {
     // hair before the cut's pts, so the cut is the first frame kept).
     double one_seek = 0;
     std::string x264_params;
+    int64_t timescale = 0;  // ticks a second of ONE's and TWO's video, the re-encoded part's too
     bool copies_one() const { return one_cut > 0; }
 };
 
@@ -58,5 +63,7 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
 
 CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& two, const CopySource& b,
                       const JoinPlan& plan, const EncodeChoice& choice);
+
+std::string DescribeCopy(const CopyPlan& copy, const JoinPlan& plan);
 
 }  // namespace quadroll_cli

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/quadroll/media/ffmpeg_arguments.h"
+#include "tools/quadroll/media/h264_pictures.h"
 #include "tools/quadroll/media/x264_settings.h"
 #include "tools/quadroll/plumbing/child_process.h"
 #include "tools/quadroll/plumbing/cli_error.h"
@@ -70,7 +71,11 @@ CopySource ParseCopySource(const std::string& report, const std::string& packets
     const std::string sar = Field(sections, "STREAM", "sample_aspect_ratio");
     if (!sar.empty() && sar != "N/A" && sar != "0:1") source.sample_aspect = sar;
     source.rotation = std::atof(Field(sections, "SIDE_DATA", "rotation").c_str());
-    source.parameter_sets = ReadParameterSets(ParseHexDump(Field(sections, "STREAM", "extradata")));
+    const std::string index = Field(sections, "STREAM", "index");
+    if (!index.empty()) source.video_index = std::atoi(index.c_str());
+    const std::vector<uint8_t> extradata = ParseHexDump(Field(sections, "STREAM", "extradata"));
+    source.parameter_sets = ReadParameterSets(extradata);
+    source.nal_length_size = NalLengthSize(extradata);
     source.x264_options = FindX264Options(ParseHexDump(Field(sections, "PACKET", "data")));
     source.file_start = std::atof(Field(sections, "FORMAT", "start_time").c_str());
     source.index.time_base = ParseRate(Field(sections, "STREAM", "time_base"));
@@ -104,6 +109,7 @@ void ReadPackets(const std::string& ffprobe, const ClipInfo& clip, std::chrono::
     const std::string list = Report(PacketListArguments(ffprobe, FfmpegPath(clip.path)), clip, timeout);
     source->index.packets.clear();
     if (auto packets = ParsePacketList(list)) source->index.packets = std::move(*packets);
+    MarkNonIdrKeys(clip.path, source->nal_length_size, &source->index);
 }
 
 }  // namespace quadroll_cli

@@ -1,7 +1,7 @@
 // copy_source.h - what splicing a clip's video packets needs to know of it,
 // beyond clip_probe.h: its codec, profile, level and pixel format as
 // stored, its parameter sets, the settings its encoder wrote into it, and
-// every packet's timestamps.
+// every packet's timestamps and place in the file.
 //
 // ParseCopySource reads ffprobe's report on the first video stream and its
 // first packet (CopySourceArguments in ffmpeg_arguments.h: -show_data, so
@@ -27,6 +27,8 @@ namespace quadroll_cli {
 
 struct CopySource {
     std::string container;                     // ffprobe's format_name: "mov,mp4,m4a,3gp,3g2,mj2"
+    int video_index = -1;                      // the first video stream's place among all the file's streams
+    int nal_length_size = 0;                   // of the avcC record; 0 when it is none
     std::string codec, profile, pixel_format;  // ffprobe's names: "h264", "High", "yuv420p"
     int level = 0;                             // 31 for 3.1
     std::string sample_aspect;                 // as the stream states it ("1:1"), empty when it does not

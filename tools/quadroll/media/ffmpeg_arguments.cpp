@@ -78,12 +78,17 @@ std::vector<std::string> RawFrameInput(RawPixels pixels, int32_t width, int32_t 
             "-s", std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "pipe:0"};
 }
 
-std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output) {
+namespace {
+
+// The encode of `job` from the frames of `input` (ffmpeg's input 0) with
+// the output options `out` (muxer and file) last.
+std::vector<std::string> EncodeFrom(const std::string& ffmpeg, const EncodeJob& job,
+                                    const std::vector<std::string>& input, const std::vector<std::string>& out) {
     const EncodeChoice& choice = job.choice;
     const OutputFormat& form = *choice.format;
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     args.push_back("-y");
-    Append(args, RawFrameInput(choice.pixels(), job.width, job.height, job.rate));
+    Append(args, input);
     const std::string audio = SoundGraph(job, 1, args);
     const bool sound = !audio.empty();
 
@@ -142,9 +147,27 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
         if (form.codec != VideoCodec::kGif) Append(args, TagArguments(job.tags));
         if (sound) Append(args, AudioOptions(form, job.sound->layout));
     }
-    Append(args, form.container);
-    Append(args, {"-f", form.muxer, output});
+    Append(args, out);
     return args;
+}
+
+}  // namespace
+
+std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output) {
+    const OutputFormat& form = *job.choice.format;
+    std::vector<std::string> out = form.container;
+    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(out, {"-video_track_timescale", std::to_string(job.timescale)});
+    Append(out, {"-f", form.muxer, output});
+    return EncodeFrom(ffmpeg, job, RawFrameInput(job.choice.pixels(), job.width, job.height, job.rate), out);
+}
+
+std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job) {
+    EncodeJob video = job;
+    video.sound = nullptr;
+    const std::string size = std::to_string(job.width) + "x" + std::to_string(job.height);
+    return EncodeFrom(ffmpeg, video, {"-f", "lavfi", "-i", "color=c=gray:s=" + size + ":r=" + job.rate},
+                      {"-frames:v", "1", "-f", "h264", "pipe:1"});
 }
 
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
@@ -155,11 +178,16 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
     // them (no start codes, no parameter sets added in the stream).
     Append(args, {"-y", "-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", list});
     if (!sound.empty()) Append(args, {"-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", sound});
-    Append(args, {"-map", "0:v", "-c:v", "copy"});
+    // One video track: a part's other video streams (a second angle, a
+    // cover picture) are not the picture being joined.
+    Append(args, {"-map", "0:v:0", "-c:v", "copy"});
     if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
     // The parts' own times are kept: ONE's first frame at 0, as the list puts it.
     Append(args, {"-copyts"});
     Append(args, form.container);
+    // In the parts' own timescale, so their ticks are kept, not rounded anew.
+    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(args, {"-video_track_timescale", std::to_string(job.timescale)});
     Append(args, {"-f", form.muxer, output});
     return args;
 }
@@ -171,7 +199,9 @@ std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const En
     const std::string audio = SoundGraph(job, 0, args);
     Append(args, {"-filter_complex",
                   audio + ";[a]atrim=start_sample=" + std::to_string(first) + ":end_sample=" + std::to_string(end) +
-                      ",asetpts=N/SR/TB[s]",
+                      // Rounded: asetpts truncates, and N/SR/TB in floating
+                      // point can fall just short of the tick it means.
+                      ",asetpts=round(N/SR/TB)[s]",
                   "-map", "[s]"});
     Append(args, AudioOptions(*job.choice.format, job.sound->layout));
     Append(args, {"-f", "mp4", output});
@@ -192,7 +222,13 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     const bool full = FullRange(clip.colour);
     const bool yuv = target.pixels == RawPixels::kYuv420p;
     const bool sameColour = matrix == target.colour.matrix && full == target.colour.full_range;
-    if (fit || (yuv && !sameColour) || !yuv) {
+    if (yuv && !fit && matrix == target.colour.matrix && !sameColour) {
+        // Only the range differs: converted as YUV, as ffmpeg's own range
+        // conversion does, not through 8-bit RGB and back (which loses a
+        // level or two and blurs the chroma).
+        filters.push_back(std::string("scale=in_range=") + (full ? "full" : "limited") +
+                          ":out_range=" + (target.colour.full_range ? "full" : "limited") + (fields ? ":interl=1" : ""));
+    } else if (fit || (yuv && !sameColour) || !yuv) {
         // Through RGB, read with the clip's own matrix and range: cropped
         // there, so that an odd offset is the same pixels as FitImage's.
         filters.push_back(std::string("scale=in_color_matrix=") + MatrixFilterName(matrix) +
@@ -267,14 +303,24 @@ std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const s
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
             "-read_intervals", "%+#1", "-show_data", "-show_entries",
-            "stream=codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
+            "stream=index,codec_name,profile,level,pix_fmt,width,height,time_base,sample_aspect_ratio,extradata:"
             "stream_side_data=rotation:format=format_name,start_time:packet=data",
             "-of", "default", input};
 }
 
 std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
-            "-show_entries", "packet=pts,dts,flags", "-of", "csv=p=0", input};
+            "-show_entries", "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", input};
+}
+
+std::vector<std::string> StreamListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-show_entries",
+            "stream=codec_type,time_base", "-of", "csv=p=0", input};
+}
+
+std::vector<std::string> SoundPacketListArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "a:0",
+            "-show_entries", "packet=pts,duration", "-of", "csv=p=0", input};
 }
 
 }  // namespace quadroll_cli

@@ -17,7 +17,8 @@
 // silence) and the two crossfaded over the transition's samples, so sound
 // and picture end together.
 // SpliceArguments: the joined clip from a concat list of video parts
-// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied.
+// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied;
+// of the list's streams only the first (every part's first video) is taken.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
 // ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
@@ -70,6 +71,9 @@ struct EncodeJob {
     // When set, H.264 is encoded with these x264 settings (x264_settings.h)
     // instead of --preset and --crf: a part to be spliced between copies.
     std::string x264_params;
+    // When set, the MP4 muxer writes the video in this many ticks a second
+    // (a part to be spliced between copies counts as they do).
+    int64_t timescale = 0;
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,
@@ -88,6 +92,11 @@ struct FrameTarget {
 };
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
+
+// One grey frame encoded as EncoderArguments would encode the job's
+// frames (no sound), as a raw H.264 stream on stdout: the parameter sets
+// the job's encoder writes, seen at the cost of one frame.
+std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job);
 
 // `seek` >= 0: start there (ffmpeg's -ss, seconds from the file's start),
 // at the first frame at or after it.
@@ -110,5 +119,9 @@ std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::s
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
+// For a spliced clip's check (splice_check.h): every stream's type and time
+// base ("video,1/12800"), and the first sound stream's packets ("pts,duration").
+std::vector<std::string> StreamListArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> SoundPacketListArguments(const std::string& ffprobe, const std::string& input);
 
 }  // namespace quadroll_cli

@@ -18,7 +18,13 @@ std::string Seconds(double s) { return FormatNumber(s) + " s"; }
 int64_t ClipFrames(const ClipInfo& clip, const JoinRequest& request, double fps, std::vector<std::string>* warnings) {
     double seconds = clip.still ? request.still_seconds : clip.duration;
     if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
-    if (!clip.still && clip.packets >= 0 && clip.rate.known()) {
+    // At a varying rate the frames counted fall short of the length by the
+    // frames dropped, which says nothing of a cut: the decoder's own count
+    // at the output's rate still holds the clip to its length.
+    if (clip.average_rate.known())
+        warnings->push_back(clip.path + ": its frames come at a varying rate (" + FormatNumber(clip.average_rate.value()) +
+                            " fps on average); conformed to its nominal " + clip.rate.Text() + " fps");
+    else if (!clip.still && clip.packets >= 0 && clip.rate.known()) {
         const double own = clip.rate.value();
         const auto said = static_cast<int64_t>(std::llround(seconds * own));
         if (said - clip.packets > ShortfallAllowed(said, own)) {

@@ -49,7 +49,7 @@ std::optional<Cut> FindCut(const PacketIndex& index, int64_t frame, bool before)
     std::optional<Cut> best;
     for (size_t k = 0; k < n; ++k) {
         const Packet& p = index.packets[k];
-        if (!p.key || !CleanAt(index, k, prefixMax, suffixMin)) continue;
+        if (!p.key || p.not_idr || !CleanAt(index, k, prefixMax, suffixMin)) continue;
         if (p.dts == kUnknownTime || (k > 0 && index.packets[k - 1].dts == kUnknownTime)) continue;
         const auto at = static_cast<int64_t>(std::lower_bound(sorted.begin(), sorted.end(), p.pts) - sorted.begin());
         if (before ? at > frame : at < frame) continue;
@@ -68,11 +68,14 @@ std::optional<std::vector<Packet>> ParsePacketList(const std::string& text) {
     while (std::getline(lines, line)) {
         if (line.empty()) continue;
         std::istringstream fields(line);
-        std::string pts, dts, flags;
-        if (!std::getline(fields, pts, ',') || !std::getline(fields, dts, ',') || !std::getline(fields, flags, ','))
-            return std::nullopt;
+        std::vector<std::string> f;
+        for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+        if (f.size() != 3 && f.size() != 5) return std::nullopt;
+        const std::string &pts = f[0], &dts = f[1], &flags = f.back();
         Packet p;
         if (!ReadInteger(pts, &p.pts)) return std::nullopt;
+        if (f.size() == 5 && (!ReadInteger(f[2], &p.size) || (f[3] != "N/A" && !ReadInteger(f[3], &p.pos))))
+            return std::nullopt;
         if (dts == "N/A")
             p.dts = kUnknownTime;
         else if (!ReadInteger(dts, &p.dts))

@@ -27,15 +27,16 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     struct stat st;
     if (stat(file.c_str(), &st) != 0 || st.st_size == 0) {
         std::string reason = NoSpaceReason(what);
-        throw Failure(what + ": " + (reason.empty() ? "ffmpeg wrote nothing" : reason));
+        if (!reason.empty()) throw EnvironmentFailure(what + ": " + reason);
+        throw Failure(what + ": ffmpeg wrote nothing");
     }
     const std::string ffprobe = FfprobeFor(ffmpeg);
     if (!ProgramExists(ffprobe)) return;
 
     ChildReport probe = RunToEnd(FrameCountArguments(ffprobe, FfmpegPath(file)), ChildOptions{}, 63, timeout);
     if (probe.timed_out)
-        throw Failure(what + ": " + ffprobe + " did not finish checking the clip (no progress for " +
-                      std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
+        throw EnvironmentFailure(what + ": " + ffprobe + " did not finish checking the clip (no progress for " +
+                                 std::to_string(timeout.count() / 1000) + " s, --ffmpeg-timeout)");
     const ChildExit& exit = probe.exit;
     std::string& count = probe.out;
     std::string last = probe.last_error_line;
@@ -56,7 +57,8 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     std::string detail = !last.empty() ? last
                          : counted >= 0 ? std::to_string(counted) + " of " + std::to_string(frames) + " frames"
                                         : ffprobe + " " + exit.Describe();
-    throw Failure(what + ": " + (reason.empty() ? "the encoded clip is broken" : reason) + " (" + detail + ")");
+    if (!reason.empty()) throw EnvironmentFailure(what + ": " + reason + " (" + detail + ")");
+    throw Failure(what + ": the encoded clip is broken (" + detail + ")");
 }
 
 }  // namespace quadroll_cli

@@ -24,8 +24,11 @@ VideoEncoder::VideoEncoder(const std::string& ffmpeg, const std::string& path, i
 
 void VideoEncoder::Fail(const std::string& what) {
     ChildExit exit = child_->Wait(timeout_);
-    throw Failure(ffmpeg_ + ": " + what + " while encoding " + path_ + " (" + ExitDetail(exit, child_->LastErrorLine()) +
-                  ")");
+    const std::string reason = NoSpaceReason(path_);
+    const std::string message = ffmpeg_ + ": " + what + " while encoding " + path_ + " (" +
+                                (reason.empty() ? "" : reason + "; ") + ExitDetail(exit, child_->LastErrorLine()) + ")";
+    if (!reason.empty()) throw EnvironmentFailure(message);
+    ThrowChildFailure(message, exit, child_->LastErrorLine());
 }
 
 void VideoEncoder::Send(const uint8_t* bytes, size_t size) {
@@ -49,15 +52,18 @@ void VideoEncoder::Finish() {
     bool stalled = false;
     ChildExit exit = child_->Wait(timeout_, &stalled, staged_);
     if (stalled)
-        throw Failure(ffmpeg_ + ": made no progress for " + std::to_string(timeout_.count() / 1000) +
-                      " s (--ffmpeg-timeout) after its last frame and was stopped while encoding " + path_);
+        throw EnvironmentFailure(ffmpeg_ + ": made no progress for " + std::to_string(timeout_.count() / 1000) +
+                                 " s (--ffmpeg-timeout) after its last frame and was stopped while encoding " + path_);
     if (!exit.ok()) {
         std::string reason = NoSpaceReason(path_);
         std::string detail = ExitDetail(exit, child_->LastErrorLine());
-        throw Failure(ffmpeg_ + ": failed while encoding " + path_ + " (" +
-                      (reason.empty() ? detail : reason + "; " + detail) + ")");
+        const std::string message =
+            ffmpeg_ + ": failed while encoding " + path_ + " (" + (reason.empty() ? detail : reason + "; " + detail) + ")";
+        if (!reason.empty()) throw EnvironmentFailure(message);
+        ThrowChildFailure(message, exit, child_->LastErrorLine());
     }
     CheckVideo(ffmpeg_, staged_, path_, frames_, timeout_);
+    if (check_) check_(staged_);
     staging_.CommitFiles({{"clip", path_}});
 }
 

@@ -8,7 +8,8 @@
 // waits at most `timeout` for ffmpeg to take it.
 // Finish waits for ffmpeg (killing it once it has gone `timeout` without
 // using CPU or growing the clip), checks the result with CheckVideo (video_check.h:
-// the frame count, via ffprobe) and only then renames it into place.
+// the frame count, via ffprobe), then with CheckWith's check when given,
+// and only then renames it into place.
 // Throws Failure naming OUT or ffmpeg when ffmpeg cannot be started, stops
 // reading, stalls, exits non-zero or leaves a broken clip; the temporary is
 // then removed.
@@ -44,6 +45,9 @@ public:
     // For an ffmpeg that makes its frames itself (a splice of copied
     // parts): the frames the clip must hold.
     void ExpectFrames(int64_t frames) { frames_ = frames; }
+    // A further check of the finished file (given as written, before it is
+    // put in place), which throws Failure to keep it out.
+    void CheckWith(std::function<void(const std::string& staged)> check) { check_ = std::move(check); }
     void Finish();
 
 private:
@@ -57,6 +61,7 @@ private:
     int32_t width_, height_;
     std::chrono::milliseconds timeout_;
     int64_t frames_ = 0;
+    std::function<void(const std::string&)> check_;
     std::unique_ptr<ChildProcess> child_;
 };
 

@@ -83,8 +83,9 @@ std::string DefaultModulePath() {
         if (std::filesystem::exists(place, missing)) return place.string();
         looked += (looked.empty() ? "" : ", ") + place.string();
     }
-    throw Failure(std::string(kModuleFile) + ": plug-in module not found (looked in " + looked +
-                  "; name one with --plugin)");
+    // The installation is incomplete: a matter of this machine.
+    throw EnvironmentFailure(std::string(kModuleFile) + ": plug-in module not found (looked in " + looked +
+                             "; name one with --plugin)");
 }
 
 }  // namespace quadroll_cli

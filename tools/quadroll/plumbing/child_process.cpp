@@ -28,6 +28,11 @@ std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line
     return exit.Describe() + (last_error_line.empty() ? "" : ": " + last_error_line);
 }
 
+void ThrowChildFailure(const std::string& message, const ChildExit& exit, const std::string& last_error_line) {
+    if (!exit.exited || SaysEnvironmentFailed(last_error_line)) throw EnvironmentFailure(message);
+    throw Failure(message);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
     if (argv.empty()) throw Failure("no program to start");
     // A child that closes its stdin must show up as EPIPE, not kill us.
@@ -49,7 +54,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         (options.stderr_fd < 0 && pipe2(err, O_CLOEXEC) != 0)) {
         int saved = errno;
         closeAll();
-        throw Failure(program_ + ": cannot create a pipe: " + Errno(saved));
+        ThrowForErrno(program_ + ": cannot create a pipe: " + Errno(saved), saved);
     }
     // A larger pipe moves a big frame in fewer turns; the system may grant less.
     if (options.pipe_bytes > 0)
@@ -120,9 +125,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     if (rc != 0) {
         pid_ = -1;
         closeAll();
+        // A program that is missing or cannot run here is this machine's
+        // lack, not the request's.
         if (rc == ENOENT)
-            throw Failure(program_ + ": not found" + (options.install_hint.empty() ? "" : "; " + options.install_hint));
-        throw Failure(program_ + ": cannot start: " + Errno(rc));
+            throw EnvironmentFailure(program_ + ": not found" +
+                                     (options.install_hint.empty() ? "" : "; " + options.install_hint));
+        throw EnvironmentFailure(program_ + ": cannot start: " + Errno(rc));
     }
     if (in[1] >= 0) {
         fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);

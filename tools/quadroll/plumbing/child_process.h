@@ -24,8 +24,8 @@
 // interrupt_cleanup.h, so SIGINT, SIGTERM or any other ending signal kills it.
 //
 // The destructor of a child still running kills (SIGKILL) and reaps it.
-// Throws Failure naming the program when it cannot be started: "PROG: not
-// found; ..." (ENOENT) or "PROG: cannot start: REASON".
+// Throws EnvironmentFailure naming the program when it cannot be started:
+// "PROG: not found; ..." (ENOENT) or "PROG: cannot start: REASON".
 #pragma once
 
 #include <sys/types.h>
@@ -70,6 +70,13 @@ struct ChildExit {
 // How a failed child is described in every message: "exit code 1: LAST
 // LINE OF ITS STDERR", or just "exit code 1" when it said nothing.
 std::string ExitDetail(const ChildExit& exit, const std::string& last_error_line);
+
+// Throws `message` for a child that failed: an EnvironmentFailure when it
+// was killed by a signal (by the system, or by us for stalling) or its
+// complaint names a full disk or missing memory, else a Failure (it
+// refused what it was given).
+[[noreturn]] void ThrowChildFailure(const std::string& message, const ChildExit& exit,
+                                    const std::string& last_error_line);
 
 enum class PipeResult {
     kOk,       // all bytes moved

@@ -3,15 +3,20 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/syscall.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "tools/quadroll/plumbing/cli_error.h"
 #include "tools/quadroll/plumbing/interrupt_cleanup.h"
@@ -21,6 +26,13 @@ namespace quadroll_cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool no_overwrite = false;
+
+// rename(2) that never replaces `to`: 0, or -1 with errno (EEXIST: taken).
+int RenameNoReplace(const char* from, const char* to) {
+    return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+}
 
 mode_t Umask() {
     static const mode_t mask = [] {
@@ -74,6 +86,71 @@ void RefuseSpecial(const std::string& path) {
     if (*kind) throw Failure(path + ": is " + kind + ", not a file");
 }
 
+// The lock file inside a temporary folder.
+constexpr char kFolderLock[] = ".owner.lock";
+
+// Takes the exclusive flock on `fd`, a temporary just made: true when held
+// (or when the file system has no flock, so no one else can take it
+// either); false when a cleaner took it first, which means the temporary
+// is being removed and another name is needed.
+bool LockNew(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    struct stat st;
+    return fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+// Whether `name` has the form of our temporaries: ".NAME.RANDOM.part", the
+// random part 12 letters or digits.
+bool IsTemporaryName(const std::string& name) {
+    constexpr size_t kRandom = 12, kSuffix = 5;  // ".part"
+    if (name.size() < 1 + 1 + kRandom + kSuffix || name[0] != '.') return false;
+    if (name.compare(name.size() - kSuffix, kSuffix, ".part") != 0) return false;
+    const size_t dot = name.size() - kSuffix - kRandom - 1;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + kRandom; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes the temporaries in `folder` whose owner is gone (their lock can
+// be taken), once per folder and run.
+void RemoveAbandonedTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (!isFolder && !S_ISREG(st.st_mode)) continue;
+        const std::string lockPath = isFolder ? path + "/" + kFolderLock : path;
+        const int fd = open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;  // no lock file: not ours to judge
+        struct stat locked;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &locked) == 0 && locked.st_nlink > 0) {
+            if (isFolder) {
+                std::error_code ec;
+                for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+                    unlink(it->path().c_str());
+                rmdir(path.c_str());
+            } else {
+                unlink(path.c_str());
+            }
+        }
+        close(fd);
+    }
+}
+
 void CheckFinalName(const std::string& path) {
     if (path.empty() || fs::path(path).filename().empty() || path.back() == '/')
         throw Failure((path.empty() ? std::string("''") : path) + ": names a folder, not a file");
@@ -114,7 +191,7 @@ int CreateTemporary(const std::string& path, CleanupKind kind, std::string* temp
         int saved = errno;
         UnregisterPath(s);
         if (saved == EEXIST) continue;
-        throw Failure(path + ": cannot write in folder " + ParentOf(path) + ": " + Errno(saved));
+        ThrowForErrno(path + ": cannot write in folder " + ParentOf(path) + ": " + Errno(saved), saved);
     }
     throw Failure(path + ": cannot create a temporary: every name tried exists");
 }
@@ -142,7 +219,7 @@ void CreatedFolders::Make(const std::string& folder, const std::string& for_path
             int saved = errno;
             UnregisterPath(slot);
             if (saved == EEXIST) continue;  // made meanwhile by someone else
-            throw Failure(for_path + ": cannot create folder " + it->string() + ": " + Errno(saved));
+            ThrowForErrno(for_path + ": cannot create folder " + it->string() + ": " + Errno(saved), saved);
         }
         made_.emplace_back(it->string(), slot);
     }
@@ -177,6 +254,13 @@ void RequireOutputFolderOrItsParent(const std::string& path) {
     if (!S_ISDIR(st.st_mode)) throw Failure(path + ": " + parent + " is not a folder");
 }
 
+void SetNoOverwrite(bool on) { no_overwrite = on; }
+
+bool PathTaken(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 void CreatedFolders::Keep() {
     for (auto& [path, slot] : made_) UnregisterPath(slot);
     made_.clear();
@@ -185,9 +269,18 @@ void CreatedFolders::Keep() {
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     CheckFinalName(path);
     RequireOutputFolder(path);
+    RemoveAbandonedTemporaries(ParentOf(path));
     fd_ = CreateTemporary(path, CleanupKind::kFile, &temp_, &slot_, [](const std::string& temp) {
-        return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 && !LockNew(fd)) {
+            close(fd);
+            errno = EEXIST;  // a cleaner has it: another name
+            return -1;
+        }
+        return fd;
     });
+    // A second descriptor of the same open file keeps the lock after Close.
+    lock_fd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     fchmod(fd_, 0666 & ~Umask());
 }
 
@@ -197,11 +290,15 @@ OutputFile::~OutputFile() {
         unlink(temp_.c_str());
         UnregisterPath(slot_);
     }
+    if (lock_fd_ >= 0) close(lock_fd_);
 }
 
 void OutputFile::Write(const void* data, size_t size) {
     if (fd_ < 0) throw Failure(path_ + ": cannot write: already closed");
-    if (!WriteAll(fd_, data, size)) throw Failure(path_ + ": cannot write: " + Errno(errno));
+    if (!WriteAll(fd_, data, size)) {
+        const int saved = errno;
+        ThrowForErrno(path_ + ": cannot write: " + Errno(saved), saved);
+    }
     written_ += static_cast<int64_t>(size);
 }
 
@@ -211,10 +308,13 @@ void OutputFile::Close() {
     bool sized = fstat(fd_, &st) == 0;
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) throw Failure(path_ + ": cannot write: " + Errno(errno));
+    if (close(fd) != 0) {
+        const int saved = errno;
+        ThrowForErrno(path_ + ": cannot write: " + Errno(saved), saved);
+    }
     if (sized && written_ > 0 && st.st_size != written_)
-        throw Failure(path_ + ": cannot write: " + std::to_string(st.st_size) + " of " + std::to_string(written_) +
-                      " bytes reached the disk");
+        throw EnvironmentFailure(path_ + ": cannot write: " + std::to_string(st.st_size) + " of " +
+                                 std::to_string(written_) + " bytes reached the disk");
 }
 
 int64_t OutputFile::Size() const {
@@ -226,29 +326,58 @@ int64_t OutputFile::Size() const {
 void OutputFile::Commit() {
     Close();
     RefuseSpecial(path_);  // made since the start?
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    if ((no_overwrite ? RenameNoReplace(temp_.c_str(), path_.c_str()) : std::rename(temp_.c_str(), path_.c_str())) != 0) {
         int saved = errno;
+        if (no_overwrite && saved == EEXIST) throw OutputExists(path_);
         if (saved == EISDIR) throw Failure(path_ + ": is a folder");
         throw Failure(path_ + ": cannot rename into place: " + Errno(saved));
     }
     committed_ = true;
     UnregisterPath(slot_);
+    close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 TemporaryFolder::TemporaryFolder(const std::string& final_path) : final_(final_path) {
     CheckFinalName(final_path);
     RequireOutputFolder(final_path);
-    CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_,
-                    [](const std::string& temp) { return mkdir(temp.c_str(), 0700); });
+    RemoveAbandonedTemporaries(ParentOf(final_path));
+    int lock = -1;
+    CreateTemporary(final_path, CleanupKind::kFolderTree, &temp_, &slot_, [&lock](const std::string& temp) {
+        // The folder is made and locked under a name no sweep looks at, then
+        // renamed: a ".part" folder always has its lock. Ending signals wait
+        // meanwhile, so an interrupt never leaves the other name behind.
+        HeldSignals held;
+        const std::string staging = temp.substr(0, temp.size() - 5) + ".new";
+        if (mkdir(staging.c_str(), 0700) != 0) return -1;
+        const std::string lockPath = staging + "/" + kFolderLock;
+        lock = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int saved = errno;
+        if (lock >= 0) {
+            flock(lock, LOCK_EX | LOCK_NB);  // no one else can see it yet; without flock, no one can take it either
+            if (RenameNoReplace(staging.c_str(), temp.c_str()) == 0) return 0;
+            saved = errno;
+            unlink(lockPath.c_str());
+            close(lock);
+            lock = -1;
+        }
+        rmdir(staging.c_str());
+        errno = saved;
+        return -1;
+    });
+    lock_fd_ = lock;
 }
 
 TemporaryFolder::~TemporaryFolder() {
-    if (committed_ || temp_.empty()) return;
-    // Error codes, not exceptions: this runs in a destructor.
-    std::error_code ec;
-    for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) unlink(it->path().c_str());
-    rmdir(temp_.c_str());
-    UnregisterPath(slot_);
+    if (!committed_ && !temp_.empty()) {
+        // Error codes, not exceptions: this runs in a destructor.
+        std::error_code ec;
+        for (fs::directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec))
+            unlink(it->path().c_str());
+        rmdir(temp_.c_str());
+        UnregisterPath(slot_);
+    }
+    if (lock_fd_ >= 0) close(lock_fd_);
 }
 
 std::string TemporaryFolder::FilePath(const std::string& name) const { return temp_ + "/" + name; }
@@ -260,13 +389,16 @@ void TemporaryFolder::WriteFile(const std::string& name, const void* data, size_
     // Errors name the file where it was going to be.
     const std::string shown = (fs::path(final_).parent_path() / name).string();
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666 & ~Umask());
-    if (fd < 0) throw Failure(shown + ": cannot write: " + Errno(errno));
+    if (fd < 0) {
+        const int saved = errno;
+        ThrowForErrno(shown + ": cannot write: " + Errno(saved), saved);
+    }
     bool ok = WriteAll(fd, data, size);
     int saved = errno;
     struct stat st;
     if (ok && (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(size))) ok = false, saved = EIO;
     if (close(fd) != 0 && ok) ok = false, saved = errno;
-    if (!ok) throw Failure(shown + ": cannot write: " + Errno(saved));
+    if (!ok) ThrowForErrno(shown + ": cannot write: " + Errno(saved), saved);
 }
 
 namespace {
@@ -283,6 +415,12 @@ struct Move {
 // puts `move.from` there. Returns 0, or the errno of the step that failed.
 int MoveIntoPlace(Move& move, const std::string& keep) {
     struct stat st;
+    if (no_overwrite) {
+        // Nothing is replaced, so nothing needs keeping: taken is EEXIST.
+        if (RenameNoReplace(move.from.c_str(), move.to.c_str()) != 0) return errno;
+        move.done = true;
+        return 0;
+    }
     if (lstat(move.to.c_str(), &st) == 0) {
         if (link(move.to.c_str(), keep.c_str()) == 0) {
             move.kept = keep;
@@ -324,6 +462,7 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
     // way, or a folder we cannot write in, fails the whole set untouched.
     for (const auto& [name, to] : moves) {
         struct stat st;
+        if (no_overwrite && lstat(to.c_str(), &st) == 0) throw OutputExists(to);
         if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(to + ": is a folder");
         RefuseSpecial(to);
         const std::string parent = ParentOf(to);
@@ -336,11 +475,12 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
         // A signal during the renames waits for them, and then for them to
         // be undone: the folder ends with all of the old files or all of the new.
         std::optional<HeldSignals> held(std::in_place);
-        std::string failure;
+        std::string failure, taken;
         for (size_t i = 0; i < moves.size() && failure.empty(); ++i) {
             done.push_back(Move{FilePath(moves[i].first), moves[i].second, {}, false, false});
             int error = MoveIntoPlace(done.back(), FilePath(".kept." + std::to_string(i)));
-            if (error == EISDIR || error == ENOTEMPTY) failure = moves[i].second + ": is a folder";
+            if (error == EEXIST && no_overwrite) failure = taken = moves[i].second;
+            else if (error == EISDIR || error == ENOTEMPTY) failure = moves[i].second + ": is a folder";
             else if (error != 0) failure = moves[i].second + ": cannot rename into place: " + Errno(error);
         }
         const bool interrupted = failure.empty() && held->Pending();
@@ -349,6 +489,7 @@ void TemporaryFolder::CommitFiles(const std::vector<std::pair<std::string, std::
             if (interrupted) failure = final_ + ": interrupted while putting the files in place; the old ones are back";
             if (!lost.empty()) failure += "; could not put back the old " + lost;
             held.reset();  // the interrupt handler takes over here, and removes the folder
+            if (!taken.empty() && lost.empty()) throw OutputExists(taken);
             throw Failure(failure);
         }
         committed_ = true;

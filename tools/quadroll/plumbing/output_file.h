@@ -24,7 +24,23 @@
 // A final path that is a FIFO, a device or a socket is refused ("PATH: is
 // a FIFO, not a file"), by RequireOutputFolder and again just before the
 // rename, which would otherwise replace it with a regular file.
-// Errors throw Failure naming the final path.
+// Errors throw Failure naming the final path (EnvironmentFailure for a
+// full disk, a quota or a file-size limit).
+//
+// A run killed outright (SIGKILL, a lost machine) cannot remove its
+// temporaries, so each one is held by its owner with an exclusive flock
+// (a file: on the file itself; a folder: on ".owner.lock" inside it) for as
+// long as it exists, and the first OutputFile or TemporaryFolder a run
+// makes in a folder removes the temporaries there whose lock it can take:
+// their owner is gone. A live run's lock cannot be taken, whatever its pid
+// namespace or machine (where the file system has flock). A folder is
+// locked before it takes its ".part" name, so one without ".owner.lock"
+// (an older version's) is left alone; a file locked a moment after it is
+// made, and one not locked by then is its owner's to give up.
+//
+// SetNoOverwrite(true) (-n): no commit replaces an existing path; one that
+// finds its destination taken (made meanwhile by another run) puts nothing
+// in place and throws OutputExists.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +60,10 @@ void RequireOutputFolder(const std::string& path);
 // (a sequence's frames/ in frames/%04d.png, made as it is written): that
 // folder, when missing, must go in a folder that exists. Errors name `path`.
 void RequireOutputFolderOrItsParent(const std::string& path);
+
+void SetNoOverwrite(bool on);
+// Whether something (a file, a folder, a link) is at `path`.
+bool PathTaken(const std::string& path);
 
 // Folders made on the way to a path (the demo's output folder), removed in reverse order (when empty)
 // on destruction unless kept.
@@ -89,6 +109,7 @@ private:
     std::string path_;
     std::string temp_;
     int fd_ = -1;
+    int lock_fd_ = -1;  // holds the temporary's flock until it is renamed or removed
     int slot_ = -1;
     int64_t written_ = 0;
     bool committed_ = false;
@@ -124,6 +145,7 @@ public:
 private:
     std::string final_;
     std::string temp_;
+    int lock_fd_ = -1;  // ".owner.lock" inside, flocked
     int slot_ = -1;
     bool committed_ = false;
 };
