@@ -15,3 +15,33 @@ got=$("$probe" -v error -count_frames -select_streams v:0 \
     -show_entries stream=nb_read_frames,width,height -of csv=p=0 "$work/joined.mp4")
 [ "$got" = "64,48,90" ] || { echo "joined.mp4: width,height,frames = $got, expected 64,48,90" >&2; exit 1; }
 echo "roll_join.py: 90 frames of 64x48"
+
+# Wrong command lines end with their exit code and a one-line reason, not a
+# Python traceback, and write nothing.
+# args | exit code | start of stderr's first line (empty: nothing on stderr)
+while IFS='|' read -r args code first; do
+    set +e
+    # shellcheck disable=SC2086  # the table's words are the arguments
+    out=$(cd "$work" && "$python" "$script" $args 2>stderr.txt)
+    got=$?
+    set -e
+    line=$(head -n 1 "$work/stderr.txt")
+    if [ "$got" != "$code" ] || [ "${line:0:${#first}}" != "$first" ] || { [ -z "$first" ] && [ -n "$line" ]; } \
+        || grep -q Traceback "$work/stderr.txt" || [ -e "$work/bad.mp4" ]; then
+        echo "roll_join.py $args: exit $got, stderr '$line'; expected exit $code, '$first'" >&2
+        exit 1
+    fi
+    if [ "$args" = --help ] && [ "${out#*usage: }" = "$out" ]; then
+        echo "roll_join.py --help: no usage line on stdout" >&2
+        exit 1
+    fi
+done <<'TABLE'
+--help|0|
+|2|roll_join.py: expected ONE TWO OUTPUT [SECONDS]
+one.mp4 two.mp4|2|roll_join.py: expected ONE TWO OUTPUT [SECONDS]
+one.mp4 two.mp4 bad.mp4 soon|2|roll_join.py: SECONDS is 'soon', not a number
+one.mp4 two.mp4 bad.mp4 0|2|roll_join.py: SECONDS is '0', not a number of seconds above 0
+one.mp4 two.mp4 bad.mp4 inf|2|roll_join.py: SECONDS is 'inf', not a number of seconds above 0
+missing.mp4 two.mp4 bad.mp4|1|roll_join.py: missing.mp4: no such file
+TABLE
+echo "roll_join.py: 7 wrong command lines refused with their reasons"

@@ -6,6 +6,8 @@ quadroll module.
 
 usage: roll_join.py ONE TWO OUTPUT [SECONDS]     (default 1 second)
 """
+import math
+import os
 import sys
 from fractions import Fraction
 
@@ -13,8 +15,28 @@ import av
 
 import quadroll
 
+
+def usage_error(message):
+    print("roll_join.py: %s\n\n%s" % (message, __doc__.strip()), file=sys.stderr)
+    sys.exit(2)
+
+
+if sys.argv[1:2] in (["-h"], ["--help"]):
+    print(__doc__.strip())
+    sys.exit(0)
+if len(sys.argv) not in (4, 5):
+    usage_error("expected ONE TWO OUTPUT [SECONDS]")
 first, second, output = sys.argv[1:4]
-seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 1.0
+try:
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 1.0
+except ValueError:
+    usage_error("SECONDS is %r, not a number" % sys.argv[4])
+if not (math.isfinite(seconds) and seconds > 0):
+    usage_error("SECONDS is %r, not a number of seconds above 0" % sys.argv[4])
+for path in (first, second):
+    if not os.path.isfile(path):
+        print("roll_join.py: %s: no such file" % path, file=sys.stderr)
+        sys.exit(1)
 
 
 def pictures(path):
