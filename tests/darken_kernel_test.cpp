@@ -20,6 +20,7 @@
 #include "render/kernel_set.h"
 #include "render/pixel_form.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/noise.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_P(PerForm, BlockKernelsMatchPlainLoopAtEveryLengthAlignmentAndAmount) {
     std::mt19937 rng(3);
     std::vector<uint8_t> source(kMaxLength + 32);
     // Every byte value shows up, and the extremes near the amount often.
-    for (auto& v : source) v = static_cast<uint8_t>(rng());
+    testing_support::FillNoise(source, rng());
     source[0] = 0;
     source[1] = 255;
     for (const auto& k : KernelsOf(form.darken)) {
@@ -148,7 +149,7 @@ TEST_P(PerForm, MirrorKernelsMatchPlainLoopAtEveryLengthPlacementAlignmentAndAmo
             // A 3-byte span may end a byte past a pixel; a 4-byte one ends on one.
             const int32_t spanBytes = size * (below + pixels + above) + (above > 0 && size == 3 ? 1 : 0);
             std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
-            for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+            testing_support::FillNoiseWithEnds(span, rng());
             const int32_t top = size * (below + pixels - 1);
             for (int base = 0; base < 256; base += 3) {
                 // Exactly the readable amounts the contract names.
@@ -194,7 +195,7 @@ TEST_P(PerForm, GatherKernelsMatchPlainLoopOnRandomPixels) {
         const int32_t spanPixels = 1 + static_cast<int32_t>(rng() % 30);
         const int32_t spanBytes = size * spanPixels + (size == 3 ? static_cast<int32_t>(rng() % 2) : 0);
         std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
-        for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+        testing_support::FillNoiseWithEnds(span, rng());
         std::vector<quadroll::GatherPixel> pixels(1 + rng() % 40);
         bool wide = true;
         for (auto& p : pixels) {
@@ -375,7 +376,7 @@ void ExpectGroupsMatchPlainLoop(const std::vector<NamedKernel<Kernel>>& kernels,
     for (int trial = 0; trial < 3000; ++trial) {
         const int32_t spanBytes = window + static_cast<int32_t>(rng() % 80);
         std::vector<uint8_t> span(static_cast<size_t>(spanBytes));
-        for (auto& v : span) v = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+        testing_support::FillNoiseWithEnds(span, rng());
         std::vector<Group> groups(1 + rng() % 12);
         int32_t total = 0;
         for (auto& g : groups) {

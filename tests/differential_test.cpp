@@ -16,6 +16,7 @@
 #include "tests/support/frame_request.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/literal_compare.h"
+#include "tests/support/noise.h"
 #include "tests/support/picture_set.h"
 #include "tests/support/random_placement.h"
 #include "tests/support/special_progress.h"
@@ -144,9 +145,7 @@ TEST(Differential, RectangleEndingAtTheLastByte) {
         const int32_t stride = 3 * width;
         const size_t bytes = static_cast<size_t>(stride) * rows;
         std::vector<uint8_t> from(bytes), to(bytes), out(bytes), expected(bytes);
-        for (auto* v : {&from, &to, &out}) {
-            for (auto& b : *v) b = static_cast<uint8_t>(rng());
-        }
+        for (auto* v : {&from, &to, &out}) testing_support::FillNoise(*v, rng());
         expected = out;
         uint8_t header[PICTURE_HEADER_SIZE] = {};
         testing_support::SetHeaderWidth(header, width);
@@ -185,10 +184,8 @@ TEST(Differential, PiecesFillingExactPictures) {
             const int32_t stride = 3 * w;
             const size_t bytes = static_cast<size_t>(stride) * h;
             std::vector<uint8_t> a(bytes), b(bytes), out(bytes), expected(bytes);
-            std::mt19937 rng(static_cast<uint32_t>(n * 4 + type));
-            for (auto* v : {&a, &b}) {
-                for (auto& x : *v) x = static_cast<uint8_t>(rng());
-            }
+            testing_support::FillNoise(a, static_cast<uint64_t>(n * 4 + type) * 2);
+            testing_support::FillNoise(b, static_cast<uint64_t>(n * 4 + type) * 2 + 1);
             const double factor = type <= 2 ? 0.305 : 0.405;
             for (int step = 0; step <= 400; ++step) {
                 const float percent = static_cast<float>(step) / 4.0f;

@@ -12,6 +12,7 @@
 #include "render/roll_line.h"
 #include "render/roll_piece.h"
 #include "tests/reference/literal_renderer.h"
+#include "tests/support/noise.h"
 
 namespace {
 
@@ -193,9 +194,7 @@ TEST(RollPixels, MirroredTypesDrawMirroredPieces) {
         const float percent = static_cast<float>(rng() % 10001) / 100.0f;
         const bool columns = i % 2 == 0;
         Piece direct(w, h), mirrored(w, h);
-        for (auto* pic : {&direct.a, &direct.b}) {
-            for (auto& v : *pic) v = static_cast<uint8_t>(rng());
-        }
+        for (auto* pic : {&direct.a, &direct.b}) testing_support::FillNoise(*pic, rng());
         mirrored.a = direct.a;
         mirrored.b = direct.b;
         Mirror(mirrored.a, w, h, direct.stride, columns);
@@ -231,8 +230,9 @@ TEST(RollPixels, MatchesLiteralRendererAndStaysInsideThePiece) {
                                          : static_cast<float>(rng() % 100001) / 1000.0f;
         const size_t bytes = static_cast<size_t>(stride) * picH;
         std::vector<uint8_t> a(bytes), b(bytes), out1(bytes), out2(bytes), expected(bytes);
-        for (auto* v : {&a, &b, &out1}) for (auto& x : *v) x = static_cast<uint8_t>(rng());
-        for (auto& x : out2) x = static_cast<uint8_t>(~rng());
+        for (auto* v : {&a, &b, &out1}) testing_support::FillNoise(*v, rng());
+        // The second output starts different from the first everywhere.
+        for (size_t k = 0; k < bytes; ++k) out2[k] = static_cast<uint8_t>(~out1[k]);
         const auto a0 = a, b0 = b, out1Before = out1, out2Before = out2;
         expected = out1;
         literal::RollPiece(a.data(), b.data(), expected.data(), w, h, col, row, 3, 1, percent, type, factor, stride);

@@ -12,6 +12,7 @@
 
 #include "render/row_runs.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/noise.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ void Build(std::mt19937& rng, RandomPlan* r) {
     const bool withGap = rng() % 8 == 0;
     const bool endsInGather = rng() % 2 == 0;
     int32_t out = 3 * static_cast<int32_t>(rng() % 3);
-    auto fill = [&](std::vector<uint8_t>& v) {
-        for (auto& b : v) b = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
-    };
+    auto fill = [&](std::vector<uint8_t>& v) { testing_support::FillNoiseWithEnds(v, rng()); };
     while (out < r->rowBytes) {
         if (withGap && rng() % 6 == 0) out += 3;  // a pixel no run writes
         if (out >= r->rowBytes) break;
@@ -151,7 +150,7 @@ TEST_P(RowPlanTest, MirrorFinderTakesOnlyStretchesSteppingBackOnePixel) {
     for (const Stretch& s : stretches) {
         constexpr int32_t kSpanPixels = 64;
         std::vector<uint8_t> span(3 * kSpanPixels);
-        for (auto& v : span) v = static_cast<uint8_t>(rng());
+        testing_support::FillNoise(span, rng());
         quadroll::RowPlan plan(Set());
         Row row{std::vector<uint8_t>(static_cast<size_t>(3 * s.pixels)), std::vector<bool>(3 * s.pixels, true)};
         int32_t pixel = s.step < 0 ? kSpanPixels - 2 : 1;

@@ -21,6 +21,7 @@
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/frame_request.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/noise.h"
 #include "tests/support/random_placement.h"
 #include "tests/support/rgba_compare.h"
 
@@ -43,12 +44,12 @@ struct Threshold {
 struct Picture {
     std::vector<uint8_t> buffer;
     size_t start, bytes;
-    Picture(size_t bytes, size_t shift, size_t after, std::mt19937& rng)
+    Picture(size_t bytes, size_t shift, size_t after, uint64_t noise)
         : buffer(bytes + kCanary + 64 + after), bytes(bytes) {
         const auto base = reinterpret_cast<uintptr_t>(buffer.data()) + kCanary;
         start = kCanary + ((64 - base % 64) + shift) % 64;
         buffer.resize(start + bytes + after);
-        for (auto& b : buffer) b = static_cast<uint8_t>(rng());
+        testing_support::FillNoise(buffer, noise);
     }
     uint8_t* bits() { return buffer.data() + start; }
 };
@@ -70,11 +71,11 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 }
 
 testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
-    std::mt19937 rng(seed);
     const int32_t stride = PICTURE_STRIDE(c.width);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(c.rows);
-    Picture from(bytes, (seed * 7) % 64, c.after, rng), to(bytes, (seed * 13) % 64, c.after, rng);
-    Picture out(bytes, c.shift, c.after, rng);
+    Picture from(bytes, (seed * 7) % 64, c.after, uint64_t{seed} * 3 + 1),
+        to(bytes, (seed * 13) % 64, c.after, uint64_t{seed} * 3 + 2);
+    Picture out(bytes, c.shift, c.after, uint64_t{seed} * 3 + 3);
     std::vector<uint8_t> expected = out.buffer;
     const auto fromBefore = from.buffer, toBefore = to.buffer;
     uint8_t header[PICTURE_HEADER_SIZE] = {};

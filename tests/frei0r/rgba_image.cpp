@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <random>
+
+#include "tests/support/noise.h"
 
 namespace frei0r_testing {
 
 RgbaImage MakePicture(int which, uint32_t width, uint32_t height, bool noisyAlpha) {
     RgbaImage image(width, height);
-    std::mt19937 rng(0x51ED0000u + static_cast<uint32_t>(which));
+    testing_support::SplitMix64 rng(0x51ED0000u + static_cast<uint32_t>(which));
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t noise = rng();
+            const auto noise = static_cast<uint32_t>(rng());
             const int n = static_cast<int>(noise & 0x1F);
             int r, g, b;
             if (which == 0) {

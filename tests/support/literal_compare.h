@@ -91,9 +91,7 @@ inline testing::AssertionResult RandomPieceSameAsLiteral(std::mt19937& rng) {
     const float percent = static_cast<float>(rng() % 100001) / 1000.0f;
     const size_t bytes = static_cast<size_t>(stride) * picH;
     std::vector<uint8_t> a(bytes), b(bytes), out(bytes);
-    for (auto* v : {&a, &b, &out}) {
-        for (auto& x : *v) x = static_cast<uint8_t>(rng());
-    }
+    for (auto* v : {&a, &b, &out}) FillNoise(*v, rng());
     std::vector<uint8_t> expected = out;
     const double factor = type <= 2 ? 0.305 : 0.405;
     literal::RollPiece(a.data(), b.data(), expected.data(), w, h, col, row, 3, 1, percent, type, factor, stride);

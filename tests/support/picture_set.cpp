@@ -4,11 +4,6 @@
 
 namespace testing_support {
 
-void FillNoise(std::vector<uint8_t>& bytes, uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-}
-
 PictureSet::PictureSet(int32_t w, int32_t r, uint32_t seed) : width(w), rows(r), stride(PICTURE_STRIDE(w)) {
     SetHeaderWidth(header, width);
     const size_t total = pictureBytes() + 2 * kGuard;

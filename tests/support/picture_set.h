@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "host/quadroll_plugin.h"
+#include "tests/support/noise.h"
 
 namespace testing_support {
 
@@ -42,8 +42,5 @@ struct PictureSet {
         return picture.data() + kGuard + static_cast<size_t>(row) * stride + 3 * static_cast<size_t>(x);
     }
 };
-
-// Fills bytes with a reproducible noise pattern.
-void FillNoise(std::vector<uint8_t>& bytes, uint32_t seed);
 
 }  // namespace testing_support
