@@ -1,6 +1,6 @@
 // The program under hostile files, full disks, read-only folders, stuck or
 // lying ffmpeg and ffprobe programs, clips whose headers lie, odd names,
-// stopped jobs and signals: one table, each row with its exit code, a
+// stopped jobs and signals: one table by kind, each row with its exit code, a
 // fragment of its one-line message (case ignored), a bound on its time, and
 // nothing left behind but what the row expects to be written; where files
 // were there before the run, exactly the old ones are kept (or, for a run
@@ -84,7 +84,17 @@ std::string Lower(std::string s) {
     return s;
 }
 
-class HostileInputTest : public ::testing::Test {
+// The rows by kind: each kind is a test of its own, so that ctest runs them
+// side by side; each builds all the inputs, in a folder of its own.
+const std::string kKinds[] = {"pictures", "command_line", "ffmpeg",  "output_names", "disks",      "signals",
+                              "decoding", "lengths",      "ffprobe", "time",         "all_or_none"};
+
+struct Group {
+    const char* kind;
+    std::vector<Row> rows;
+};
+
+class HostileInputTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override { dir_ = FreshTestFolder("quadroll-hostile"); }
     void TearDown() override { fs::remove_all(dir_); }
@@ -147,7 +157,7 @@ protected:
     std::vector<std::string> inputs_;
 };
 
-TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
+TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -276,161 +286,194 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     };
     const std::vector<std::string> slow = {"--size", "480x360", "--frames", "3000", "-q", "--ffmpeg", "./traced-ffmpeg"};
 
-    const Row rows[] = {
-        // Pictures: refused by what they are, before any pixel is decoded.
-        {"truncated HDR", reading("truncated.hdr"), 1, "truncated.hdr: a radiance hdr picture; quadroll reads png, jpeg and bmp"},
-        {"GIF", reading("anim.gif"), 1, "anim.gif: a gif picture"},
-        {"unknown", reading("unknown.png"), 1, "unknown.png: not a png, jpeg or bmp picture"},
-        {"corrupt JPEG", reading("corrupt.jpg"), 1, "corrupt.jpg: jpeg: "},
-        {"truncated JPEG", reading("truncated.jpg"), 1, "truncated.jpg: jpeg: truncated"},
-        {"truncated PNG", reading("truncated.png"), 1, "truncated.png: png: truncated"},
-        {"PNG claiming 20000x20000", reading("huge.png"), 1, "huge.png: size 20000x20000 is too large"},
-        {"BMP of a header only", reading("tiny-header.bmp"), 1, "tiny-header.bmp: bmp: truncated file"},
-        {"BMP missing rows", reading("short-rows.bmp"), 1, "short-rows.bmp: bmp: truncated file"},
-        {"BMP 20000 pixels wide", reading("wide.bmp"), 1, "wide.bmp: size 20000x2 is too large"},
-        {"RLE BMP", reading("rle.bmp"), 1, "rle.bmp: bmp: rle8 compression is not supported"},
-        {"empty file", reading("empty.png"), 1, "empty.png: not a picture (empty file)"},
-        {"oversized file", reading("oversized.png"), 1, "oversized.png: file too large"},
-        {"FIFO", reading("fifo.png"), 1, "fifo.png: is a fifo"},
-        {"device", reading("/dev/zero"), 1, "/dev/zero: is a device"},
-        // The command line.
-        {"--at nan", render({"-o", "f.png", "--at", "nan"}), 2, "--at: value nan is not a finite number"},
-        {"--fps nan", render({"-o", "f.gif", "--fps", "nan"}), 2, "--fps: value nan is not a finite number"},
-        {"--duration inf", render({"-o", "f.gif", "--duration", "inf"}), 2, "--duration: value inf is not a finite"},
-        {"huge job", render({"-o", "f.mp4", "--frames", "100000", "--size", "3840x2160"}), 2,
-         "829.4 gpixels to render; past 10 gpixels add --force"},
-        {"a job just past 10 Gpixels", render({"-o", "f.mp4", "--frames", "1300", "--size", "3840x2160", "--ffmpeg",
-                                               "./no-ffmpeg"}),
-         2, "10.8 gpixels to render; past 10 gpixels add --force", Condition::kNone, {}, {}, 10},
-        {"%00d", render({"-o", "zero/%00d.png"}), 2, "a numbered sequence needs exactly one %d or %0nd"},
-        {"a frame count rounded", render({"-o", "e%02d.png", "--duration", "0.1", "-q"}), 0, "", Condition::kNone,
-         {"e00.png", "e01.png", "e02.png"}},
-        {"out of memory", render({"-o", "big.png", "--at", "0.5", "--size", "16384x4096"}), 3, "out of memory",
-         Condition::kMemoryLimit},
-        {"dash file name", {"render", "-from.png", "to.bmp", "-o", "f.gif"}, 2,
-         "'-from.png' is not an option; a file name that starts with '-' goes after --"},
-        // ffmpeg misbehaving; no file and no folder made for it stays.
-        {"ffmpeg never reads", render({"-o", "new/out.gif", "--ffmpeg", "./stuck-ffmpeg", "--ffmpeg-timeout", "1", "--size",
-                                       "640x480"}),
-         3, "./stuck-ffmpeg: took no input for 1 s (--ffmpeg-timeout) and was stopped while encoding new/out.gif"},
-        {"ffmpeg writes nothing", render({"-o", "out.mp4", "--ffmpeg", "./silent-ffmpeg"}), 1, "out.mp4: ffmpeg wrote nothing"},
-        {"ffmpeg writes junk", render({"-o", "out.webm", "--ffmpeg", "./lying-ffmpeg"}), 1,
-         "out.webm: the encoded clip is broken"},
-        {"ffmpeg fails", render({"-o", "a/b/out.mp4", "--ffmpeg", "./failing-ffmpeg"}), 1,
-         "failed while encoding a/b/out.mp4 (exit code 1: conversion failed!)"},
-        {"demo without ffmpeg", {"demo", "--output-dir", "demo", "--ffmpeg", "./no-ffmpeg"}, 3, "./no-ffmpeg: not found"},
-        // Output names that are no URL and no option.
-        {"name with a colon", render({"-o", "2024-01-01T12:30.mp4", "-q"}), 0, "", Condition::kNone, {"2024-01-01T12:30.mp4"}},
-        {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:/x.gif"}},
-        {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir/x.gif"}},
-        {"missing folder", render({"-o", "nowhere/x.gif", "-q"}), 1,
-         "nowhere/x.gif: cannot write in folder nowhere: no such folder"},
-        {"input after --", {"render", "-o", "d.gif", "-q", "--", "-from.png", "to.bmp"}, 0, "", Condition::kNone, {"d.gif"}},
-        // A full disk, a read-only folder, a file-size limit.
-        {"full disk, mp4", noisy("full/clip.mp4"), 3, "full/clip.mp4: no space left on device",
-         Condition::kFullDisk},
-        {"full disk, webm", noisy("full/clip.webm"), 3, "full/clip.webm: no space left on device",
-         Condition::kFullDisk},
-        {"full disk, gif", noisy("full/clip.gif"), 3, "full/clip.gif: no space left on device",
-         Condition::kFullDisk},
-        {"full disk, sheet", {"render", "noise-a.png", "noise-b.png", "-o", "full/s.sheet.png"}, 3,
-         "full/s.sheet.png: cannot write: no space left on device", Condition::kFullDisk},
-        {"full disk, sequence", noisy("full/%02d.png"), 3, "cannot write: no space left on device",
-         Condition::kFullDisk},
-        {"read-only folder", render({"-o", "ro/out.gif"}), 1, "ro/out.gif: cannot write in folder ro: read-only file system",
-         Condition::kReadOnly},
-        {"file-size limit", {"render", "noise-a.png", "noise-b.png", "-o", "big.png", "--at", "0.5"}, 3,
-         "big.png: cannot write: file too large", Condition::kFileSizeLimit},
-        // Signals: the child stopped, the temporaries gone, 128 + the signal.
-        {"SIGINT, clip", render(with({"-o", "sig/clip.gif"}, slow)), 130, "", Condition::kSigInt},
-        {"SIGTERM, sequence", render(with({"-o", "seq/%04d.png"}, slow)), 143, "", Condition::kSigTerm},
-        {"SIGHUP, mp4", render(with({"-o", "clip.mp4"}, slow)), 129, "", Condition::kSigHup},
-        {"SIGQUIT, clip", render(with({"-o", "quit.gif"}, slow)), 131, "", Condition::kSigQuit},
-        {"SIGUSR1, mp4", render(with({"-o", "usr1.mp4"}, slow)), 138, "", Condition::kSigUsr1},
-        {"SIGUSR2, clip", render(with({"-o", "usr2.gif"}, slow)), 140, "", Condition::kSigUsr2},
-        {"SIGALRM, mp4", render(with({"-o", "alrm.mp4"}, slow)), 142, "", Condition::kSigAlrm},
-        {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large.png", "--at", "0.5",
-                                     "--size", "4096x4096"},
-         130, "", Condition::kSigInt},
-        // The demo's folder holds the clip's while ffmpeg runs.
-        {"SIGTERM, demo", {"demo", "--output-dir", "democ", "--size", "64x48", "-q", "--ffmpeg", "./traced-ffmpeg"}, 143,
-         "", Condition::kSigTermAtFfmpeg},
-        // Pictures that would cost minutes to decode, or end early.
-        {"sequential JPEG, its scans repeated", reading("scans.jpg"), 1,
-         "scans.jpg: jpeg: more scans than a sequential jpeg of 3 components has", Condition::kNone, {}, {}, 10},
-        {"progressive JPEG of 570 scans", reading("progressive-scans.jpg"), 1,
-         "progressive-scans.jpg: jpeg: too many progressive scans (more than the limit of 500)", Condition::kNone, {}, {},
-         10},
-        {"arithmetic JPEG cut, then an end marker", reading("cut-arithmetic.jpg"), 1,
-         "cut-arithmetic.jpg: jpeg: truncated file", Condition::kNone, {}, {}, 10},
-        {"Huffman JPEG cut, then an end marker", reading("cut-huffman.jpg"), 1,
-         "cut-huffman.jpg: jpeg: corrupt jpeg data: premature end of data segment", Condition::kNone, {}, {}, 10},
-        // Lengths: what the file holds counts, not what its header says.
-        {"header says 99 hours", {"join", "lie.mkv", "clip.mkv", "-o", "lie.mp4", "-q"}, 1,
-         "lie.mkv: holds 50 frames (2 s) but its header says 356400 s (8910000 frames); it may be cut short",
-         Condition::kNone, {}, {}, 20},
-        {"header says 99 hours, --allow-short", {"join", "lie.mkv", "clip.mkv", "-o", "short.mp4", "-q", "--allow-short"},
-         0, "", Condition::kNone, {"short.mp4"}, {}, 30},
-        {"download cut to 30 %", {"join", "clip.mkv", "cut.mp4", "-o", "cut-out.mp4", "-q"}, 1,
-         "but its header says 20 s (500 frames)", Condition::kNone, {}, {}, 20},
-        {"decoding runs dry", {"join", "clip.mkv", "clip.mkv", "-o", "dry.mp4", "-q", "--ffmpeg", "long-probe/ffmpeg"}, 1,
-         "clip.mkv: its video ended after 50 frames (2 s) of the 1500 planned (60 s)", Condition::kNone, {}, {}, 30},
-        {"one-frame GIF as TWO", {"join", "clip.mkv", "one.gif", "-o", "gif.mp4", "-q"}, 0, "", Condition::kNone,
-         {"gif.mp4"}, {}, 30},
-        {"one-frame APNG as TWO", {"join", "clip.mkv", "one.apng", "-o", "apng.mp4", "-q"}, 0, "", Condition::kNone,
-         {"apng.mp4"}, {}, 30},
-        {"one-frame clip as TWO", {"join", "clip.mkv", "one.mkv", "-o", "frame.mp4", "-q"}, 0, "", Condition::kNone,
-         {"frame.mp4"}, {}, 30},
-        {"'%' in pictures' names", {"join", "x%d.png", "100%done.png", "-o", "names.mp4", "-q", "--still", "0.4",
-                                    "--duration", "0.2"},
-         0, "", Condition::kNone, {"names.mp4"}, {}, 30},
-        {"ffprobe: a length tag of one hour", {"join", "clip.mkv", "clip.mkv", "-o", "h.mp4", "--ffmpeg", "hour-probe/ffmpeg"},
-         1, "clip.mkv: holds 50 frames (2 s) but its header says 3600 s (90000 frames)"},
-        {"ffmpeg keeps 2 of the frames", render({"-o", "few.mp4", "--ffmpeg", "./few-ffmpeg"}), 1,
-         "few.mp4: the encoded clip is broken (2 of 50 frames)"},
-        {"output names ONE", {"join", "whole.mp4", "clip.mkv", "-o", "whole.mp4"}, 2,
-         "-o whole.mp4: is also an input; name a new file"},
-        {"--duration 1e308", {"join", "clip.mkv", "clip.mkv", "-o", "d.mp4", "--duration", "1e308"}, 2,
-         "--duration: value 1e308 is outside 0.01 to 3600 seconds"},
-        // ffprobe lying: the message names the file and the field.
-        {"ffprobe: a width of 'abc'", {"join", "clip.mkv", "clip.mkv", "-o", "w.mp4", "--ffmpeg", "width-probe/ffmpeg"}, 1,
-         "clip.mkv: ffprobe gave an unreadable width 'abc'"},
-        {"ffprobe: a length of 1e300 s", {"join", "clip.mkv", "clip.mkv", "-o", "e.mp4", "--ffmpeg", "endless-probe/ffmpeg"},
-         1, "clip.mkv: ffprobe gave an unreadable duration '1e300'"},
-        {"ffprobe: an endless frame count", {"join", "clip.mkv", "clip.mkv", "-o", "c.mp4", "--ffmpeg", "count-probe/ffmpeg"},
-         1, "clip.mkv: ffprobe gave an unreadable frame count '99999999999999999999999'"},
-        {"ffprobe's check: an endless frame count", render({"-o", "check.mp4", "-q", "--ffmpeg", "check-probe/ffmpeg"}), 1,
-         "check.mp4: ffprobe gave an unreadable frame count '99999999999999999999999'"},
-        // Time that counts.
-        {"ffmpeg takes every frame and never ends", render({"-o", "never.mp4", "--ffmpeg", "./endless-ffmpeg",
-                                                            "--ffmpeg-timeout", "1"}),
-         3, "./endless-ffmpeg: made no progress for 1 s (--ffmpeg-timeout) after its last frame", Condition::kNone, {}, {},
-         20},
-        {"a helper left writing to stderr", render({"-o", "helper.gif", "-q", "--ffmpeg", "./chatty-ffmpeg"}), 0, "",
-         Condition::kNone, {"helper.gif"}, {}, 30},
-        // VP9 takes frames slower than they are drawn: the job is stopped
-        // while it waits for ffmpeg.
-        {"stopped for 3 s, then continued", render({"-o", "stopped.webm", "-q", "--frames", "200", "--size", "320x240",
-                                                    "--ffmpeg-timeout", "1"}),
-         0, "", Condition::kStopped, {"stopped.webm"}, {}, 60},
-        // All or none: the old files stay, or the new ones are all there.
-        {"a folder in the way of frame 2", render({"-o", "seqa/%02d.png", "--frames", "4", "-q"}), 1,
-         "seqa/02.png: is a folder", Condition::kNone, {}, {"seqa/00.png", "seqa/01.png"}},
-        {"frame 2 cannot be replaced", render({"-o", "seqb/%02d.png", "--frames", "4", "-q"}), 1,
-         "seqb/02.png: cannot rename into place: device or resource busy", Condition::kBusyFile, {},
-         {"seqb/00.png", "seqb/01.png", "seqb/03.png", "seqb/02.png"}},
-        {"a read-only folder of frames", render({"-o", "ro/%02d.png", "--frames", "3", "-q"}), 1,
-         "cannot write in folder ro: read-only file system", Condition::kReadOnly, {}, {"ro/00.png", "ro/01.png"}},
-        {"SIGINT as the frames go into place", render({"-o", "seqc/%04d.png", "--frames", "3000", "-q"}), 130, "",
-         Condition::kSigIntInCommit, {}, {"seqc/0000.png", "seqc/0001.png", "seqc/0002.png", "seqc/0003.png"}},
-        {"a sequence over an older one", render({"-o", "seqd/%02d.png", "--frames", "3", "-q"}), 0, "",
-         Condition::kNone, {"seqd/00.png", "seqd/01.png", "seqd/02.png"}, {"seqd/00.png", "seqd/01.png"}},
-        {"demo: a folder in the way", {"demo", "--output-dir", "demoa", "--size", "32x24", "-q"}, 1,
-         "demoa/to.png: is a folder", Condition::kNone, {},
-         {"demoa/contact-sheet.png", "demoa/transition.gif", "demoa/from.png"}},
-        {"demo: its last file cannot be replaced", {"demo", "--output-dir", "demob", "--size", "32x24", "-q"}, 1,
-         "demob/to.png: cannot rename into place", Condition::kBusyFile, {},
-         {"demob/contact-sheet.png", "demob/transition.gif", "demob/from.png", "demob/to.png"}},
+    const Group groups[] = {
+        {"pictures",
+         {
+            // Pictures: refused by what they are, before any pixel is decoded.
+            {"truncated HDR", reading("truncated.hdr"), 1, "truncated.hdr: a radiance hdr picture; quadroll reads png, jpeg and bmp"},
+            {"GIF", reading("anim.gif"), 1, "anim.gif: a gif picture"},
+            {"unknown", reading("unknown.png"), 1, "unknown.png: not a png, jpeg or bmp picture"},
+            {"corrupt JPEG", reading("corrupt.jpg"), 1, "corrupt.jpg: jpeg: "},
+            {"truncated JPEG", reading("truncated.jpg"), 1, "truncated.jpg: jpeg: truncated"},
+            {"truncated PNG", reading("truncated.png"), 1, "truncated.png: png: truncated"},
+            {"PNG claiming 20000x20000", reading("huge.png"), 1, "huge.png: size 20000x20000 is too large"},
+            {"BMP of a header only", reading("tiny-header.bmp"), 1, "tiny-header.bmp: bmp: truncated file"},
+            {"BMP missing rows", reading("short-rows.bmp"), 1, "short-rows.bmp: bmp: truncated file"},
+            {"BMP 20000 pixels wide", reading("wide.bmp"), 1, "wide.bmp: size 20000x2 is too large"},
+            {"RLE BMP", reading("rle.bmp"), 1, "rle.bmp: bmp: rle8 compression is not supported"},
+            {"empty file", reading("empty.png"), 1, "empty.png: not a picture (empty file)"},
+            {"oversized file", reading("oversized.png"), 1, "oversized.png: file too large"},
+            {"FIFO", reading("fifo.png"), 1, "fifo.png: is a fifo"},
+            {"device", reading("/dev/zero"), 1, "/dev/zero: is a device"},
+         }},
+        {"command_line",
+         {
+            // The command line.
+            {"--at nan", render({"-o", "f.png", "--at", "nan"}), 2, "--at: value nan is not a finite number"},
+            {"--fps nan", render({"-o", "f.gif", "--fps", "nan"}), 2, "--fps: value nan is not a finite number"},
+            {"--duration inf", render({"-o", "f.gif", "--duration", "inf"}), 2, "--duration: value inf is not a finite"},
+            {"huge job", render({"-o", "f.mp4", "--frames", "100000", "--size", "3840x2160"}), 2,
+             "829.4 gpixels to render; past 10 gpixels add --force"},
+            {"a job just past 10 Gpixels", render({"-o", "f.mp4", "--frames", "1300", "--size", "3840x2160", "--ffmpeg",
+                                                   "./no-ffmpeg"}),
+             2, "10.8 gpixels to render; past 10 gpixels add --force", Condition::kNone, {}, {}, 10},
+            {"%00d", render({"-o", "zero/%00d.png"}), 2, "a numbered sequence needs exactly one %d or %0nd"},
+            {"a frame count rounded", render({"-o", "e%02d.png", "--duration", "0.1", "-q"}), 0, "", Condition::kNone,
+             {"e00.png", "e01.png", "e02.png"}},
+            {"out of memory", render({"-o", "big.png", "--at", "0.5", "--size", "16384x4096"}), 3, "out of memory",
+             Condition::kMemoryLimit},
+            {"dash file name", {"render", "-from.png", "to.bmp", "-o", "f.gif"}, 2,
+             "'-from.png' is not an option; a file name that starts with '-' goes after --"},
+         }},
+        {"ffmpeg",
+         {
+            // ffmpeg misbehaving; no file and no folder made for it stays.
+            {"ffmpeg never reads", render({"-o", "new/out.gif", "--ffmpeg", "./stuck-ffmpeg", "--ffmpeg-timeout", "1", "--size",
+                                           "640x480"}),
+             3, "./stuck-ffmpeg: took no input for 1 s (--ffmpeg-timeout) and was stopped while encoding new/out.gif"},
+            {"ffmpeg writes nothing", render({"-o", "out.mp4", "--ffmpeg", "./silent-ffmpeg"}), 1, "out.mp4: ffmpeg wrote nothing"},
+            {"ffmpeg writes junk", render({"-o", "out.webm", "--ffmpeg", "./lying-ffmpeg"}), 1,
+             "out.webm: the encoded clip is broken"},
+            {"ffmpeg fails", render({"-o", "a/b/out.mp4", "--ffmpeg", "./failing-ffmpeg"}), 1,
+             "failed while encoding a/b/out.mp4 (exit code 1: conversion failed!)"},
+            {"demo without ffmpeg", {"demo", "--output-dir", "demo", "--ffmpeg", "./no-ffmpeg"}, 3, "./no-ffmpeg: not found"},
+         }},
+        {"output_names",
+         {
+            // Output names that are no URL and no option.
+            {"name with a colon", render({"-o", "2024-01-01T12:30.mp4", "-q"}), 0, "", Condition::kNone, {"2024-01-01T12:30.mp4"}},
+            {"folder with a colon", render({"-o", "pipe:/x.gif", "-q"}), 0, "", Condition::kNone, {"pipe:/x.gif"}},
+            {"folder starting with '-'", render({"-o", "-dir/x.gif", "-q"}), 0, "", Condition::kNone, {"-dir/x.gif"}},
+            {"missing folder", render({"-o", "nowhere/x.gif", "-q"}), 1,
+             "nowhere/x.gif: cannot write in folder nowhere: no such folder"},
+            {"input after --", {"render", "-o", "d.gif", "-q", "--", "-from.png", "to.bmp"}, 0, "", Condition::kNone, {"d.gif"}},
+         }},
+        {"disks",
+         {
+            // A full disk, a read-only folder, a file-size limit.
+            {"full disk, mp4", noisy("full/clip.mp4"), 3, "full/clip.mp4: no space left on device",
+             Condition::kFullDisk},
+            {"full disk, webm", noisy("full/clip.webm"), 3, "full/clip.webm: no space left on device",
+             Condition::kFullDisk},
+            {"full disk, gif", noisy("full/clip.gif"), 3, "full/clip.gif: no space left on device",
+             Condition::kFullDisk},
+            {"full disk, sheet", {"render", "noise-a.png", "noise-b.png", "-o", "full/s.sheet.png"}, 3,
+             "full/s.sheet.png: cannot write: no space left on device", Condition::kFullDisk},
+            {"full disk, sequence", noisy("full/%02d.png"), 3, "cannot write: no space left on device",
+             Condition::kFullDisk},
+            {"read-only folder", render({"-o", "ro/out.gif"}), 1, "ro/out.gif: cannot write in folder ro: read-only file system",
+             Condition::kReadOnly},
+            {"file-size limit", {"render", "noise-a.png", "noise-b.png", "-o", "big.png", "--at", "0.5"}, 3,
+             "big.png: cannot write: file too large", Condition::kFileSizeLimit},
+         }},
+        {"signals",
+         {
+            // Signals: the child stopped, the temporaries gone, 128 + the signal.
+            {"SIGINT, clip", render(with({"-o", "sig/clip.gif"}, slow)), 130, "", Condition::kSigInt},
+            {"SIGTERM, sequence", render(with({"-o", "seq/%04d.png"}, slow)), 143, "", Condition::kSigTerm},
+            {"SIGHUP, mp4", render(with({"-o", "clip.mp4"}, slow)), 129, "", Condition::kSigHup},
+            {"SIGQUIT, clip", render(with({"-o", "quit.gif"}, slow)), 131, "", Condition::kSigQuit},
+            {"SIGUSR1, mp4", render(with({"-o", "usr1.mp4"}, slow)), 138, "", Condition::kSigUsr1},
+            {"SIGUSR2, clip", render(with({"-o", "usr2.gif"}, slow)), 140, "", Condition::kSigUsr2},
+            {"SIGALRM, mp4", render(with({"-o", "alrm.mp4"}, slow)), 142, "", Condition::kSigAlrm},
+            {"SIGINT, one large frame", {"render", "noise-a.png", "noise-b.png", "-o", "large.png", "--at", "0.5",
+                                         "--size", "4096x4096"},
+             130, "", Condition::kSigInt},
+            // The demo's folder holds the clip's while ffmpeg runs.
+            {"SIGTERM, demo", {"demo", "--output-dir", "democ", "--size", "64x48", "-q", "--ffmpeg", "./traced-ffmpeg"}, 143,
+             "", Condition::kSigTermAtFfmpeg},
+         }},
+        {"decoding",
+         {
+            // Pictures that would cost minutes to decode, or end early.
+            {"sequential JPEG, its scans repeated", reading("scans.jpg"), 1,
+             "scans.jpg: jpeg: more scans than a sequential jpeg of 3 components has", Condition::kNone, {}, {}, 10},
+            {"progressive JPEG of 570 scans", reading("progressive-scans.jpg"), 1,
+             "progressive-scans.jpg: jpeg: too many progressive scans (more than the limit of 500)", Condition::kNone, {}, {},
+             10},
+            {"arithmetic JPEG cut, then an end marker", reading("cut-arithmetic.jpg"), 1,
+             "cut-arithmetic.jpg: jpeg: truncated file", Condition::kNone, {}, {}, 10},
+            {"Huffman JPEG cut, then an end marker", reading("cut-huffman.jpg"), 1,
+             "cut-huffman.jpg: jpeg: corrupt jpeg data: premature end of data segment", Condition::kNone, {}, {}, 10},
+         }},
+        {"lengths",
+         {
+            // Lengths: what the file holds counts, not what its header says.
+            {"header says 99 hours", {"join", "lie.mkv", "clip.mkv", "-o", "lie.mp4", "-q"}, 1,
+             "lie.mkv: holds 50 frames (2 s) but its header says 356400 s (8910000 frames); it may be cut short",
+             Condition::kNone, {}, {}, 20},
+            {"header says 99 hours, --allow-short", {"join", "lie.mkv", "clip.mkv", "-o", "short.mp4", "-q", "--allow-short"},
+             0, "", Condition::kNone, {"short.mp4"}, {}, 30},
+            {"download cut to 30 %", {"join", "clip.mkv", "cut.mp4", "-o", "cut-out.mp4", "-q"}, 1,
+             "but its header says 20 s (500 frames)", Condition::kNone, {}, {}, 20},
+            {"decoding runs dry", {"join", "clip.mkv", "clip.mkv", "-o", "dry.mp4", "-q", "--ffmpeg", "long-probe/ffmpeg"}, 1,
+             "clip.mkv: its video ended after 50 frames (2 s) of the 1500 planned (60 s)", Condition::kNone, {}, {}, 30},
+            {"one-frame GIF as TWO", {"join", "clip.mkv", "one.gif", "-o", "gif.mp4", "-q"}, 0, "", Condition::kNone,
+             {"gif.mp4"}, {}, 30},
+            {"one-frame APNG as TWO", {"join", "clip.mkv", "one.apng", "-o", "apng.mp4", "-q"}, 0, "", Condition::kNone,
+             {"apng.mp4"}, {}, 30},
+            {"one-frame clip as TWO", {"join", "clip.mkv", "one.mkv", "-o", "frame.mp4", "-q"}, 0, "", Condition::kNone,
+             {"frame.mp4"}, {}, 30},
+            {"'%' in pictures' names", {"join", "x%d.png", "100%done.png", "-o", "names.mp4", "-q", "--still", "0.4",
+                                        "--duration", "0.2"},
+             0, "", Condition::kNone, {"names.mp4"}, {}, 30},
+            {"ffprobe: a length tag of one hour", {"join", "clip.mkv", "clip.mkv", "-o", "h.mp4", "--ffmpeg", "hour-probe/ffmpeg"},
+             1, "clip.mkv: holds 50 frames (2 s) but its header says 3600 s (90000 frames)"},
+            {"ffmpeg keeps 2 of the frames", render({"-o", "few.mp4", "--ffmpeg", "./few-ffmpeg"}), 1,
+             "few.mp4: the encoded clip is broken (2 of 50 frames)"},
+            {"output names ONE", {"join", "whole.mp4", "clip.mkv", "-o", "whole.mp4"}, 2,
+             "-o whole.mp4: is also an input; name a new file"},
+            {"--duration 1e308", {"join", "clip.mkv", "clip.mkv", "-o", "d.mp4", "--duration", "1e308"}, 2,
+             "--duration: value 1e308 is outside 0.01 to 3600 seconds"},
+         }},
+        {"ffprobe",
+         {
+            // ffprobe lying: the message names the file and the field.
+            {"ffprobe: a width of 'abc'", {"join", "clip.mkv", "clip.mkv", "-o", "w.mp4", "--ffmpeg", "width-probe/ffmpeg"}, 1,
+             "clip.mkv: ffprobe gave an unreadable width 'abc'"},
+            {"ffprobe: a length of 1e300 s", {"join", "clip.mkv", "clip.mkv", "-o", "e.mp4", "--ffmpeg", "endless-probe/ffmpeg"},
+             1, "clip.mkv: ffprobe gave an unreadable duration '1e300'"},
+            {"ffprobe: an endless frame count", {"join", "clip.mkv", "clip.mkv", "-o", "c.mp4", "--ffmpeg", "count-probe/ffmpeg"},
+             1, "clip.mkv: ffprobe gave an unreadable frame count '99999999999999999999999'"},
+            {"ffprobe's check: an endless frame count", render({"-o", "check.mp4", "-q", "--ffmpeg", "check-probe/ffmpeg"}), 1,
+             "check.mp4: ffprobe gave an unreadable frame count '99999999999999999999999'"},
+         }},
+        {"time",
+         {
+            // Time that counts.
+            {"ffmpeg takes every frame and never ends", render({"-o", "never.mp4", "--ffmpeg", "./endless-ffmpeg",
+                                                                "--ffmpeg-timeout", "1"}),
+             3, "./endless-ffmpeg: made no progress for 1 s (--ffmpeg-timeout) after its last frame", Condition::kNone, {}, {},
+             20},
+            {"a helper left writing to stderr", render({"-o", "helper.gif", "-q", "--ffmpeg", "./chatty-ffmpeg"}), 0, "",
+             Condition::kNone, {"helper.gif"}, {}, 30},
+            // VP9 takes frames slower than they are drawn: the job is stopped
+            // while it waits for ffmpeg.
+            {"stopped for 3 s, then continued", render({"-o", "stopped.webm", "-q", "--frames", "200", "--size", "320x240",
+                                                        "--ffmpeg-timeout", "1"}),
+             0, "", Condition::kStopped, {"stopped.webm"}, {}, 60},
+         }},
+        {"all_or_none",
+         {
+            // All or none: the old files stay, or the new ones are all there.
+            {"a folder in the way of frame 2", render({"-o", "seqa/%02d.png", "--frames", "4", "-q"}), 1,
+             "seqa/02.png: is a folder", Condition::kNone, {}, {"seqa/00.png", "seqa/01.png"}},
+            {"frame 2 cannot be replaced", render({"-o", "seqb/%02d.png", "--frames", "4", "-q"}), 1,
+             "seqb/02.png: cannot rename into place: device or resource busy", Condition::kBusyFile, {},
+             {"seqb/00.png", "seqb/01.png", "seqb/03.png", "seqb/02.png"}},
+            {"a read-only folder of frames", render({"-o", "ro/%02d.png", "--frames", "3", "-q"}), 1,
+             "cannot write in folder ro: read-only file system", Condition::kReadOnly, {}, {"ro/00.png", "ro/01.png"}},
+            {"SIGINT as the frames go into place", render({"-o", "seqc/%04d.png", "--frames", "3000", "-q"}), 130, "",
+             Condition::kSigIntInCommit, {}, {"seqc/0000.png", "seqc/0001.png", "seqc/0002.png", "seqc/0003.png"}},
+            {"a sequence over an older one", render({"-o", "seqd/%02d.png", "--frames", "3", "-q"}), 0, "",
+             Condition::kNone, {"seqd/00.png", "seqd/01.png", "seqd/02.png"}, {"seqd/00.png", "seqd/01.png"}},
+            {"demo: a folder in the way", {"demo", "--output-dir", "demoa", "--size", "32x24", "-q"}, 1,
+             "demoa/to.png: is a folder", Condition::kNone, {},
+             {"demoa/contact-sheet.png", "demoa/transition.gif", "demoa/from.png"}},
+            {"demo: its last file cannot be replaced", {"demo", "--output-dir", "demob", "--size", "32x24", "-q"}, 1,
+             "demob/to.png: cannot rename into place", Condition::kBusyFile, {},
+             {"demob/contact-sheet.png", "demob/transition.gif", "demob/from.png", "demob/to.png"}},
+         }},
     };
 
     const bool canMount = CanMount();
@@ -441,7 +484,15 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     auto named = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
-    for (const Row& row : rows) {
+    const Group* group = nullptr;
+    for (const Group& g : groups) {
+        // Every kind of the table runs as its own test.
+        EXPECT_NE(std::find(std::begin(kKinds), std::end(kKinds), std::string(g.kind)), std::end(kKinds))
+            << "kind " << g.kind << " is not in kKinds";
+        if (g.kind == GetParam()) group = &g;
+    }
+    ASSERT_NE(group, nullptr) << "no rows of kind " << GetParam();
+    for (const Row& row : group->rows) {
         SCOPED_TRACE(row.name);
         RunOptions options;
         options.timeout = std::chrono::seconds(row.seconds);
@@ -550,5 +601,8 @@ TEST_F(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileInputTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
