@@ -46,7 +46,7 @@ render() {
     local TIMEFORMAT='%3R %3U %3S' t
     t=$( { time FREI0R_PATH="$1:/usr/lib/frei0r-1" taskset -c "$cpu" melt -profile atsc_1080p_25 -silent -quiet \
         "$work/one.mp4" "$work/two.mp4" -mix 100 -mixer frei0r.quadroll0r "position=0=0;-1=1" \
-        -consumer "avformat:$work/mix.mp4" vcodec=libx264 >/dev/null 2>&1; } 2>&1)
+        -consumer "avformat:$work/mix.mp4" vcodec=libx264 real_time=-1 >/dev/null 2>&1; } 2>&1)
     echo "$t" | awk '{printf "%.3f %.3f\n", $1, $2 + $3}'
 }
 

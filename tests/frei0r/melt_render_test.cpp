@@ -48,7 +48,7 @@ struct MeltCase {
     bool vertical;
     bool reverse;
     double fixedPosition;  // < 0: the animated position i / 24
-    bool parallel;         // two rendering threads, so MLT builds two instances
+    bool parallel;         // two rendering threads (else one), so MLT builds two instances
     friend void PrintTo(const MeltCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -80,7 +80,10 @@ TEST_P(MeltRenderTest, EveryFrameMatchesTheModule) {
                                   "-mix", std::to_string(kMixFrames), "-mixer", "frei0r.quadroll0r"};
     args.insert(args.end(), c.mixerProperties.begin(), c.mixerProperties.end());
     args.insert(args.end(), {"-consumer", "avformat:" + (dir / "frames" / "f%03d.png").string(), "vcodec=png"});
-    if (c.parallel) args.push_back("real_time=-2");
+    // melt's consumer drops frames whenever it falls behind real time
+    // (real_time=1, its default); a negative value renders with that many
+    // threads and never drops one, however busy the machine.
+    args.push_back(c.parallel ? "real_time=-2" : "real_time=-1");
 
     const fs::path log = dir / "melt.log";
     ASSERT_EQ(RunMelt(args, log.string()), 0) << "melt failed, see " << log;

@@ -88,7 +88,9 @@ TEST_P(KdenliveProjectTest, EveryFrameMatchesTheModule) {
     const int status = testing_support::RunProgram(
         {QUADROLL_XVFB_RUN, "-a", "-s", "-screen 0 640x480x24", QUADROLL_MELT, (dir / "overlap.kdenlive").string(),
          "in=0", "out=" + std::to_string(kTotalFrames - 1), "-consumer",
-         "avformat:" + (dir / "frames" / "f%03d.png").string(), "vcodec=png"},
+         "avformat:" + (dir / "frames" / "f%03d.png").string(), "vcodec=png",
+         // Every frame, however far behind real time a busy machine is.
+         "real_time=-1"},
         {"FREI0R_PATH=" + Frei0rPath(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(), "XDG_CACHE_HOME=" + dir.string(),
          "XDG_CONFIG_HOME=" + dir.string()},
         log.string());
