@@ -90,13 +90,12 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem
                     break;
                 }
                 if (!signalled) {
-                    bool go = false;
-                    if (!options.signal_when.empty()) {
-                        go = std::filesystem::exists(cwd / options.signal_when);
-                    } else {
-                        if (seen == Clock::time_point{} && HasTemporary(cwd)) seen = now;
-                        go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
+                    if (seen == Clock::time_point{}) {
+                        const bool cue = options.signal_when.empty() ? HasTemporary(cwd)
+                                                                     : std::filesystem::exists(cwd / options.signal_when);
+                        if (cue) seen = now;
                     }
+                    const bool go = seen != Clock::time_point{} && now - seen >= options.signal_delay;
                     if (go && options.stop_for.count() > 0) {
                         kill(-program.pid(), SIGSTOP);
                         std::this_thread::sleep_for(options.stop_for);

@@ -22,12 +22,12 @@ RunResult RunQuadroll(const std::vector<std::string>& args, const std::filesyste
 struct RunOptions {
     // Run as WRAPPER... QUADROLL_CLI_PATH ARGS... (prlimit, unshare).
     std::vector<std::string> wrapper;
-    // Sent to the program once a temporary ("*.part") shows up below cwd
-    // and `signal_delay` has passed; 0: none.
+    // Sent to the program `signal_delay` after its cue: a temporary
+    // ("*.part") showing up below cwd; 0: none.
     int signal = 0;
     std::chrono::milliseconds signal_delay{300};
-    // When set, the signal goes as soon as this path (below cwd) exists
-    // instead: e.g. the first frames of a sequence being put in place.
+    // When set, the cue is this path (below cwd) existing instead: e.g. the
+    // first frames of a sequence being put in place, or a child's pid file.
     std::string signal_when;
     // > 0: at the moment the signal would go, the program and its children
     // are stopped (SIGSTOP to its own process group, as Ctrl-Z stops a job)

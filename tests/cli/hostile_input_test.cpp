@@ -207,9 +207,11 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     Write("lying-ffmpeg", "#!/bin/sh\nfor a; do out=$a; done\ncat >/dev/null\necho junk >\"${out#file:}\"\n", true);
     Write("stuck-ffmpeg", "#!/bin/sh\nexec sleep 30\n", true);
     Write("failing-ffmpeg", "#!/bin/sh\ncat >/dev/null\necho 'Conversion failed!' >&2\nexit 1\n", true);
-    // Real ffmpeg, leaving its process id behind so we can tell it is gone.
-    Write("traced-ffmpeg", "#!/bin/sh\necho $$ >ffmpeg.pid\nexec ffmpeg \"$@\"\n", true);
-    inputs_.push_back("ffmpeg.pid");
+    // Real ffmpeg, leaving its process id behind so we can tell it is gone;
+    // renamed into place, so the file never exists without the number.
+    Write("traced-ffmpeg", "#!/bin/sh\necho $$ >ffmpeg.pid.new && mv ffmpeg.pid.new ffmpeg.pid\nexec ffmpeg \"$@\"\n",
+          true);
+    inputs_.insert(inputs_.end(), {"ffmpeg.pid", "ffmpeg.pid.new"});
     inputs_.push_back("listing");
     // Output folders must exist: the program makes none.
     for (const char* folder : {"full", "ro", "new", "a", "a/b", "sig", "seq", "pipe:", "-dir"}) {
@@ -484,6 +486,12 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     auto named = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
+    // Rows whose program starts the traced ffmpeg: those writing a clip, not a sequence.
+    auto startsFfmpeg = [&](const Row& row) {
+        return named(row.args, "./traced-ffmpeg") &&
+               std::none_of(row.args.begin(), row.args.end(),
+                            [](const std::string& a) { return a.find('%') != std::string::npos; });
+    };
     const Group* group = nullptr;
     for (const Group& g : groups) {
         // Every kind of the table runs as its own test.
@@ -536,13 +544,20 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             case Condition::kSigTermAtFfmpeg:
                 options.signal = SIGTERM;
                 options.signal_when = "ffmpeg.pid";
+                options.signal_delay = std::chrono::milliseconds(0);
                 break;
             case Condition::kSigIntInCommit:
                 options.signal = SIGINT;
                 options.signal_when = "seqc/0100.png";
+                options.signal_delay = std::chrono::milliseconds(0);
                 break;
             case Condition::kStopped: options.stop_for = std::chrono::seconds(3); break;
-            default: options.signal = SignalOf(row.condition); break;
+            default:
+                options.signal = SignalOf(row.condition);
+                // Frames on their way to a running ffmpeg, however slowly a
+                // busy machine starts it.
+                if (options.signal != 0 && startsFfmpeg(row)) options.signal_when = "ffmpeg.pid";
+                break;
         }
         fs::remove(dir_ / "ffmpeg.pid");
         RunResult r = RunQuadroll(row.args, dir_, options);
@@ -585,7 +600,7 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             EXPECT_EQ(inside, keep) << "in the mounted folders";
             fs::remove(dir_ / "listing");
         }
-        if (options.signal != 0 && named(row.args, "./traced-ffmpeg") && std::string(row.name).find("sequence") == std::string::npos) {
+        if (options.signal != 0 && startsFfmpeg(row)) {
             std::ifstream pidFile(dir_ / "ffmpeg.pid");
             pid_t pid = 0;
             ASSERT_TRUE(pidFile >> pid) << "ffmpeg did not start";

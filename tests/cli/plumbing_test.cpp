@@ -66,7 +66,8 @@ TEST(Plumbing, ChildPipesAreWatched) {
          }},
         {"stops reading", "exit 0", stdinPipe(),
          [&](ChildProcess& c) {
-             usleep(100000);
+             // Gone before the first byte, however long a busy machine takes.
+             while (!c.Ended()) usleep(1000);
              EXPECT_EQ(c.Write(lots.data(), lots.size(), 5s), PipeResult::kClosed);
          }},
         {"short output", "printf abc", stdoutPipe(),

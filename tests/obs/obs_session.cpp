@@ -26,10 +26,11 @@ std::atomic<uint64_t> ticks{0};
 
 void CountTick(void*, float) { ticks.fetch_add(1); }
 
-// Polls `done` every 2 ms for up to 20 s.
+// Polls `done` every 2 ms for up to 120 s: long enough for a busy machine,
+// short against the test's own time limit.
 template <typename Done>
 bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
