@@ -1,6 +1,7 @@
 # The 32-bit Windows DLL: cross-build with mingw-w64, read it from outside,
 # and run it under Wine (code page 950) against the literal renderer and the
 # Linux module that the release stage built.
+# needs: 10-release
 set -euo pipefail
 if ! locale -a 2>/dev/null | grep -qix 'zh_TW\.big5'; then
     if [ "$(id -u)" -ne 0 ]; then

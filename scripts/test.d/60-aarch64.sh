@@ -6,6 +6,7 @@
 # libm's arc cosine is compared with this machine's over a few million
 # arguments and the count printed; a difference is reported, not failed:
 # the frames are what must agree.
+# needs: 10-release 20-win32
 set -euo pipefail
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 cmake --preset linux-aarch64 >/dev/null

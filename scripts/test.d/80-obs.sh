@@ -1,6 +1,7 @@
 # The OBS Studio transition inside libobs: an X display of its own (Xvfb,
 # its number chosen by -displayfd), the release build's obs tests on Mesa's
 # software OpenGL, then Xvfb stopped by its pid.
+# needs: 10-release
 set -euo pipefail
 scripts/ensure-packages.sh scripts/packages/obs.txt
 cmake --preset release >/dev/null
