@@ -24,7 +24,7 @@
 namespace testing_support {
 
 // Whether byte o of a picture with guards lies in the rectangle.
-inline bool Inside(const PictureSet& set, size_t o, int32_t x, int32_t y, int32_t w, int32_t h) {
+QUADROLL_TEST_PLUMBING inline bool Inside(const PictureSet& set, size_t o, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (o < size_t{kGuard} || o >= kGuard + set.pictureBytes()) return false;
     const size_t p = o - kGuard;
     const auto row = static_cast<int32_t>(p / set.stride), byte = static_cast<int32_t>(p % set.stride);
@@ -35,6 +35,22 @@ struct Placed {
     int32_t width, rows;  // the pictures
     int32_t x, y, w, h;   // the rectangle
 };
+
+// Bytes of `fast` that differ from `model` inside the rectangle, and from
+// `before` outside it.
+struct Differences {
+    size_t wrong = 0, strays = 0;
+};
+QUADROLL_TEST_PLUMBING inline Differences Compare(const PictureSet& fast, const PictureSet& model,
+                                                  const std::vector<uint8_t>& before, const Placed& at) {
+    Differences d;
+    for (size_t o = 0; o < fast.out.size(); ++o) {
+        const bool inside = Inside(fast, o, at.x, at.y, at.w, at.h);
+        if (inside && fast.out[o] != model.out[o]) ++d.wrong;
+        if (!inside && fast.out[o] != before[o]) ++d.strays;
+    }
+    return d;
+}
 
 // `apply` and the literal renderer on one request. *differing, when given,
 // receives the count of differing bytes inside the rectangle.
@@ -48,12 +64,7 @@ inline testing::AssertionResult SameAsLiteral(vxDLLApplyEffectFn apply, const Pl
     const EffRequest b = model.Request(progress, flags, options, at.x, at.y, at.w, at.h);
     if (apply(1, &a) != 1) return testing::AssertionFailure() << "result not 1";
     literal::ApplyEffect(1, &b);
-    size_t wrong = 0, strays = 0;
-    for (size_t o = 0; o < fast.out.size(); ++o) {
-        const bool inside = Inside(fast, o, at.x, at.y, at.w, at.h);
-        if (inside && fast.out[o] != model.out[o]) ++wrong;
-        if (!inside && fast.out[o] != before[o]) ++strays;
-    }
+    const auto [wrong, strays] = Compare(fast, model, before, at);
     if (differing != nullptr) *differing = wrong;
     if (wrong + strays != 0 || fast.from != from || fast.to != to) {
         return testing::AssertionFailure()

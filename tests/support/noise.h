@@ -9,9 +9,21 @@
 // noise, are what a test spends its time on.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// The comparisons' own loops (filling, converting and comparing buffers)
+// are single-threaded plumbing: ThreadSanitizer watching each of their bytes
+// was most of its time, and none of what it is there for. The code under
+// test and the literal renderer stay instrumented.
+#if defined(__SANITIZE_THREAD__)
+#define QUADROLL_TEST_PLUMBING __attribute__((no_sanitize("thread")))
+#else
+#define QUADROLL_TEST_PLUMBING
+#endif
 
 namespace testing_support {
 
@@ -30,12 +42,13 @@ private:
 };
 
 // `count` bytes of noise from `seed`.
-inline void FillNoise(uint8_t* bytes, size_t count, uint64_t seed) {
+QUADROLL_TEST_PLUMBING inline void FillNoise(uint8_t* bytes, size_t count, uint64_t seed) {
     SplitMix64 next(seed);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const uint64_t v = next();
-        for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<uint8_t>(v >> (8 * k));
+        uint64_t v = next();
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        std::memcpy(bytes + i, &v, 8);  // lowest byte first on either byte order
     }
     if (i < count) {
         const uint64_t v = next();
@@ -47,7 +60,7 @@ inline void FillNoise(std::vector<uint8_t>& bytes, uint64_t seed) { FillNoise(by
 
 // Noise in which about one byte in four is 0 or 255 (half each), so
 // darkening and clamping meet their ends often.
-inline void FillNoiseWithEnds(uint8_t* bytes, size_t count, uint64_t seed) {
+QUADROLL_TEST_PLUMBING inline void FillNoiseWithEnds(uint8_t* bytes, size_t count, uint64_t seed) {
     SplitMix64 next(seed);
     for (size_t i = 0; i < count; i += 8) {
         const uint64_t values = next(), choice = next();

@@ -53,6 +53,45 @@ inline uint32_t FlagsOf(quadroll::RollStyle style) {
     }
 }
 
+// Where the plumbing below finds pixel (x, buffer row r) of a frame.
+struct RgbaLayout {
+    ptrdiff_t row0, step;
+    size_t At(const RgbaBuffer& b, int32_t x, int32_t r) const {
+        return b.start + static_cast<size_t>(row0 + r * step + ptrdiff_t{4} * x);
+    }
+};
+
+// The colour bytes of a frame as a 3-byte picture of `stride`-byte rows.
+QUADROLL_TEST_PLUMBING inline std::vector<uint8_t> ToPicture(const RgbaBuffer& b, const RgbaLayout& at, int32_t width,
+                                                             int32_t rows, int32_t stride) {
+    std::vector<uint8_t> picture(static_cast<size_t>(stride) * static_cast<size_t>(rows) + 1);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t p = at.At(b, x, r);
+            for (int k = 0; k < 3; ++k) picture[size_t(r) * stride + 3 * size_t(x) + k] = b.bytes[p + k];
+        }
+    }
+    return picture;
+}
+
+// The rectangle of a 3-byte picture back into a frame, every fourth byte 0xFF.
+QUADROLL_TEST_PLUMBING inline void FromPicture(const std::vector<uint8_t>& picture, int32_t stride, const RgbaCase& c,
+                                               const RgbaLayout& at, RgbaBuffer* b) {
+    for (int32_t r = c.y; r < c.y + c.h; ++r) {
+        for (int32_t x = c.x; x < c.x + c.w; ++x) {
+            const size_t p = at.At(*b, x, r);
+            for (int k = 0; k < 3; ++k) b->bytes[p + k] = picture[size_t(r) * stride + 3 * size_t(x) + k];
+            b->bytes[p + 3] = 0xFF;
+        }
+    }
+}
+
+QUADROLL_TEST_PLUMBING inline size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t wrong = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) wrong += a[i] != b[i];
+    return wrong;
+}
+
 inline testing::AssertionResult RgbaSameAsLiteral(const RgbaCase& c, uint32_t seed, size_t* differing = nullptr) {
     const ptrdiff_t rowBytes = ptrdiff_t{4} * (c.width + c.padPixels);
     const size_t frameBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(c.rows);
@@ -72,42 +111,24 @@ inline testing::AssertionResult RgbaSameAsLiteral(const RgbaCase& c, uint32_t se
 
     // The editor's pictures converted from the frames.
     const int32_t stride = PICTURE_STRIDE(c.width);
-    const size_t pictureBytes = static_cast<size_t>(stride) * static_cast<size_t>(c.rows);
-    auto pixelAt = [&](const RgbaBuffer& b, int32_t x, int32_t r) {
-        return b.start + static_cast<size_t>(row0 + r * step + ptrdiff_t{4} * x);
-    };
-    auto toPicture = [&](const RgbaBuffer& b) {
-        std::vector<uint8_t> picture(pictureBytes + 1);
-        for (int32_t r = 0; r < c.rows; ++r) {
-            for (int32_t x = 0; x < c.width; ++x) {
-                for (int k = 0; k < 3; ++k) picture[size_t(r) * stride + 3 * size_t(x) + k] = b.bytes[pixelAt(b, x, r) + k];
-            }
-        }
-        return picture;
-    };
-    const std::vector<uint8_t> fromPicture = toPicture(from), toPicture2 = toPicture(to);
-    std::vector<uint8_t> outPicture = toPicture(out);
+    const RgbaLayout at{row0, step};
+    const std::vector<uint8_t> fromPicture = ToPicture(from, at, c.width, c.rows, stride),
+                               toPicture2 = ToPicture(to, at, c.width, c.rows, stride);
+    std::vector<uint8_t> outPicture = ToPicture(out, at, c.width, c.rows, stride);
     uint8_t header[PICTURE_HEADER_SIZE] = {};
     SetHeaderWidth(header, c.width);
     const EffRequest request =
         FrameRequest(outPicture.data(), fromPicture.data(), toPicture2.data(), header, c.progress, FlagsOf(c.style),
                      c.reverse ? uint8_t{1} : uint8_t{0}, {c.x, c.y, c.w, c.h});
     literal::ApplyEffect(1, &request);
-    for (int32_t r = c.y; r < c.y + c.h; ++r) {
-        for (int32_t x = c.x; x < c.x + c.w; ++x) {
-            const size_t p = pixelAt(expected, x, r);
-            for (int k = 0; k < 3; ++k) expected.bytes[p + k] = outPicture[size_t(r) * stride + 3 * size_t(x) + k];
-            expected.bytes[p + 3] = 0xFF;
-        }
-    }
+    FromPicture(outPicture, stride, c, at, &expected);
 
     const quadroll::RgbaFrame frame{out.bytes.data() + out.start + row0, from.bytes.data() + from.start + row0,
                                     to.bytes.data() + to.start + row0, step, c.x, c.y, c.w, c.h, c.style,
                                     c.reverse};
     quadroll::RenderRgbaFrame(frame, c.progress);
 
-    size_t wrong = 0;
-    for (size_t i = 0; i < out.bytes.size(); ++i) wrong += out.bytes[i] != expected.bytes[i];
+    const size_t wrong = DifferingBytes(out.bytes, expected.bytes);
     if (differing != nullptr) *differing = wrong;
     const bool intact = from.bytes == fromBefore.bytes && to.bytes == toBefore.bytes;
     if (wrong == 0 && intact) return testing::AssertionSuccess();
