@@ -14,16 +14,20 @@
 # are not added.
 #
 # The job budget is CMAKE_BUILD_PARALLEL_LEVEL (default: every core); each
-# stage gets a share of it for its build and its ctest run.
+# stage gets a third of it for its build and its ctest run. Below 4 jobs
+# the stages run one at a time unless QUADROLL_TEST_SERIAL=0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-serial=${QUADROLL_TEST_SERIAL:-0}
+budget=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# Side by side on a small machine, the sanitizer builds would only share
+# its cores and memory.
+serial=${QUADROLL_TEST_SERIAL:-$([ "$budget" -ge 4 ] && echo 0 || echo 1)}
 picked=()
 for arg in "$@"; do
     case "$arg" in
         --serial) serial=1 ;;
-        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "run-tests.sh: unknown option $arg" >&2; exit 2 ;;
         *)
             [ -f "scripts/test.d/$arg.sh" ] || { echo "run-tests.sh: no stage $arg in scripts/test.d" >&2; exit 2; }
@@ -43,7 +47,6 @@ for name in "${stages[@]}"; do
     needs[$name]=$(sed -n 's/^# needs:[[:space:]]*//p' "scripts/test.d/$name.sh" | head -n 1)
 done
 
-budget=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ "$serial" = 1 ]; then
     share=$budget
 else
