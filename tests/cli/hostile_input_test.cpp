@@ -184,8 +184,7 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
     Write("empty.png", "");
     {
         BmpFile header;  // 54 bytes of headers claiming 16384 x 4096, and 48 of pixels
-        header.width = 16384, header.height = 4096;
-        header.values.assign(static_cast<size_t>(16384) * 4096, 0);
+        header.width = 16384, header.height = 4096;  // every pixel 0
         Write("tiny-header.bmp", header.Bytes().substr(0, 102));
     }
     Write("short-rows.bmp", bmp.substr(0, bmp.size() - 30));

@@ -184,7 +184,13 @@ std::string BmpFile::Bytes() const {
     const int64_t rows = height < 0 ? -int64_t{height} : height;
     const int64_t stride = (int64_t{width} * bits + 31) / 32 * 4;
     std::string pixels;
-    for (int64_t y = 0; y < rows; ++y) {
+    // All zero: whole rows at once, so a header claiming a large picture
+    // costs no per-pixel loop.
+    if (values.empty()) {
+        pixels.assign(static_cast<size_t>(rows * stride), '\0');
+        if (rows > 0 && !pad_last_row) pixels.resize(static_cast<size_t>((rows - 1) * stride + (int64_t{width} * bits + 7) / 8));
+    }
+    for (int64_t y = 0; y < rows && !values.empty(); ++y) {
         std::string row(static_cast<size_t>(stride), '\0');
         for (int64_t x = 0; x < width; ++x) {
             const uint32_t v = values.at(static_cast<size_t>(y * width + x));

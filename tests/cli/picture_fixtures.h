@@ -54,7 +54,7 @@ struct BmpFile {
     std::vector<uint32_t> masks;    // after a 40-byte header, or inside a larger one
     std::vector<uint8_t> palette;   // B, G, R (, 0) per entry, as stored
     uint32_t colours_used = 0;
-    std::vector<uint32_t> values;   // one per pixel, stored order
+    std::vector<uint32_t> values;   // one per pixel, stored order; none: every pixel 0
     bool pad_last_row = true;
 
     std::string Bytes() const;
