@@ -88,14 +88,18 @@ TEST_P(PerForm, BlockKernelsMatchPlainLoopAtEveryLengthAlignmentAndAmount) {
                     uint8_t* d = dst.data() + kGuard + align;
                     const uint8_t* s = source.data() + srcAlign;
                     k.kernel(d, s, length, static_cast<uint8_t>(amount));
+                    // The assertion only where a byte is wrong: a plain compare
+                    // per byte, not an assertion's machinery.
                     for (int i = 0; i < length; ++i) {
-                        ASSERT_EQ(d[i], Want(form, i, s[i], amount))
-                            << k.name << " " << form.name << " amount " << amount << " length " << length << " align " << align
-                            << " byte " << i;
+                        if (d[i] != Want(form, i, s[i], amount)) {
+                            ASSERT_EQ(d[i], Want(form, i, s[i], amount))
+                                << k.name << " " << form.name << " amount " << amount << " length " << length << " align " << align
+                                << " byte " << i;
+                        }
                     }
                     for (size_t i = 0; i < dst.size(); ++i) {
                         const bool written = dst.data() + i >= d && dst.data() + i < d + length;
-                        if (!written) {
+                        if (!written && dst[i] != 0xA5) {
                             ASSERT_EQ(dst[i], 0xA5) << k.name << " wrote outside, length " << length;
                         }
                     }
@@ -162,15 +166,18 @@ TEST_P(PerForm, MirrorKernelsMatchPlainLoopAtEveryLengthPlacementAlignmentAndAmo
                         k.kernel(d, span.data(), spanBytes, top, pixels, amounts.data());
                         for (int i = 0; i < pixels; ++i) {
                             for (int b = 0; b < size; ++b) {
-                                ASSERT_EQ(d[size * i + b], Want(form, b, span[static_cast<size_t>(top - size * i + b)],
-                                                                amounts[static_cast<size_t>(size * i + b)]))
-                                    << k.name << " " << form.name << " pixels " << pixels << " below " << below << " above " << above
-                                    << " base " << base << " align " << align << " pixel " << i;
+                                const uint8_t want = Want(form, b, span[static_cast<size_t>(top - size * i + b)],
+                                                          amounts[static_cast<size_t>(size * i + b)]);
+                                if (d[size * i + b] != want) {
+                                    ASSERT_EQ(d[size * i + b], want)
+                                        << k.name << " " << form.name << " pixels " << pixels << " below " << below << " above " << above
+                                        << " base " << base << " align " << align << " pixel " << i;
+                                }
                             }
                         }
                         for (size_t i = 0; i < dst.size(); ++i) {
                             const bool written = dst.data() + i >= d && dst.data() + i < d + size * pixels;
-                            if (!written) {
+                            if (!written && dst[i] != 0xA5) {
                                 ASSERT_EQ(dst[i], 0xA5) << k.name << " wrote outside, pixels " << pixels;
                             }
                         }

@@ -155,9 +155,12 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
                                 !inside ? uint8_t{0xA5}
                                 : fourth ? uint8_t{0xFF}
                                          : static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0);
-                            ASSERT_EQ(buffer[i], want) << set->name << " " << size << "-byte: length " << length
-                                                       << ", line offset " << offset << ", darken " << darken
-                                                       << ", byte " << i;
+                            // The assertion only where a byte is wrong.
+                            if (buffer[i] != want) {
+                                ASSERT_EQ(buffer[i], want) << set->name << " " << size << "-byte: length " << length
+                                                           << ", line offset " << offset << ", darken " << darken
+                                                           << ", byte " << i;
+                            }
                         }
                     }
                 }
