@@ -62,6 +62,8 @@ mkdir -p "$logs"
 passed=0
 failed=0
 failed_stages=()
+run_start=$(date +%s)
+stage_seconds=0
 declare -A state=()   # waiting, running, passed, failed
 declare -A started=() pids=()
 for name in "${stages[@]}"; do state[$name]=waiting; done
@@ -74,7 +76,9 @@ finish() {
         failed=$((failed + f))
         passed=$((passed + t - f))
     done < <(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$logs/$name.log")
-    echo "=== $name: exit $status, $(( $(date +%s) - started[$name] )) s"
+    local seconds=$(( $(date +%s) - started[$name] ))
+    stage_seconds=$((stage_seconds + seconds))
+    echo "=== $name: exit $status, $seconds s"
     if [ "$status" -eq 0 ]; then
         state[$name]=passed
     else
@@ -149,6 +153,7 @@ else
     trap - INT TERM
 fi
 
+echo "wall time $(( $(date +%s) - run_start )) s, the stages' own times summing to $stage_seconds s"
 skipped=()
 for name in "${stages[@]}"; do
     case "${state[$name]}" in waiting) skipped+=("$name") ;; esac
