@@ -287,9 +287,7 @@ TEST_P(PerForm, BackSideKernelsMatchPortableOnesAtFrameLengths) {
     const int32_t size = form.size;
     const quadroll::KernelSet& portable = quadroll::KernelSets()[0];
     std::mt19937 rng(41);
-    auto noise = [&rng](std::vector<uint8_t>& v) {
-        for (auto& b : v) b = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng());
-    };
+    auto noise = [&rng](std::vector<uint8_t>& v) { testing_support::FillNoiseWithEnds(v, rng()); };
 
     for (const int32_t pixels : {8, 9, 15, 16, 17, 33, 640, 959, 960, 1920}) {
         for (const bool atEnd : {false, true}) {

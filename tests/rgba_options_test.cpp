@@ -18,6 +18,7 @@
 
 #include "render/rgba_options.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/noise.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ struct Picture {
     uint8_t* Row0() { return bytes.data() + row0; }
 };
 
-void Fill(Picture& p, std::mt19937& random) {
-    for (uint8_t& b : p.bytes) b = static_cast<uint8_t>(random());
-}
+void Fill(Picture& p, std::mt19937& random) { testing_support::FillNoise(p.bytes, random()); }
 
 struct Shape {
     int32_t width, rows;  // the pictures
