@@ -3,8 +3,11 @@
 // through the renderer's 3- and 4-byte frame forms, so a frame equals the
 // one the module draws for `quadroll render`.
 //
-//   render(from_, to, progress, style="horizontal", reverse=False, rect=None, out=None)
-//   frames(from_, to, n, style="horizontal", reverse=False, rect=None, out=None)
+//   render(from_, to, progress, style="horizontal", reverse=False, rect=None, out=None,
+//          mirror="none", keep_alpha=False)
+//   frames(from_, to, n, style="horizontal", reverse=False, rect=None, out=None,
+//          mirror="none", easing="linear", keep_alpha=False)
+//   eased_progress(t, easing="linear")
 //
 // Pictures are (H, W, 3) or (H, W, 4) uint8, top row first, pixels packed
 // within a row (strides (any, C, 1)); rows may lie any distance apart, in
@@ -13,7 +16,14 @@
 // --rect` takes it; outside it the output shows from_. The output is `out`
 // (returned as given) or a new numpy array (a memoryview over a bytearray
 // when numpy cannot be imported). frames yields frame i of n at progress
-// i / (n - 1), computed as the host program computes it.
+// i / (n - 1), computed as the host program computes it, or at e(i / (n - 1))
+// with an easing (render/easing.h); render takes the progress as given.
+//
+// mirror (render/mirror.h) draws the mirror of the frame of the mirrored
+// pictures, inside the rectangle, as `quadroll render --mirror` does.
+// keep_alpha (4 channels only) gives every pixel the alpha of the source
+// pixel it shows, as `quadroll render --alpha` does (render/rgba_options.h).
+// With neither, the frame is drawn as it always was.
 //
 // Drawing reads the inputs in place: no copy, unless an input's rows lie
 // another distance apart than the output's (the renderer takes one row step
@@ -32,9 +42,13 @@
 #include <vector>
 
 #include "quadroll_version.h"
+#include "render/easing.h"
 #include "render/even_progress.h"
 #include "render/four_piece.h"
 #include "render/frame.h"
+#include "render/mirror.h"
+#include "render/rgba_frame.h"
+#include "render/rgba_options.h"
 
 namespace {
 
@@ -136,7 +150,39 @@ struct Request {
     bool reverse = false;
     bool wholePicture = true;
     long rect[4] = {0, 0, 0, 0};  // x, y, width, height from the top-left
+    quadroll::Mirror mirror = quadroll::Mirror::kNone;
+    quadroll::Easing easing = quadroll::Easing::kLinear;  // frames() only
+    bool keepAlpha = false;
 };
+
+// name: one of the names NAMES lists (text); sets a Python error otherwise.
+template <typename Value, typename Lookup>
+bool ParseName(PyObject* text, const char* what, const char* names, Lookup lookup, Value* value) {
+    if (text == nullptr) return true;
+    if (!PyUnicode_Check(text)) {
+        PyErr_Format(PyExc_TypeError, "%s: expected %s, got %.200s", what, names, Py_TYPE(text)->tp_name);
+        return false;
+    }
+    const char* utf8 = PyUnicode_AsUTF8(text);
+    if (utf8 == nullptr) return false;
+    const auto found = lookup(utf8);
+    if (!found) {
+        PyErr_Format(PyExc_ValueError, "%s: expected %s, got %R", what, names, text);
+        return false;
+    }
+    *value = *found;
+    return true;
+}
+
+bool ParseMirror(PyObject* mirror, Request* request) {
+    return ParseName(mirror, "mirror", "'none', 'horizontal', 'vertical' or 'both'",
+                     [](const char* name) { return quadroll::MirrorNamed(name); }, &request->mirror);
+}
+
+bool ParseEasing(PyObject* easing, quadroll::Easing* value) {
+    return ParseName(easing, "easing", "'linear', 'in', 'out' or 'in-out'",
+                     [](const char* name) { return quadroll::EasingNamed(name); }, value);
+}
 
 bool ParseStyle(PyObject* style, Request* request) {
     if (style == nullptr) return true;
@@ -189,6 +235,10 @@ bool ParseRect(PyObject* rect, Request* request) {
 }
 
 bool CheckRect(const Request& request, const Picture& picture) {
+    if (request.keepAlpha && picture.channels != 4) {
+        PyErr_Format(PyExc_ValueError, "keep_alpha: needs (H, W, 4) pictures, got %zd channels", picture.channels);
+        return false;
+    }
     if (request.wholePicture) return true;
     const long x = request.rect[0], y = request.rect[1], w = request.rect[2], h = request.rect[3];
     if (w < 1 || h < 1) {
@@ -210,7 +260,50 @@ void CopyRows(const Picture& from, const Picture& to) {
     for (Py_ssize_t y = 0; y < from.height; ++y) std::memcpy(to.top + y * to.rowStep, from.top + y * from.rowStep, bytes);
 }
 
-void Draw(const Picture& from, const Picture& to, const Picture& out, const Request& request, float progress) {
+// The rectangle's pixels of `from`, each row in reverse, into the same
+// place of `to` (a picture of the same layout).
+void MirrorColumnsInto(const Picture& from, const Picture& to, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const Py_ssize_t p = from.channels;
+    for (Py_ssize_t r = y; r < y + h; ++r) {
+        const uint8_t* s = from.top + r * from.rowStep + x * p;
+        uint8_t* d = to.top + r * to.rowStep + x * p;
+        for (Py_ssize_t c = 0; c < w; ++c) std::memcpy(d + (w - 1 - c) * p, s + c * p, static_cast<size_t>(p));
+    }
+}
+
+void MirrorColumnsInPlace(const Picture& out, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const Py_ssize_t p = out.channels;
+    uint8_t pixel[4];
+    for (Py_ssize_t r = y; r < y + h; ++r) {
+        uint8_t* row = out.top + r * out.rowStep + x * p;
+        for (Py_ssize_t c = 0; c < w / 2; ++c) {
+            uint8_t* a = row + c * p;
+            uint8_t* b = row + (w - 1 - c) * p;
+            std::memcpy(pixel, a, static_cast<size_t>(p));
+            std::memmove(a, b, static_cast<size_t>(p));
+            std::memcpy(b, pixel, static_cast<size_t>(p));
+        }
+    }
+}
+
+// Scratch for the drawing: mirrored inputs, the 4-byte options' buffers.
+struct DrawScratch {
+    std::vector<uint8_t> from, to;
+    quadroll::RgbaScratch rgba;
+};
+
+// A picture laid out as `like`, its bytes in `buffer` (grown to fit).
+Picture LaidOutAs(const Picture& like, std::vector<uint8_t>& buffer) {
+    buffer.resize(static_cast<size_t>(std::abs(like.rowStep)) * static_cast<size_t>(like.height));
+    Picture copy = like;
+    copy.top = buffer.data() + (like.rowStep < 0 ? (like.height - 1) * -like.rowStep : 0);
+    return copy;
+}
+
+// Throws std::bad_alloc only when a mirrored or alpha frame's scratch
+// cannot grow.
+void Draw(const Picture& from, const Picture& to, const Picture& out, const Request& request, float progress,
+          DrawScratch& scratch) {
     int32_t x = 0, y = 0, w = static_cast<int32_t>(out.width), h = static_cast<int32_t>(out.height);
     if (!request.wholePicture) {
         // Outside the rectangle the frame shows FROM, as the host program's does.
@@ -221,21 +314,57 @@ void Draw(const Picture& from, const Picture& to, const Picture& out, const Requ
         h = static_cast<int32_t>(request.rect[3]);
     }
     if (w <= 0 || h <= 0) return;
+    if (out.channels == 4 && (request.mirror != quadroll::Mirror::kNone || request.keepAlpha)) {
+        // The 4-byte options' composition; its buffer row 0 is the
+        // picture's last row, as for the plain frame below.
+        const Py_ssize_t last = (out.height - 1) * out.rowStep;
+        quadroll::RgbaFrame frame;
+        frame.out = out.top + last;
+        frame.from = from.top + last;
+        frame.to = to.top + last;
+        frame.rowStep = -out.rowStep;
+        frame.rectX = x;
+        frame.rectY = static_cast<int32_t>(out.height - (y + h));
+        frame.rectWidth = w;
+        frame.rectHeight = h;
+        frame.style = request.style;
+        frame.reverse = request.reverse;
+        quadroll::RenderRgbaFrameWith(frame, progress, quadroll::RgbaOptions{request.mirror, request.keepAlpha},
+                                      scratch.rgba);
+        return;
+    }
+    // 3-byte pixels mirrored: the inputs' rectangles mirrored first, the
+    // roll on them, its frame mirrored back. Rows are mirrored by handing
+    // the roll the rectangle from its top row down instead of bottom up.
+    const Picture* drawFrom = &from;
+    const Picture* drawTo = &to;
+    Picture mirroredFrom, mirroredTo;
+    const bool columns = quadroll::MirrorsColumns(request.mirror);
+    if (columns) {
+        mirroredFrom = LaidOutAs(out, scratch.from);
+        mirroredTo = LaidOutAs(out, scratch.to);
+        MirrorColumnsInto(from, mirroredFrom, x, y, w, h);
+        MirrorColumnsInto(to, mirroredTo, x, y, w, h);
+        drawFrom = &mirroredFrom;
+        drawTo = &mirroredTo;
+    }
     // The roll counts buffer rows from the bottom line: buffer row r is
     // picture row height - 1 - r, reached with the negated row step.
-    const Py_ssize_t bottomRow = y + h - 1;
-    const Py_ssize_t origin = bottomRow * out.rowStep + Py_ssize_t{x} * out.channels;
+    const bool rows = quadroll::MirrorsRows(request.mirror);
+    const Py_ssize_t firstRow = rows ? y : y + h - 1;
+    const Py_ssize_t origin = firstRow * out.rowStep + Py_ssize_t{x} * out.channels;
     quadroll::Frame frame;
     frame.outOrigin = out.top + origin;
-    frame.fromOrigin = from.top + origin;
-    frame.toOrigin = to.top + origin;
-    frame.stride = -out.rowStep;
+    frame.fromOrigin = drawFrom->top + origin;
+    frame.toOrigin = drawTo->top + origin;
+    frame.stride = rows ? out.rowStep : -out.rowStep;
     frame.rectWidth = w;
     frame.rectHeight = h;
     frame.style = request.style;
     frame.reverse = request.reverse;
     frame.pixelBytes = static_cast<int32_t>(out.channels);
     quadroll::RenderFrame(frame, progress);
+    if (columns) MirrorColumnsInPlace(out, x, y, w, h);
 }
 
 // ---- the output
@@ -320,6 +449,7 @@ PyObject* RenderFrame(PyObject* fromObj, PyObject* toObj, PyObject* outObj, cons
         return PyErr_NoMemory();
     }
 
+    bool outOfMemory = false;
     Py_BEGIN_ALLOW_THREADS
     for (int i = 0; i < 2; ++i) {
         if (staging[i].empty()) continue;
@@ -329,24 +459,35 @@ PyObject* RenderFrame(PyObject* fromObj, PyObject* toObj, PyObject* outObj, cons
         CopyRows(*inputs[i], copy);
         *inputs[i] = copy;
     }
-    Draw(from, to, out, request, progress);
+    try {
+        DrawScratch scratch;
+        Draw(from, to, out, request, progress, scratch);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     Py_END_ALLOW_THREADS
+    if (outOfMemory) {
+        Py_DECREF(result);
+        return PyErr_NoMemory();
+    }
     return result;
 }
 
-bool ParseCommon(PyObject* style, int reverse, PyObject* rect, Request* request) {
-    if (!ParseStyle(style, request) || !ParseRect(rect, request)) return false;
+bool ParseCommon(PyObject* style, int reverse, PyObject* rect, PyObject* mirror, int keepAlpha, Request* request) {
+    if (!ParseStyle(style, request) || !ParseRect(rect, request) || !ParseMirror(mirror, request)) return false;
     request->reverse = reverse != 0;
+    request->keepAlpha = keepAlpha != 0;
     return true;
 }
 
 PyObject* Render(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"from_", "to", "progress", "style", "reverse", "rect", "out", nullptr};
-    PyObject *from = nullptr, *to = nullptr, *style = nullptr, *rect = nullptr, *out = nullptr;
+    static const char* keywords[] = {"from_", "to", "progress", "style", "reverse", "rect", "out",
+                                     "mirror", "keep_alpha", nullptr};
+    PyObject *from = nullptr, *to = nullptr, *style = nullptr, *rect = nullptr, *out = nullptr, *mirror = nullptr;
     double progress = 0.0;
-    int reverse = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOd|OpOO:render", const_cast<char**>(keywords), &from, &to,
-                                     &progress, &style, &reverse, &rect, &out))
+    int reverse = 0, keepAlpha = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOd|OpOO$Op:render", const_cast<char**>(keywords), &from, &to,
+                                     &progress, &style, &reverse, &rect, &out, &mirror, &keepAlpha))
         return nullptr;
     if (!(progress >= 0.0 && progress <= 1.0)) {
         char text[96];
@@ -355,7 +496,7 @@ PyObject* Render(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     Request request;
-    if (!ParseCommon(style, reverse, rect, &request)) return nullptr;
+    if (!ParseCommon(style, reverse, rect, mirror, keepAlpha, &request)) return nullptr;
     // progress lies in 0 .. 1, so the narrowing is defined.
     return RenderFrame(from, to, out, request, static_cast<float>(progress));
 }
@@ -396,7 +537,7 @@ PyObject* FramesNext(PyObject* self) {
     if (frames->next >= frames->count) return nullptr;  // StopIteration
     const int32_t index = frames->next++;
     return RenderFrame(frames->from, frames->to, frames->out, frames->request,
-                       quadroll::EvenFrameProgress(index, frames->count));
+                       quadroll::EasedFrameProgress(frames->request.easing, index, frames->count));
 }
 
 PyObject* FramesLengthHint(PyObject* self, PyObject* /*unused*/) {
@@ -425,11 +566,13 @@ PyType_Spec kFramesTypeShape = {"quadroll.Frames", sizeof(FramesObject), 0, Py_T
 PyTypeObject* g_framesType = nullptr;
 
 PyObject* Frames(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"from_", "to", "n", "style", "reverse", "rect", "out", nullptr};
+    static const char* keywords[] = {"from_", "to", "n", "style", "reverse", "rect", "out",
+                                     "mirror", "easing", "keep_alpha", nullptr};
     PyObject *from = nullptr, *to = nullptr, *count = nullptr, *style = nullptr, *rect = nullptr, *out = nullptr;
-    int reverse = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OpOO:frames", const_cast<char**>(keywords), &from, &to,
-                                     &count, &style, &reverse, &rect, &out))
+    PyObject *mirror = nullptr, *easing = nullptr;
+    int reverse = 0, keepAlpha = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OpOO$OOp:frames", const_cast<char**>(keywords), &from, &to,
+                                     &count, &style, &reverse, &rect, &out, &mirror, &easing, &keepAlpha))
         return nullptr;
     PyObject* number = PyNumber_Index(count);  // any integer, no float
     if (number == nullptr) {
@@ -445,7 +588,8 @@ PyObject* Frames(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     Request request;
-    if (!ParseCommon(style, reverse, rect, &request)) return nullptr;
+    if (!ParseCommon(style, reverse, rect, mirror, keepAlpha, &request) || !ParseEasing(easing, &request.easing))
+        return nullptr;
     // The pictures are checked now, so a mistake shows at the call, not at
     // the first frame.
     {
@@ -470,18 +614,41 @@ PyObject* Frames(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
     return reinterpret_cast<PyObject*>(frames);
 }
 
+PyObject* EasedProgressOf(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"t", "easing", nullptr};
+    double t = 0.0;
+    PyObject* easingName = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "d|O:eased_progress", const_cast<char**>(keywords), &t,
+                                     &easingName))
+        return nullptr;
+    quadroll::Easing easing = quadroll::Easing::kLinear;
+    if (!ParseEasing(easingName, &easing)) return nullptr;
+    return PyFloat_FromDouble(quadroll::EasedProgress(easing, t));
+}
+
 PyMethodDef kMethods[] = {
     {"render", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Render)), METH_VARARGS | METH_KEYWORDS,
-     "render(from_, to, progress, style='horizontal', reverse=False, rect=None, out=None)\n--\n\n"
+     "render(from_, to, progress, style='horizontal', reverse=False, rect=None, out=None, *,\n"
+     "       mirror='none', keep_alpha=False)\n--\n\n"
      "One frame of the four-piece roll from from_ to to at progress 0 (from_) to 1 (to).\n"
      "from_, to and out are (H, W, 3) or (H, W, 4) uint8 buffers of one shape. rect is\n"
      "(x, y, width, height) from the top-left corner; outside it the frame shows from_.\n"
+     "mirror ('none', 'horizontal', 'vertical', 'both') starts the roll from another corner:\n"
+     "the mirror of the frame of the mirrored pictures. keep_alpha (4 channels) gives each\n"
+     "pixel the alpha of the source pixel it shows; otherwise the roll is opaque.\n"
      "Returns out, or a new numpy array when out is None."},
     {"frames", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Frames)), METH_VARARGS | METH_KEYWORDS,
-     "frames(from_, to, n, style='horizontal', reverse=False, rect=None, out=None)\n--\n\n"
+     "frames(from_, to, n, style='horizontal', reverse=False, rect=None, out=None, *,\n"
+     "       mirror='none', easing='linear', keep_alpha=False)\n--\n\n"
      "An iterator over the n frames of the transition: frame i at progress i / (n - 1),\n"
-     "as `quadroll render --frames n` draws them. With out given, each frame is drawn\n"
-     "into out and out is yielded."},
+     "as `quadroll render --frames n` draws them; with easing ('in', 'out', 'in-out') at\n"
+     "eased_progress(i / (n - 1), easing). mirror and keep_alpha as for render. With out\n"
+     "given, each frame is drawn into out and out is yielded."},
+    {"eased_progress", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(EasedProgressOf)),
+     METH_VARARGS | METH_KEYWORDS,
+     "eased_progress(t, easing='linear')\n--\n\n"
+     "The progress a position t (0 to 1, clamped) is drawn at with an easing:\n"
+     "t, t*t, t*(2-t) or (t*t)*(3-2t), in binary64, rounded once to binary32."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -24,22 +24,22 @@ WORK = sys.argv[2] if len(sys.argv) > 2 else "python-work"
 
 
 def write_png(path, rgb):
-    """An 8-bit RGB PNG, unfiltered rows."""
-    height, width, _ = rgb.shape
+    """An 8-bit RGB (or RGBA, 4 channels) PNG, unfiltered rows."""
+    height, width, channels = rgb.shape
     raw = b"".join(b"\0" + rgb[y].tobytes() for y in range(height))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if channels == 4 else 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def read_png(path):
+def read_png(path, alpha=False):
     with av.open(path) as container:
         frame = next(container.decode(video=0))
-        return frame.to_ndarray(format="rgb24")
+        return frame.to_ndarray(format="rgba" if alpha else "rgb24")
 
 
 def pictures(width, height, channels, seed):
@@ -49,21 +49,29 @@ def pictures(width, height, channels, seed):
             rng.integers(0, 256, (height, width, channels), dtype=np.uint8))
 
 
-def cli_frames(name, a, b, n, style, reverse, rect):
-    """The host program's n frames of a to b, as (H, W, 3) arrays."""
+def cli_frames(name, a, b, n, style, reverse, rect, mirror="none", easing="linear", alpha=False):
+    """The host program's n frames of a to b, as (H, W, 3) arrays, or
+    (H, W, 4) ones read with their alpha (`--alpha`)."""
     folder = os.path.join(WORK, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "frames"))
-    write_png(os.path.join(folder, "from.png"), np.ascontiguousarray(a[..., :3]))
-    write_png(os.path.join(folder, "to.png"), np.ascontiguousarray(b[..., :3]))
+    kept = 4 if alpha else 3
+    write_png(os.path.join(folder, "from.png"), np.ascontiguousarray(a[..., :kept]))
+    write_png(os.path.join(folder, "to.png"), np.ascontiguousarray(b[..., :kept]))
     command = [PROGRAM, "render", os.path.join(folder, "from.png"), os.path.join(folder, "to.png"),
                "--frames", str(n), "--style", style, "-o", os.path.join(folder, "frames", "%03d.png"), "--quiet"]
     if reverse:
         command.append("--reverse")
     if rect is not None:
         command += ["--rect", ",".join(map(str, rect))]
+    if mirror != "none":
+        command += ["--mirror", mirror]
+    if easing != "linear":
+        command += ["--easing", easing]
+    if alpha:
+        command.append("--alpha")
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    return [read_png(os.path.join(folder, "frames", "%03d.png" % i)) for i in range(n)]
+    return [read_png(os.path.join(folder, "frames", "%03d.png" % i), alpha) for i in range(n)]
 
 
 def inside(rect, height, width):
@@ -105,6 +113,83 @@ class FramesEqualTheHostProgram(unittest.TestCase):
                 middle = n // 2
                 single = quadroll.render(a, b, np.float32(middle) / np.float32(n - 1), style, reverse, rect)
                 np.testing.assert_array_equal(single, drawn[middle])
+
+
+# The options against `quadroll render --mirror --easing --alpha`:
+# name, width, height, channels, style, reverse, rect, n, mirror, easing, keep_alpha
+OPTION_CASES = [
+    ("mirror_h_rgb_odd", 13, 9, 3, "horizontal", False, None, 4, "horizontal", "linear", False),
+    ("mirror_v_rgb_rect", 15, 11, 3, "vertical", True, (2, 1, 10, 8), 4, "vertical", "linear", False),
+    ("mirror_both_rgba_even", 12, 8, 4, "horizontal", True, None, 4, "both", "linear", False),
+    ("mirror_h_rgba_rect", 15, 11, 4, "vertical", False, (3, 2, 9, 7), 4, "horizontal", "linear", False),
+    ("easing_in_rgb", 13, 9, 3, "horizontal", False, None, 6, "none", "in", False),
+    ("easing_out_rgba", 12, 8, 4, "vertical", True, None, 6, "none", "out", False),
+    ("easing_in_out_mirror_v", 13, 9, 3, "vertical", False, None, 7, "vertical", "in-out", False),
+    ("alpha_odd", 13, 9, 4, "horizontal", False, None, 5, "none", "linear", True),
+    ("alpha_rect_reverse", 15, 11, 4, "vertical", True, (2, 3, 11, 6), 5, "none", "linear", True),
+    ("alpha_mirror_both_in_out", 12, 8, 4, "horizontal", True, None, 5, "both", "in-out", True),
+]
+
+
+class OptionsEqualTheHostProgram(unittest.TestCase):
+    def test_cases(self):
+        for seed, case in enumerate(OPTION_CASES, start=100):
+            name, width, height, channels, style, reverse, rect, n, mirror, easing, keep_alpha = case
+            with self.subTest(name):
+                a, b = pictures(width, height, channels, seed)
+                expected = cli_frames(name, a, b, n, style, reverse, rect, mirror, easing, keep_alpha)
+                drawn = list(quadroll.frames(a, b, n, style=style, reverse=reverse, rect=rect, mirror=mirror,
+                                             easing=easing, keep_alpha=keep_alpha))
+                self.assertEqual(len(drawn), n)
+                mask = inside(rect, height, width)
+                compared = 4 if keep_alpha else 3
+                for i, (got, want) in enumerate(zip(drawn, expected)):
+                    differing = int(np.count_nonzero(got[..., :compared] != want))
+                    self.assertEqual(differing, 0, "frame %d of %d: %d bytes differ" % (i, n, differing))
+                    if channels == 4 and not keep_alpha:
+                        self.assertTrue(np.all(got[..., 3][mask] == 255), "frame %d alpha" % i)
+                        np.testing.assert_array_equal(got[..., 3][~mask], a[..., 3][~mask])
+                # render at eased_progress of the middle frame's position draws that frame.
+                middle = n // 2
+                t = quadroll.eased_progress(middle / (n - 1), easing)
+                single = quadroll.render(a, b, t, style, reverse, rect, mirror=mirror, keep_alpha=keep_alpha)
+                np.testing.assert_array_equal(single, drawn[middle])
+
+    def test_off_is_the_plain_frame(self):
+        # Named defaults draw the bytes of a call without them, in every layout.
+        a, b = pictures(11, 7, 4, 3)
+        for flipped in (False, True):
+            x, y = (a[::-1], b[::-1]) if flipped else (a, b)
+            for p in (0.0, 0.3, 1.0):
+                np.testing.assert_array_equal(
+                    quadroll.render(x, y, p, mirror="none", keep_alpha=False), quadroll.render(x, y, p))
+            np.testing.assert_array_equal(
+                np.stack(list(quadroll.frames(x, y, 5, mirror="none", easing="linear", keep_alpha=False))),
+                np.stack(list(quadroll.frames(x, y, 5))))
+
+    def test_mirror_in_every_row_layout(self):
+        # Upside-down views and padded rows draw the same mirrored frames.
+        for channels in (3, 4):
+            a, b = pictures(9, 7, channels, 21)
+            for mirror in ("horizontal", "vertical", "both"):
+                with self.subTest(channels=channels, mirror=mirror):
+                    want = quadroll.render(a, b, 0.4, mirror=mirror, keep_alpha=channels == 4)
+                    pa = np.zeros((7, 12, channels), np.uint8)[:, :9]
+                    pa[...] = a
+                    pb = np.zeros((7, 12, channels), np.uint8)[:, :9]
+                    pb[...] = b
+                    out = np.zeros((7, 12, channels), np.uint8)[::-1, :9]
+                    got = quadroll.render(pa, pb, 0.4, out=out, mirror=mirror, keep_alpha=channels == 4)
+                    np.testing.assert_array_equal(got, want)
+
+    def test_eased_progress_curves(self):
+        # Against the curves in binary64 rounded once to float32.
+        for t in (0.0, 0.1, 0.25, 1 / 3, 0.5, 0.7, 0.999, 1.0):
+            for easing, e in (("linear", t), ("in", t * t), ("out", t * (2.0 - t)),
+                              ("in-out", (t * t) * (3.0 - 2.0 * t))):
+                self.assertEqual(quadroll.eased_progress(t, easing), float(np.float32(e)), (t, easing))
+        self.assertEqual(quadroll.eased_progress(-0.5, "in"), 0.0)
+        self.assertEqual(quadroll.eased_progress(1.5, "out"), 1.0)
 
 
 class BufferKinds(unittest.TestCase):
@@ -257,6 +342,13 @@ class Refusals(unittest.TestCase):
             ("n of 1", ValueError, "n", lambda: quadroll.frames(a, b, 1)),
             ("n a float", TypeError, "n", lambda: quadroll.frames(a, b, 4.0)),
             ("frames checks at once", ValueError, "shape", lambda: quadroll.frames(a[..., 0], b[..., 0], 4)),
+            ("unknown mirror", ValueError, "mirror", lambda: quadroll.render(a, b, 0.5, mirror="diagonal")),
+            ("mirror not text", TypeError, "mirror", lambda: quadroll.render(a, b, 0.5, mirror=True)),
+            ("unknown easing", ValueError, "easing", lambda: quadroll.frames(a, b, 4, easing="bounce")),
+            ("easing on render", TypeError, "easing", lambda: quadroll.render(a, b, 0.5, easing="in")),
+            ("eased_progress easing", ValueError, "easing", lambda: quadroll.eased_progress(0.5, "fast")),
+            ("keep_alpha of RGB", ValueError, "keep_alpha", lambda: quadroll.render(rgb, rgb.copy(), 0.5, keep_alpha=True)),
+            ("frames keep_alpha of RGB", ValueError, "keep_alpha", lambda: quadroll.frames(rgb, rgb.copy(), 4, keep_alpha=True)),
         ]
         for name, error, word, call in cases:
             with self.subTest(name):
