@@ -4,8 +4,9 @@
 //
 // The frames of a transition are those quadroll render writes: n =
 // round(duration * fps) frames, frame i at progress i / (n - 1) as a 32-bit
-// float. The preview shows exactly the frames an export writes.
-import { Transition, demoPicture, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
+// float, or with an easing at e(i / (n - 1)) (easing.js). The preview shows
+// exactly the frames an export writes.
+import { Transition, demoPicture, easedFrameProgress, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
 import { ExportTooLarge, exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
 import { coverCrop } from './fit.js';
 import { GlTransition } from './webgl.js';
@@ -91,6 +92,16 @@ export function frameProgress(index, count) {
   return Math.fround(index / (count - 1));
 }
 
+// What the transition's frame() takes for frame `index`: its position, which
+// the transition eases. Linear keeps the float quotient of before; a curve
+// is applied to the exact quotient, as quadroll render --easing does.
+function framePosition(index, count) {
+  if ($('easing').value === 'linear') return frameProgress(index, count);
+  if (index <= 0) return 0;
+  if (index >= count - 1) return 1;
+  return index / (count - 1);
+}
+
 function fps() {
   const value = Number($('fps').value);
   return Number.isFinite(value) && value > 0 ? Math.min(value, 120) : 25;
@@ -99,11 +110,11 @@ function fps() {
 // The options without a rectangle (the size may be about to change), then
 // options() once the rectangle's limits follow the size.
 function optionsFor() {
-  return { style: $('style').value, reverse: $('reverse').checked };
+  return { style: $('style').value, reverse: $('reverse').checked, mirror: $('mirror').value, easing: $('easing').value };
 }
 
 function options() {
-  const o = { style: $('style').value, reverse: $('reverse').checked };
+  const o = optionsFor();
   if ($('use-rect').checked) {
     const r = ['rect-x', 'rect-y', 'rect-w', 'rect-h'].map((id) => Math.trunc(Number($(id).value)));
     const [x, y] = r.map((v) => Math.max(0, v));
@@ -263,9 +274,10 @@ function putFrame(progress) {
 export function draw() {
   if (!state.transition) return;
   const n = frameCount();
-  const progress = frameProgress(state.frame, n);
+  // The GL drawer takes no easing (it refuses one): it only draws linear frames.
+  const progress = easedFrameProgress($('easing').value, state.frame, n);
   if (state.drawn) state.drawn.draw(progress);
-  else putFrame(progress);
+  else putFrame(framePosition(state.frame, n));
   const slider = $('position');
   slider.value = state.frame;
   const text = `frame ${state.frame + 1} of ${n}, progress ${progress.toFixed(3)}`;
@@ -387,7 +399,7 @@ function settingsChanged() {
   }
   updateFrames();
 }
-for (const id of ['style', 'reverse', 'use-rect', 'rect-x', 'rect-y', 'rect-w', 'rect-h'])
+for (const id of ['style', 'reverse', 'mirror', 'easing', 'use-rect', 'rect-x', 'rect-y', 'rect-w', 'rect-h'])
   $(id).addEventListener('change', settingsChanged);
 for (const id of ['duration', 'fps']) $(id).addEventListener('change', () => {
   updateFrames();
@@ -447,12 +459,14 @@ function frames() {
     width: state.width,
     height: state.height,
     fps: fps(),
-    at: (index) => transition.frame(frameProgress(index, n)),
+    at: (index) => transition.frame(framePosition(index, n)),
   };
 }
 
 function baseName() {
-  return `quadroll-${$('style').value}${$('reverse').checked ? '-reverse' : ''}`;
+  const mirror = $('mirror').value === 'none' ? '' : `-mirror-${$('mirror').value}`;
+  const easing = $('easing').value === 'linear' ? '' : `-ease-${$('easing').value}`;
+  return `quadroll-${$('style').value}${$('reverse').checked ? '-reverse' : ''}${mirror}${easing}`;
 }
 
 async function runExport(what, work) {
@@ -502,7 +516,7 @@ $('export-zip').addEventListener('click', () =>
 $('export-png').addEventListener('click', () =>
   runExport('this frame', async () => {
     // The module's frame, also where the preview is drawn by WebGL2.
-    putFrame(frameProgress(state.frame, frameCount()));
+    putFrame(framePosition(state.frame, frameCount()));
     return { blob: await exportPng(view), name: `${baseName()}-${String(state.frame).padStart(4, '0')}.png` };
   }),
 );

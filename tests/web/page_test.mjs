@@ -28,6 +28,8 @@ if (!shots) {
   process.exit(2);
 }
 const fromModules = (file) => import(pathToFileURL(join(modules, file)).href);
+// The npm package the page itself loads: the definition of a mirrored frame.
+const npm = await import(pathToFileURL(join(pageFolder, 'quadroll.js')).href);
 const { default: puppeteer } = await fromModules('puppeteer-core/lib/esm/puppeteer/puppeteer-core.js');
 const { unzipSync } = await fromModules('fflate/esm/index.mjs');
 mkdirSync(shots, { recursive: true });
@@ -165,8 +167,10 @@ async function differingBytes(page, expected) {
 }
 
 // Settings through the page's own controls, as a person sets them.
-async function settle(page, { style = 'horizontal', reverse = false, rect = null, duration = '1.05', fps = '20' }) {
+async function settle(page, { style = 'horizontal', reverse = false, rect = null, duration = '1.05', fps = '20', mirror = 'none', easing = 'linear' }) {
   await page.select('#style', style);
+  await page.select('#mirror', mirror);
+  await page.select('#easing', easing);
   await page.evaluate(
     (reverse, rect, duration, fps) => {
       const set = (id, value) => {
@@ -289,6 +293,59 @@ try {
   const ticked = await page.evaluate(() => [document.getElementById('reverse').checked, window.quadrollPage.playing]);
   await page.keyboard.press('Space');
   check('Space on a check box ticks it and does not play', ticked[0] && !ticked[1]);
+
+  // The mirror and easing controls: every frame against its definition,
+  // the npm package's mirrored frame (renderFrame, mirror given) at the
+  // eased progress e(i / (n - 1)) handed over as a plain progress, on small
+  // odd and even pictures.
+  const optionCases = [
+    { what: 'mirror left and right', width: 37, height: 29, settings: { mirror: 'horizontal' } },
+    { what: 'mirror top and bottom, vertical, rect', width: 36, height: 28, settings: { mirror: 'vertical', style: 'vertical', rect: { x: 3, y: 2, width: 27, height: 21 } } },
+    { what: 'mirror both, reverse', width: 37, height: 29, settings: { mirror: 'both', reverse: true } },
+    { what: 'ease in', width: 36, height: 28, settings: { easing: 'in' } },
+    { what: 'ease out, vertical, reverse', width: 37, height: 29, settings: { easing: 'out', style: 'vertical', reverse: true } },
+    { what: 'ease in and out, mirror both, rect', width: 37, height: 29, settings: { easing: 'in-out', mirror: 'both', rect: { x: 5, y: 4, width: 25, height: 19 } } },
+  ];
+  for (const [k, { what, width, height, settings }] of optionCases.entries()) {
+    const from = opaque(randomBytes(4 * width * height, 31 + k));
+    const to = opaque(randomBytes(4 * width * height, 47 + k));
+    await page.evaluate(
+      (w, h, a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
+      },
+      width,
+      height,
+      from.toString('base64'),
+      to.toString('base64'),
+    );
+    await settle(page, settings);
+    const n = await page.evaluate(() => window.quadrollPage.frameCount());
+    const picture = (bytes) => ({ width, height, data: new Uint8ClampedArray(bytes) });
+    const { style = 'horizontal', reverse = false, rect, mirror = 'none', easing = 'linear' } = settings;
+    let differing = 0;
+    for (let i = 0; i < n; i++) {
+      const expected = npm.renderFrame(picture(from), picture(to), npm.easedFrameProgress(easing, i, n),
+        { style, reverse, rect: rect ?? undefined, mirror });
+      await page.evaluate((i) => window.quadrollPage.showFrame(i), i);
+      const bytes = Buffer.from(expected.data.buffer, expected.data.byteOffset, expected.data.byteLength);
+      if ((await canvasHash(page)) !== sha(bytes)) differing += await differingBytes(page, bytes);
+    }
+    check(`canvas = the option's definition, ${what} (${width}x${height})`, differing === 0, `${n} frames, ${differing} differing bytes`);
+  }
+  // Off again, the frames are the module's of before.
+  const [offExpected] = await expectedFrames(320, 240, raw320.from, raw320.to, [{ style: 'horizontal', progress: frameProgress(5, 21) }]);
+  await page.evaluate(
+    (a, b) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
+    },
+    raw320.from.toString('base64'),
+    raw320.to.toString('base64'),
+  );
+  await settle(page, {});
+  await page.evaluate(() => window.quadrollPage.showFrame(5));
+  check('mirror none and linear easing draw the frames of before', (await canvasHash(page)) === sha(offExpected));
 
   // Exports, 21 frames, vertical, reversed, of two 320x240 pictures smooth
   // enough for a lossy codec to keep them close: each export's frame 13 is
