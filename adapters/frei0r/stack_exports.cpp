@@ -64,11 +64,23 @@ QUADROLL_F0R_EXPORT void f0r_destruct(f0r_instance_t instance) { delete AsStack(
 
 QUADROLL_F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
     if (instance == nullptr) return;
+    const quadroll_frei0r::ParamInfo* info = FindStackParam(param_index);
+    if (info != nullptr && info->type == F0R_PARAM_STRING) {
+        if (param != nullptr) AsStack(instance)->settings().SetText(param_index, *static_cast<f0r_param_string*>(param));
+        return;
+    }
     AsStack(instance)->settings().Set(param_index, static_cast<const double*>(param));
 }
 
 QUADROLL_F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
     if (instance == nullptr) return;
+    const quadroll_frei0r::ParamInfo* info = FindStackParam(param_index);
+    if (info != nullptr && info->type == F0R_PARAM_STRING) {
+        // The text is the plug-in's own and lives as long as the program.
+        if (param != nullptr)
+            *static_cast<f0r_param_string*>(param) = const_cast<char*>(AsStack(instance)->settings().GetText(param_index));
+        return;
+    }
     AsStack(instance)->settings().Get(param_index, static_cast<double*>(param));
 }
 

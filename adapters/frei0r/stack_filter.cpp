@@ -8,7 +8,7 @@
 #include <new>
 
 #include "host/picture_layout.h"
-#include "render/even_progress.h"
+#include "render/easing.h"
 #include "render/rgba_frame.h"
 
 namespace quadroll_frei0r {
@@ -23,6 +23,10 @@ constexpr ParamInfo kStackParams[kStackParamCount] = {
     {"reverse", F0R_PARAM_BOOL, "Play the roll backwards: the second picture unrolls over the first, last quarter first"},
     {"time_scale", F0R_PARAM_DOUBLE, "Host time units per second (1000: milliseconds, as ffmpeg passes them)"},
     {"width", F0R_PARAM_DOUBLE, "Width of each picture in pixels, when the frame is padded; 0: half the frame"},
+    {"horizontal mirror", F0R_PARAM_BOOL, "Mirror the roll left and right: it starts from the other side"},
+    {"vertical mirror", F0R_PARAM_BOOL, "Mirror the roll top and bottom: it starts from the other edge"},
+    {"easing", F0R_PARAM_STRING, "How the frames move through the roll: linear, in, out or in-out"},
+    {"keep alpha", F0R_PARAM_BOOL, "Keep the pictures' transparency: each pixel keeps the alpha of the input pixel it shows"},
 };
 
 constexpr double kMaxFrames = 1e9;
@@ -66,6 +70,15 @@ void StackSettings::Set(int index, const double* value) {
             if (std::isnan(v)) return;
             width = v >= double{INT32_MAX} ? double{INT32_MAX} : (v > 0.0 ? std::round(v) : 0.0);
             break;
+        case kStackMirrorHorizontal:
+            mirrorHorizontal = IsOn(v);
+            break;
+        case kStackMirrorVertical:
+            mirrorVertical = IsOn(v);
+            break;
+        case kStackKeepAlpha:
+            keepAlpha = IsOn(v);
+            break;
         default:
             break;
     }
@@ -95,9 +108,27 @@ void StackSettings::Get(int index, double* value) const {
         case kStackWidth:
             *value = width;
             break;
+        case kStackMirrorHorizontal:
+            *value = mirrorHorizontal ? 1.0 : 0.0;
+            break;
+        case kStackMirrorVertical:
+            *value = mirrorVertical ? 1.0 : 0.0;
+            break;
+        case kStackKeepAlpha:
+            *value = keepAlpha ? 1.0 : 0.0;
+            break;
         default:
             break;
     }
+}
+
+void StackSettings::SetText(int index, const char* value) {
+    if (value == nullptr || index != kStackEasing) return;
+    if (const auto named = quadroll::EasingNamed(value)) easing = *named;
+}
+
+const char* StackSettings::GetText(int index) const {
+    return index == kStackEasing ? quadroll::EasingName(easing) : nullptr;
 }
 
 float StackSettings::ProgressAt(double seconds) const {
@@ -107,7 +138,8 @@ float StackSettings::ProgressAt(double seconds) const {
     const auto count = static_cast<int32_t>(frames);
     if (!(index > 0.0)) return 0.0f;
     if (index >= frames - 1.0) return 1.0f;
-    return quadroll::EvenFrameProgress(static_cast<int32_t>(index), count);
+    // Linear is EvenFrameProgress, the progress of before.
+    return quadroll::EasedFrameProgress(easing, static_cast<int32_t>(index), count);
 }
 
 uint32_t StackSettings::PictureWidth(uint32_t frameWidth) const {
@@ -184,7 +216,17 @@ void StackInstance::Render(double time, const uint32_t* in, uint32_t* out) {
                               static_cast<int32_t>(height_),
                               settings_.vertical ? quadroll::RollStyle::kVertical : quadroll::RollStyle::kHorizontal,
                               settings_.reverse};
-    quadroll::RenderRgbaFrame(frame, settings_.ProgressAt(seconds));
+    const quadroll::RgbaOptions options{
+        quadroll::MirrorOf(settings_.mirrorHorizontal, settings_.mirrorVertical), settings_.keepAlpha};
+    if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
+        quadroll::RenderRgbaFrame(frame, settings_.ProgressAt(seconds));
+        return;
+    }
+    try {
+        quadroll::RenderRgbaFrameWith(frame, settings_.ProgressAt(seconds), options, scratch_);
+    } catch (const std::bad_alloc&) {
+        // No scratch, no frame: the roll's columns are left as they are.
+    }
 }
 
 }  // namespace quadroll_frei0r

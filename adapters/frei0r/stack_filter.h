@@ -7,8 +7,8 @@
 // where w is the `width` parameter, or half the frame's width when it is 0;
 // columns from 2w on (padding, an odd width's last one) are only copied.
 // The output's columns 0 .. w - 1 are the roll of that FROM and TO, exactly
-// as the frei0r mixer and the module draw it, alpha 0xFF; the rest is the
-// input's, so cropping the left w columns (crop=iw/2:ih:0:0 without
+// as the frei0r mixer and the module draw it, alpha 0xFF (or kept, below);
+// the rest is the input's, so cropping the left w columns (crop=iw/2:ih:0:0 without
 // padding) leaves the transition.
 //
 // Padding is what makes the rows tight inside Debian's ffmpeg 5.1: its
@@ -30,13 +30,25 @@
 //   6    width       double  the pictures' width w in pixels; 0 (the
 //                            default): half the frame. Rounded; at most
 //                            half the frame is used.
+//   7    horizontal mirror  bool  the roll mirrored left and right
+//   8    vertical mirror    bool  the roll mirrored top and bottom
+//   9    easing      string  linear, in, out or in-out (render/easing.h):
+//                            frame i is drawn at e(i / (n - 1)); another
+//                            text leaves the easing as it was
+//  10    keep alpha  bool    each output pixel keeps the alpha of the input
+//                            pixel it shows (else alpha 0xFF)
+// The names are the mixer's (mixer.h), and like its parameters these are
+// only ever added at the end. Mirror and keep alpha are drawn as
+// render/rgba_options.h composes them; all off, a frame is what it was
+// before they existed.
 // A value that cannot serve (a NaN, a fps or time_scale of 0 or less) is
 // ignored and the setting kept.
 //
 // Progress: the frame at host time t is transition frame
 // i = round((t / time_scale - start) x fps), shown at progress i / (n - 1)
 // clamped to 0 .. 1, the progress `quadroll render --frames n` gives its
-// frame i (render/even_progress.h). Before the transition the output shows
+// frame i (render/even_progress.h; with an easing, render/easing.h's
+// EasedFrameProgress, as `quadroll render --easing`). Before the transition the output shows
 // FROM, after it TO.
 //
 // A frame without a time: Debian's ffmpeg 5.1 hands the filter no time
@@ -49,7 +61,8 @@
 // as a stream starting at 0 has it.
 //
 // Instances: one buffer, for an input that is also the output; Render
-// allocates nothing. An instance serves one thread at a time.
+// allocates only the scratch a mirror or kept alpha needs, once, and keeps
+// it (scratch it cannot get leaves the roll's columns as they are). An instance serves one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +70,8 @@
 #include <vector>
 
 #include "adapters/frei0r/mixer.h"
+#include "render/easing.h"
+#include "render/rgba_options.h"
 
 namespace quadroll_frei0r {
 
@@ -67,7 +82,11 @@ constexpr int kStackVertical = 3;
 constexpr int kStackReverse = 4;
 constexpr int kStackTimeScale = 5;
 constexpr int kStackWidth = 6;
-constexpr int kStackParamCount = 7;
+constexpr int kStackMirrorHorizontal = 7;
+constexpr int kStackMirrorVertical = 8;
+constexpr int kStackEasing = 9;
+constexpr int kStackKeepAlpha = 10;
+constexpr int kStackParamCount = 11;
 
 // The parameter at index, or nullptr for an index outside 0 .. kStackParamCount-1.
 const ParamInfo* FindStackParam(int index);
@@ -80,13 +99,19 @@ struct StackSettings {
     bool reverse = false;
     double timeScale = 1000.0;
     double width = 0.0;  // a whole number, 0 .. 2^31 - 1
+    bool mirrorHorizontal = false;
+    bool mirrorVertical = false;
+    quadroll::Easing easing = quadroll::Easing::kLinear;
+    bool keepAlpha = false;
 
     // The pictures' width in a frame `frameWidth` pixels wide.
     uint32_t PictureWidth(uint32_t frameWidth) const;
 
-    // Unknown indices and null pointers are ignored.
+    // Unknown indices, indices of the other type and null pointers are ignored.
     void Set(int index, const double* value);
     void Get(int index, double* value) const;
+    void SetText(int index, const char* value);
+    const char* GetText(int index) const;  // nullptr for a parameter that is not a string
 
     // The progress of the frame shown at `seconds` of stream time.
     float ProgressAt(double seconds) const;
@@ -123,6 +148,7 @@ private:
     double lastSeconds_ = 0.0;   // that frame's time
     int64_t lastRendered_ = 0;   // and its number
     std::vector<uint32_t> inPlace_;
+    quadroll::RgbaScratch scratch_;  // for a mirror or kept alpha
 };
 
 }  // namespace quadroll_frei0r

@@ -41,17 +41,43 @@ struct FilterCase {
     int frames;        // n
     int startFrame;    // the transition's first frame in the stream
     int outputFrames;  // frames ffmpeg writes
+    // The options after the first seven parameters, and `quadroll render`'s
+    // flags for them; keep alpha gives both RGBA PNGs with noise in alpha.
+    const char* mirror = "none";
+    const char* easing = "linear";
+    bool alpha = false;
     friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string Number(int value) { return std::to_string(value); }
 
+bool HasOptions(const FilterCase& c) {
+    return std::string(c.mirror) != "none" || std::string(c.easing) != "linear" || c.alpha;
+}
+
 std::string FilterGraph(const FilterCase& c) {
     const std::string params = Number(c.frames) + "|" + Number(kFps) + "|" + std::to_string(double(c.startFrame) / kFps) +
                                "|" + (c.vertical ? "y" : "n") + "|" + (c.reverse ? "y" : "n");
-    if (!c.padded) return "[0][1]hstack,format=rgba,frei0r=quadroll0r_stack:" + params + ",crop=iw/2:ih:0:0,format=rgb24";
+    const std::string mirror = c.mirror;
+    const std::string options = !HasOptions(c) ? "" :
+        std::string("|") + (mirror == "horizontal" || mirror == "both" ? "y" : "n") + "|" +
+        (mirror == "vertical" || mirror == "both" ? "y" : "n") + "|" + c.easing + "|" + (c.alpha ? "y" : "n");
+    const std::string out = c.alpha ? ",format=rgba" : ",format=rgb24";
+    if (!c.padded) {
+        const std::string width = options.empty() ? "" : "|1000|0";
+        return "[0][1]hstack,format=rgba,frei0r=quadroll0r_stack:" + params + width + options + ",crop=iw/2:ih:0:0" + out;
+    }
     return "[0][1]hstack,pad=ceil(iw/16)*16:ih,format=rgba,frei0r=quadroll0r_stack:" + params + "|1000|" +
-           Number(static_cast<int>(c.width)) + ",crop=" + Number(static_cast<int>(c.width)) + ":ih:0:0,format=rgb24";
+           Number(static_cast<int>(c.width)) + options + ",crop=" + Number(static_cast<int>(c.width)) + ":ih:0:0" + out;
+}
+
+// An RGBA PNG of `rgb`'s colours with alpha noise, made by ffmpeg.
+void AddAlpha(const std::string& rgb, const std::string& rgba, int seed, const std::string& log) {
+    const std::string a = "mod(X*" + Number(37 + seed) + "+Y*" + Number(101 + 2 * seed) + "+X*Y,256)";
+    const std::vector<std::string> make = {QUADROLL_FFMPEG, "-nostdin", "-v", "error", "-y", "-i", rgb, "-vf",
+                                           "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='" + a + "'",
+                                           "-pix_fmt", "rgba", rgba};
+    ASSERT_EQ(RunProgram(make, {}, log), 0) << "see " << log;
 }
 
 std::string FrameName(int i) {
@@ -69,14 +95,25 @@ TEST_P(StackFfmpegTest, FramesEqualTheCommandLineRender) {
     fs::create_directories(work / "cli");
     fs::create_directories(work / "ffmpeg");
     std::string error;
-    const std::string from = (work / "from.png").string(), to = (work / "to.png").string();
+    std::string from = (work / "from.png").string(), to = (work / "to.png").string();
     ASSERT_TRUE(WritePng(from, MakePicture(0, c.width, c.height), &error)) << error;
     ASSERT_TRUE(WritePng(to, MakePicture(1, c.width, c.height), &error)) << error;
+    if (c.alpha) {
+        AddAlpha(from, (work / "from_alpha.png").string(), 0, (work / "alpha.log").string());
+        AddAlpha(to, (work / "to_alpha.png").string(), 1, (work / "alpha.log").string());
+        from = (work / "from_alpha.png").string();
+        to = (work / "to_alpha.png").string();
+    }
 
     std::vector<std::string> render = {QUADROLL_CLI, "render", from, to, "--frames", Number(c.frames),
                                        "-o", (work / "cli" / "%02d.png").string(), "--quiet",
                                        "--style", c.vertical ? "vertical" : "horizontal"};
     if (c.reverse) render.push_back("--reverse");
+    for (const std::string flag : {"--mirror", "--easing"}) {
+        render.push_back(flag);
+        render.push_back(flag == "--mirror" ? c.mirror : c.easing);
+    }
+    if (c.alpha) render.push_back("--alpha");
     ASSERT_EQ(RunProgram(render, {}, (work / "render.log").string()), 0) << "see " << (work / "render.log");
 
     const std::vector<std::string> ffmpeg = {QUADROLL_FFMPEG, "-nostdin", "-v", "error", "-y",
@@ -97,6 +134,9 @@ TEST_P(StackFfmpegTest, FramesEqualTheCommandLineRender) {
         const auto difference = frei0r_testing::CompareColour(got, expected);
         EXPECT_EQ(difference.pixels, 0u) << "ffmpeg frame " << k << " against transition frame " << i
                                          << ": largest difference " << difference.largest;
+        if (c.alpha) {
+            EXPECT_EQ(got.pixels, expected.pixels) << "ffmpeg frame " << k << ": alpha";
+        }
     }
 }
 
@@ -105,7 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FilterCase{"even_horizontal", 64, 48, false, false, false, 7, 0, 9},
                       FilterCase{"even_vertical_reverse_late", 64, 48, false, true, true, 5, 3, 9},
                       FilterCase{"odd_vertical_padded", 33, 25, true, true, false, 6, 1, 8},
-                      FilterCase{"odd_reverse_padded", 321, 19, true, false, true, 7, 0, 8}),
+                      FilterCase{"odd_reverse_padded", 321, 19, true, false, true, 7, 0, 8},
+                      FilterCase{"mirror_both", 64, 48, false, false, true, 6, 1, 8, "both"},
+                      FilterCase{"mirror_horizontal_padded", 33, 25, true, true, false, 6, 0, 7, "horizontal"},
+                      FilterCase{"easing_in_out_mirror_vertical", 64, 48, false, true, false, 7, 0, 8, "vertical", "in-out"},
+                      FilterCase{"easing_out_padded", 33, 25, true, false, true, 6, 1, 8, "none", "out"},
+                      FilterCase{"keep_alpha", 64, 48, false, false, false, 6, 0, 7, "none", "linear", true},
+                      FilterCase{"keep_alpha_mirrored_eased_padded", 33, 25, true, true, true, 6, 0, 7, "both", "in", true}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // The whole join of docs/ffmpeg.md on moving pictures (ffmpeg's testsrc,

@@ -28,7 +28,10 @@ using frei0r_testing::MakePicture;
 using frei0r_testing::RenderThroughModule;
 using frei0r_testing::RgbaImage;
 
-enum Param { kFrames, kFps, kStart, kVertical, kReverse, kTimeScale, kWidth, kParamCount };
+enum Param {
+    kFrames, kFps, kStart, kVertical, kReverse, kTimeScale, kWidth,
+    kMirrorH, kMirrorV, kEasing, kKeepAlpha, kParamCount
+};
 
 const F0rPlugin& Stack() {
     static const F0rPlugin plugin = [] {
@@ -61,6 +64,15 @@ struct Instance {
         double value = -1.0;
         Stack().get_param_value(handle, &value, index);
         return value;
+    }
+    void SetText(int index, const char* text) const {
+        f0r_param_string value = const_cast<char*>(text);
+        Stack().set_param_value(handle, &value, index);
+    }
+    std::string GetText(int index) const {
+        f0r_param_string value = nullptr;
+        Stack().get_param_value(handle, &value, index);
+        return value == nullptr ? "(null)" : value;
     }
 };
 
@@ -100,9 +112,13 @@ TEST(StackFilterInfo, IsAnRgbaFilterWithItsParametersInOrder) {
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_FILTER);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
     ASSERT_EQ(info.num_params, kParamCount);
-    const char* names[] = {"frames", "fps", "start", "vertical", "reverse", "time_scale", "width"};
+    // The first seven as they always were; the options after them, named as
+    // the mixer names its own.
+    const char* names[] = {"frames", "fps", "start", "vertical", "reverse", "time_scale", "width",
+                           "horizontal mirror", "vertical mirror", "easing", "keep alpha"};
     const int types[] = {F0R_PARAM_DOUBLE, F0R_PARAM_DOUBLE, F0R_PARAM_DOUBLE, F0R_PARAM_BOOL,
-                         F0R_PARAM_BOOL,   F0R_PARAM_DOUBLE, F0R_PARAM_DOUBLE};
+                         F0R_PARAM_BOOL,   F0R_PARAM_DOUBLE, F0R_PARAM_DOUBLE, F0R_PARAM_BOOL,
+                         F0R_PARAM_BOOL,   F0R_PARAM_STRING, F0R_PARAM_BOOL};
     for (int i = 0; i < kParamCount; ++i) {
         f0r_param_info_t param{};
         Stack().get_param_info(&param, i);
@@ -120,8 +136,12 @@ TEST(StackFilterInfo, IsAnRgbaFilterWithItsParametersInOrder) {
 TEST(StackFilterParams, DefaultsAndTheValuesKept) {
     Instance instance(8, 4);
     ASSERT_NE(instance.handle, nullptr);
-    const double defaults[] = {50, 25, 0, 0, 0, 1000, 0};
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(instance.Get(i), defaults[i]) << i;
+    const double defaults[] = {50, 25, 0, 0, 0, 1000, 0, 0, 0, -1 /* a string: untouched */, 0};
+    for (int i = 0; i < kParamCount; ++i) {
+        if (i == kEasing) continue;
+        EXPECT_EQ(instance.Get(i), defaults[i]) << i;
+    }
+    EXPECT_EQ(instance.GetText(kEasing), "linear");
     const double nan = std::nan("");
     struct Case {
         int param;
@@ -132,6 +152,8 @@ TEST(StackFilterParams, DefaultsAndTheValuesKept) {
         {kStart, -1.5, -1.5},   {kStart, nan, -1.5},   {kVertical, 0.5, 1},     {kVertical, 0.49, 0},
         {kReverse, 1, 1},       {kTimeScale, 1, 1},    {kTimeScale, 0, 1},      {kTimeScale, INFINITY, 1},
         {kWidth, 33.6, 34},     {kWidth, -3, 0},       {kWidth, nan, 0},
+        {kMirrorH, 0.5, 1},     {kMirrorH, 0.2, 0},    {kMirrorV, 1, 1},        {kKeepAlpha, 0.7, 1},
+        {kKeepAlpha, 0, 0},
     };
     for (const Case& c : cases) {
         instance.Set(c.param, c.value);
@@ -241,6 +263,149 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StackLayoutTest,
                                            LayoutCase{"padded", 11, 5, 10, true, true, false, false},
                                            LayoutCase{"in place", 9, 7, 0, false, true, false, true},
                                            LayoutCase{"padded in place", 5, 9, 6, true, false, true, true}));
+
+TEST(StackFilterParams, EasingTextsReadBackAndAnUnknownOneChangesNothing) {
+    Instance instance(8, 4);
+    for (const char* name : {"in", "out", "in-out", "linear", "out"}) {
+        instance.SetText(kEasing, name);
+        EXPECT_EQ(instance.GetText(kEasing), name);
+    }
+    for (const char* wrong : {"", "Out", "ease-in", "in-out "}) instance.SetText(kEasing, wrong);
+    Stack().set_param_value(instance.handle, nullptr, kEasing);
+    EXPECT_EQ(instance.GetText(kEasing), "out");
+}
+
+// The options, each against the composition it is defined as: frame i of n
+// is the module's frame at e(i / (n - 1)); a mirrored frame is the mirror
+// of the module's frame of the mirrored pictures; with keep alpha each
+// pixel has the alpha of the source pixel whose colour it shows, found by
+// drawing position-coded pictures through the same composition.
+RgbaImage Mirrored(const RgbaImage& image, bool columns, bool rows) {
+    RgbaImage out(image.width, image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            out.pixels[size_t{y} * image.width + x] =
+                image.pixels[size_t{rows ? image.height - 1 - y : y} * image.width + (columns ? image.width - 1 - x : x)];
+    return out;
+}
+
+// Red 32 + x, green 32 + y, blue 255 for FROM and 128 for TO: the roll
+// darkens the three bytes of a moved pixel alike by 0 .. 30, so the blue
+// byte tells the picture and the darkening, and red and green the pixel.
+RgbaImage PositionCoded(uint32_t width, uint32_t height, bool from) {
+    RgbaImage image(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            image.At(x, y, 0) = static_cast<uint8_t>(32 + x);
+            image.At(x, y, 1) = static_cast<uint8_t>(32 + y);
+            image.At(x, y, 2) = from ? 255 : 128;
+            image.At(x, y, 3) = 255;
+        }
+    }
+    return image;
+}
+
+struct OptionCase {
+    const char* name;
+    uint32_t width, height, pad;
+    bool vertical, reverse, mirrorH, mirrorV;
+    const char* easing;
+    bool keepAlpha;
+    friend void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StackOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(StackOptionTest, FramesAreTheirComposition) {
+    const OptionCase& c = GetParam();
+    const RgbaImage from = MakePicture(0, c.width, c.height, true), to = MakePicture(1, c.width, c.height, true);
+    const RgbaImage in = SideBySide(from, to, c.pad);
+    Instance instance(in.width, in.height);
+    ASSERT_NE(instance.handle, nullptr);
+    constexpr int32_t kN = 7;
+    instance.Set(kFrames, kN);
+    instance.Set(kVertical, c.vertical);
+    instance.Set(kReverse, c.reverse);
+    instance.Set(kWidth, c.width);
+    instance.Set(kMirrorH, c.mirrorH);
+    instance.Set(kMirrorV, c.mirrorV);
+    instance.SetText(kEasing, c.easing);
+    instance.Set(kKeepAlpha, c.keepAlpha);
+    const std::string easing = c.easing;
+    const auto curve = [&](double t) {
+        return easing == "in" ? t * t : easing == "out" ? t * (2.0 - t) : easing == "in-out" ? (t * t) * (3.0 - 2.0 * t) : t;
+    };
+    const uint32_t flags = c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
+    const uint8_t options = c.reverse ? EFFECT_OPTION_REVERSE : 0;
+    const auto composed = [&](const RgbaImage& a, const RgbaImage& b, float p) {
+        return Mirrored(RenderThroughModule(Mirrored(a, c.mirrorH, c.mirrorV), Mirrored(b, c.mirrorH, c.mirrorV), p,
+                                            flags, options),
+                        c.mirrorH, c.mirrorV);
+    };
+    const RgbaImage codedFrom = PositionCoded(c.width, c.height, true), codedTo = PositionCoded(c.width, c.height, false);
+    for (int32_t i = 0; i < kN; ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        const float p = easing == "linear" ? quadroll::EvenFrameProgress(i, kN)
+                                           : static_cast<float>(curve(static_cast<double>(i) / (kN - 1)));
+        RgbaImage want = composed(from, to, p);
+        if (c.keepAlpha) {
+            const RgbaImage coded = composed(codedFrom, codedTo, p);
+            for (uint32_t y = 0; y < c.height; ++y) {
+                for (uint32_t x = 0; x < c.width; ++x) {
+                    const int blue = coded.At(x, y, 2);
+                    const bool fromShown = blue >= 192;
+                    const int darkening = (fromShown ? 255 : 128) - blue;
+                    const int sx = coded.At(x, y, 0) + darkening - 32;
+                    const int sy = coded.At(x, y, 1) + darkening - 32;
+                    ASSERT_TRUE(darkening >= 0 && darkening <= 30 && sx >= 0 && sx < static_cast<int>(c.width) &&
+                                sy >= 0 && sy < static_cast<int>(c.height))
+                        << "coded pixel " << x << "," << y;
+                    const RgbaImage& source = fromShown ? from : to;
+                    want.At(x, y, 3) = source.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy), 3);
+                }
+            }
+        }
+        RgbaImage out(in.width, in.height);
+        Stack().update(instance.handle, i * 40.0, in.pixels.data(), out.pixels.data());
+        ASSERT_EQ(Columns(out, 0, c.width).pixels, want.pixels) << "progress " << p;
+        ASSERT_EQ(Columns(out, c.width, in.width - c.width).pixels, Columns(in, c.width, in.width - c.width).pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, StackOptionTest,
+    ::testing::Values(OptionCase{"mirror_h", 11, 7, 0, false, false, true, false, "linear", false},
+                      OptionCase{"mirror_v_padded", 10, 6, 12, true, true, false, true, "linear", false},
+                      OptionCase{"mirror_both", 9, 8, 1, false, true, true, true, "linear", false},
+                      OptionCase{"ease_in", 12, 8, 0, true, false, false, false, "in", false},
+                      OptionCase{"ease_out", 11, 9, 0, false, true, false, false, "out", false},
+                      OptionCase{"ease_in_out_mirrored", 13, 7, 3, true, false, true, false, "in-out", false},
+                      OptionCase{"keep_alpha", 11, 7, 0, false, false, false, false, "linear", true},
+                      OptionCase{"keep_alpha_vertical_padded", 10, 9, 6, true, true, false, false, "linear", true},
+                      OptionCase{"keep_alpha_mirror_both_eased", 13, 8, 0, false, true, true, true, "in-out", true}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST(StackFilterFrames, AllOffIsTheFrameOfBefore) {
+    // Switched on and off again, every option leaves the plain module frame.
+    const RgbaImage from = MakePicture(0, 11, 7, true), to = MakePicture(1, 11, 7, true);
+    const RgbaImage in = SideBySide(from, to, 0);
+    Instance instance(in.width, in.height);
+    instance.Set(kFrames, 5);
+    instance.Set(kMirrorH, 1);
+    instance.Set(kMirrorV, 1);
+    instance.Set(kKeepAlpha, 1);
+    instance.SetText(kEasing, "in-out");
+    RgbaImage out(in.width, in.height);
+    Stack().update(instance.handle, 40.0, in.pixels.data(), out.pixels.data());
+    instance.Set(kMirrorH, 0);
+    instance.Set(kMirrorV, 0);
+    instance.Set(kKeepAlpha, 0);
+    instance.SetText(kEasing, "linear");
+    for (int32_t i = 0; i < 5; ++i) {
+        Stack().update(instance.handle, i * 40.0, in.pixels.data(), out.pixels.data());
+        ExpectModuleFrame(out, 11, from, to, quadroll::EvenFrameProgress(i, 5), false, false, "frame " + std::to_string(i));
+    }
+}
 
 TEST(StackFilterFrames, NullFramesDrawNothingButCount) {
     const RgbaImage from = MakePicture(0, 6, 4), to = MakePicture(1, 6, 4);
