@@ -30,7 +30,8 @@ float MixProgress(const MixTiming& t, uint64_t stream_time) {
             // Exact operands below 2^53 frames, one rounding; below 2^24 the
             // float of this quotient is the float quotient `quadroll render`
             // takes (binary64 has more than twice float's digits).
-            else progress = static_cast<double>(elapsed) / static_cast<double>(span);
+            else if (t.easing == quadroll::Easing::kLinear) progress = static_cast<double>(elapsed) / static_cast<double>(span);
+            else return quadroll::EasedProgress(t.easing, static_cast<double>(elapsed) / static_cast<double>(span));
         }
     }
     // NaN fails both comparisons and ends at 0; the narrowing is then defined.

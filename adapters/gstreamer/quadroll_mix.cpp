@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "adapters/gstreamer/mix_progress.h"
+#include "render/easing.h"
+#include "render/mirror.h"
 #include "render/rgba_frame.h"
+#include "render/rgba_options.h"
 
 GST_DEBUG_CATEGORY_STATIC(quadroll_mix_debug);
 #define GST_CAT_DEFAULT quadroll_mix_debug
@@ -24,6 +28,9 @@ enum {
     kPropOffset,
     kPropStyle,
     kPropReverse,
+    kPropMirror,
+    kPropEasing,
+    kPropKeepAlpha,
 };
 
 constexpr guint kMaxSinkPads = 2;
@@ -76,6 +83,10 @@ struct QuadrollMix {
     guint64 duration, offset;
     gint style;
     gboolean reverse;
+    gint mirror;     // quadroll::Mirror
+    gint easing;     // quadroll::Easing
+    gboolean keep_alpha;
+    quadroll::RgbaScratch* options_scratch;  // a mirror's or kept alpha's
     // Inputs whose rows are not the output's distance apart are copied here
     // first; the renderer takes one row step for all three pictures.
     std::vector<uint8_t>* scratch;
@@ -95,6 +106,37 @@ GType quadroll_mix_style_get_type(void) {
             {0, nullptr, nullptr},
         };
         g_once_init_leave(&type, g_enum_register_static("QuadrollMixStyle", values));
+    }
+    return type;
+}
+
+// The names are those of every channel (render/mirror.h, render/easing.h).
+GType quadroll_mix_mirror_get_type(void) {
+    static GType type = 0;
+    if (g_once_init_enter(&type)) {
+        static const GEnumValue values[] = {
+            {static_cast<gint>(quadroll::Mirror::kNone), "Not mirrored", "none"},
+            {static_cast<gint>(quadroll::Mirror::kHorizontal), "Mirrored left and right", "horizontal"},
+            {static_cast<gint>(quadroll::Mirror::kVertical), "Mirrored top and bottom", "vertical"},
+            {static_cast<gint>(quadroll::Mirror::kBoth), "Mirrored both ways", "both"},
+            {0, nullptr, nullptr},
+        };
+        g_once_init_leave(&type, g_enum_register_static("QuadrollMixMirror", values));
+    }
+    return type;
+}
+
+GType quadroll_mix_easing_get_type(void) {
+    static GType type = 0;
+    if (g_once_init_enter(&type)) {
+        static const GEnumValue values[] = {
+            {static_cast<gint>(quadroll::Easing::kLinear), "Evenly", "linear"},
+            {static_cast<gint>(quadroll::Easing::kIn), "Starts slowly", "in"},
+            {static_cast<gint>(quadroll::Easing::kOut), "Ends slowly", "out"},
+            {static_cast<gint>(quadroll::Easing::kInOut), "Starts and ends slowly", "in-out"},
+            {0, nullptr, nullptr},
+        };
+        g_once_init_leave(&type, g_enum_register_static("QuadrollMixEasing", values));
     }
     return type;
 }
@@ -119,6 +161,9 @@ static void quadroll_mix_set_property(GObject* object, guint id, const GValue* v
         case kPropOffset: self->offset = g_value_get_uint64(value); break;
         case kPropStyle: self->style = g_value_get_enum(value); break;
         case kPropReverse: self->reverse = g_value_get_boolean(value); break;
+        case kPropMirror: self->mirror = g_value_get_enum(value); break;
+        case kPropEasing: self->easing = g_value_get_enum(value); break;
+        case kPropKeepAlpha: self->keep_alpha = g_value_get_boolean(value); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
     GST_OBJECT_UNLOCK(self);
@@ -133,6 +178,9 @@ static void quadroll_mix_get_property(GObject* object, guint id, GValue* value, 
         case kPropOffset: g_value_set_uint64(value, self->offset); break;
         case kPropStyle: g_value_set_enum(value, self->style); break;
         case kPropReverse: g_value_set_boolean(value, self->reverse); break;
+        case kPropMirror: g_value_set_enum(value, self->mirror); break;
+        case kPropEasing: g_value_set_enum(value, self->easing); break;
+        case kPropKeepAlpha: g_value_set_boolean(value, self->keep_alpha); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
     GST_OBJECT_UNLOCK(self);
@@ -140,6 +188,7 @@ static void quadroll_mix_get_property(GObject* object, guint id, GValue* value, 
 
 static void quadroll_mix_finalize(GObject* object) {
     delete[] QUADROLL_MIX(object)->scratch;
+    delete QUADROLL_MIX(object)->options_scratch;
     G_OBJECT_CLASS(quadroll_mix_parent_class)->finalize(object);
 }
 
@@ -230,8 +279,9 @@ static const uint8_t* WithStride(const GstVideoFrame* frame, gint stride, gint h
     return scratch->data();
 }
 
-// The picture as it is, opaque like every frame the roll draws.
-static void CopyPicture(const GstVideoFrame* in, GstVideoFrame* out) {
+// The picture as it is, opaque like every frame the roll draws (with
+// keep-alpha, its own alpha, as the roll's pixels keep theirs).
+static void CopyPicture(const GstVideoFrame* in, GstVideoFrame* out, bool keep_alpha) {
     const gint height = GST_VIDEO_FRAME_HEIGHT(out), width = GST_VIDEO_FRAME_WIDTH(out);
     const size_t row = static_cast<size_t>(width) * 4;
     const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0));
@@ -239,6 +289,7 @@ static void CopyPicture(const GstVideoFrame* in, GstVideoFrame* out) {
     for (gint y = 0; y < height; ++y) {
         uint8_t* line = dst + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(out, 0);
         std::memcpy(line, src + static_cast<ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), row);
+        if (keep_alpha) continue;
         for (gint x = 0; x < width; ++x) line[4 * x + 3] = 0xFF;
     }
 }
@@ -271,6 +322,8 @@ static GstFlowReturn quadroll_mix_aggregate_frames(GstVideoAggregator* vagg, Gst
     timing.offset = self->offset;
     const auto style = self->style == kStyleVertical ? quadroll::RollStyle::kVertical : quadroll::RollStyle::kHorizontal;
     const bool reverse = self->reverse;
+    const quadroll::RgbaOptions options{static_cast<quadroll::Mirror>(self->mirror), self->keep_alpha != FALSE};
+    timing.easing = static_cast<quadroll::Easing>(self->easing);
     GST_OBJECT_UNLOCK(self);
     timing.fps_n = GST_VIDEO_INFO_FPS_N(&vagg->info);
     timing.fps_d = GST_VIDEO_INFO_FPS_D(&vagg->info);
@@ -305,9 +358,21 @@ static GstFlowReturn quadroll_mix_aggregate_frames(GstVideoAggregator* vagg, Gst
                                   height,
                                   style,
                                   reverse};
-        quadroll::RenderRgbaFrame(frame, progress);
+        if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
+            quadroll::RenderRgbaFrame(frame, progress);
+        } else {
+            try {
+                quadroll::RenderRgbaFrameWith(frame, progress, options, *self->options_scratch);
+            } catch (const std::bad_alloc&) {
+                gst_video_frame_unmap(&out);
+                gst_object_unref(from_pad);
+                gst_object_unref(to_pad);
+                GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, ("no memory for a mirrored or alpha frame"), (nullptr));
+                return GST_FLOW_ERROR;
+            }
+        }
     } else if (from != nullptr || to != nullptr) {
-        CopyPicture(from != nullptr ? from : to, &out);
+        CopyPicture(from != nullptr ? from : to, &out, options.keepAlpha);
     } else {
         FillBlack(&out);
     }
@@ -357,6 +422,24 @@ static void quadroll_mix_class_init(QuadrollMixClass* klass) {
                              "Play the roll backwards: sink_1 unrolls over sink_0, last quarter first", FALSE,
                              static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_MUTABLE_PLAYING | G_PARAM_STATIC_STRINGS)));
 
+    g_object_class_install_property(
+        object_class, kPropMirror,
+        g_param_spec_enum("mirror", "Mirror",
+                          "Mirror the roll: the mirror of the roll of the mirrored inputs, so it starts from another corner",
+                          quadroll_mix_mirror_get_type(), static_cast<gint>(quadroll::Mirror::kNone),
+                          static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_MUTABLE_PLAYING | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        object_class, kPropEasing,
+        g_param_spec_enum("easing", "Easing",
+                          "How the frames counted over duration move through the roll (position is taken as given)",
+                          quadroll_mix_easing_get_type(), static_cast<gint>(quadroll::Easing::kLinear),
+                          static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_MUTABLE_PLAYING | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        object_class, kPropKeepAlpha,
+        g_param_spec_boolean("keep-alpha", "Keep alpha",
+                             "Each output pixel keeps the alpha of the input pixel it shows (else opaque)", FALSE,
+                             static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_MUTABLE_PLAYING | G_PARAM_STATIC_STRINGS)));
+
     gst_element_class_add_static_pad_template_with_gtype(element_class, &sink_template, quadroll_mix_pad_get_type());
     gst_element_class_add_static_pad_template_with_gtype(element_class, &src_template, GST_TYPE_AGGREGATOR_PAD);
     gst_element_class_set_static_metadata(element_class, "Four-piece roll", "Filter/Editor/Video/Compositor",
@@ -370,6 +453,8 @@ static void quadroll_mix_class_init(QuadrollMixClass* klass) {
 
     gst_type_mark_as_plugin_api(quadroll_mix_pad_get_type(), static_cast<GstPluginAPIFlags>(0));
     gst_type_mark_as_plugin_api(quadroll_mix_style_get_type(), static_cast<GstPluginAPIFlags>(0));
+    gst_type_mark_as_plugin_api(quadroll_mix_mirror_get_type(), static_cast<GstPluginAPIFlags>(0));
+    gst_type_mark_as_plugin_api(quadroll_mix_easing_get_type(), static_cast<GstPluginAPIFlags>(0));
 }
 
 static void quadroll_mix_init(QuadrollMix* self) {
@@ -378,5 +463,9 @@ static void quadroll_mix_init(QuadrollMix* self) {
     self->offset = 0;
     self->style = kStyleHorizontal;
     self->reverse = FALSE;
+    self->mirror = static_cast<gint>(quadroll::Mirror::kNone);
+    self->easing = static_cast<gint>(quadroll::Easing::kLinear);
+    self->keep_alpha = FALSE;
     self->scratch = new std::vector<uint8_t>[2];
+    self->options_scratch = new quadroll::RgbaScratch;
 }

@@ -371,14 +371,7 @@ TEST(Frei0rCareless, SizesBeyondThe32BitPictureGiveNoInstance) {
 // white FROM and a grey TO through the module.
 namespace options {
 
-RgbaImage Mirrored(const RgbaImage& image, bool columns, bool rows) {
-    RgbaImage out(image.width, image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            out.pixels[size_t{y} * image.width + x] =
-                image.pixels[size_t{rows ? image.height - 1 - y : y} * image.width + (columns ? image.width - 1 - x : x)];
-    return out;
-}
+using frei0r_testing::Mirrored;  // module_reference.h
 
 TEST(Frei0rOptions, EasingTextsReadBackAndAnUnknownOneChangesNothing) {
     Instance instance(8, 6);

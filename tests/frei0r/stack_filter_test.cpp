@@ -275,36 +275,11 @@ TEST(StackFilterParams, EasingTextsReadBackAndAnUnknownOneChangesNothing) {
     EXPECT_EQ(instance.GetText(kEasing), "out");
 }
 
-// The options, each against the composition it is defined as: frame i of n
-// is the module's frame at e(i / (n - 1)); a mirrored frame is the mirror
-// of the module's frame of the mirrored pictures; with keep alpha each
-// pixel has the alpha of the source pixel whose colour it shows, found by
-// drawing position-coded pictures through the same composition.
-RgbaImage Mirrored(const RgbaImage& image, bool columns, bool rows) {
-    RgbaImage out(image.width, image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            out.pixels[size_t{y} * image.width + x] =
-                image.pixels[size_t{rows ? image.height - 1 - y : y} * image.width + (columns ? image.width - 1 - x : x)];
-    return out;
-}
-
-// Red 32 + x, green 32 + y, blue 255 for FROM and 128 for TO: the roll
-// darkens the three bytes of a moved pixel alike by 0 .. 30, so the blue
-// byte tells the picture and the darkening, and red and green the pixel.
-RgbaImage PositionCoded(uint32_t width, uint32_t height, bool from) {
-    RgbaImage image(width, height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            image.At(x, y, 0) = static_cast<uint8_t>(32 + x);
-            image.At(x, y, 1) = static_cast<uint8_t>(32 + y);
-            image.At(x, y, 2) = from ? 255 : 128;
-            image.At(x, y, 3) = 255;
-        }
-    }
-    return image;
-}
-
+// The options, each against the composition it is defined as
+// (RenderComposition): frame i of n is the module's frame at
+// e(i / (n - 1)); a mirrored frame is the mirror of the module's frame of
+// the mirrored pictures; with keep alpha each pixel has the alpha of the
+// source pixel whose colour it shows.
 struct OptionCase {
     const char* name;
     uint32_t width, height, pad;
@@ -337,34 +312,14 @@ TEST_P(StackOptionTest, FramesAreTheirComposition) {
     };
     const uint32_t flags = c.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
     const uint8_t options = c.reverse ? EFFECT_OPTION_REVERSE : 0;
-    const auto composed = [&](const RgbaImage& a, const RgbaImage& b, float p) {
-        return Mirrored(RenderThroughModule(Mirrored(a, c.mirrorH, c.mirrorV), Mirrored(b, c.mirrorH, c.mirrorV), p,
-                                            flags, options),
-                        c.mirrorH, c.mirrorV);
-    };
-    const RgbaImage codedFrom = PositionCoded(c.width, c.height, true), codedTo = PositionCoded(c.width, c.height, false);
     for (int32_t i = 0; i < kN; ++i) {
         SCOPED_TRACE(::testing::Message() << "frame " << i);
         const float p = easing == "linear" ? quadroll::EvenFrameProgress(i, kN)
                                            : static_cast<float>(curve(static_cast<double>(i) / (kN - 1)));
-        RgbaImage want = composed(from, to, p);
-        if (c.keepAlpha) {
-            const RgbaImage coded = composed(codedFrom, codedTo, p);
-            for (uint32_t y = 0; y < c.height; ++y) {
-                for (uint32_t x = 0; x < c.width; ++x) {
-                    const int blue = coded.At(x, y, 2);
-                    const bool fromShown = blue >= 192;
-                    const int darkening = (fromShown ? 255 : 128) - blue;
-                    const int sx = coded.At(x, y, 0) + darkening - 32;
-                    const int sy = coded.At(x, y, 1) + darkening - 32;
-                    ASSERT_TRUE(darkening >= 0 && darkening <= 30 && sx >= 0 && sx < static_cast<int>(c.width) &&
-                                sy >= 0 && sy < static_cast<int>(c.height))
-                        << "coded pixel " << x << "," << y;
-                    const RgbaImage& source = fromShown ? from : to;
-                    want.At(x, y, 3) = source.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy), 3);
-                }
-            }
-        }
+        bool decoded = false;
+        const RgbaImage want =
+            frei0r_testing::RenderComposition(from, to, p, flags, options, c.mirrorH, c.mirrorV, c.keepAlpha, &decoded);
+        ASSERT_TRUE(decoded);
         RgbaImage out(in.width, in.height);
         Stack().update(instance.handle, i * 40.0, in.pixels.data(), out.pixels.data());
         ASSERT_EQ(Columns(out, 0, c.width).pixels, want.pixels) << "progress " << p;

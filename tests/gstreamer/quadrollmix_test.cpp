@@ -73,13 +73,23 @@ struct MixCase {
     // property), offset in frames.
     int duration_frames, offset_frames;
     double position;
+    // The options' properties: mirror and easing by their names.
+    const char* mirror = "none";
+    const char* easing = "linear";
+    bool keep_alpha = false;
     friend void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// The progress frame k should show.
+// The progress frame k should show: with an easing, frame i of the span's
+// n = duration + 1 frames at e(i / (n - 1)), in binary64 rounded once, as
+// `quadroll render --easing` draws it; the position property as given.
 float ExpectedProgress(const MixCase& c, int k) {
     if (c.duration_frames == 0) return static_cast<float>(c.position);
-    return RenderProgress(k - c.offset_frames, c.duration_frames + 1);
+    const std::string easing = c.easing;
+    const int i = std::clamp(k - c.offset_frames, 0, c.duration_frames);
+    if (easing == "linear" || i == 0 || i == c.duration_frames) return RenderProgress(i, c.duration_frames + 1);
+    const double t = static_cast<double>(i) / c.duration_frames;
+    return static_cast<float>(easing == "in" ? t * t : easing == "out" ? t * (2.0 - t) : (t * t) * (3.0 - 2.0 * t));
 }
 
 void WriteInput(const fs::path& path, const MixCase& c, int which) {
@@ -117,6 +127,7 @@ TEST_P(QuadrollMixTest, FramesMatchTheModuleOnEveryRun) {
         std::string("quadrollmix name=mix style=") + c.style + " reverse=" + (c.reverse ? "true" : "false") +
         " duration=" + std::to_string(int64_t{c.duration_frames} * 40000000) +
         " offset=" + std::to_string(int64_t{c.offset_frames} * 40000000) + " position=" + position +
+        " mirror=" + c.mirror + " easing=" + c.easing + " keep-alpha=" + (c.keep_alpha ? "true" : "false") +
         " ! filesink location=\"" + (dir / "out.raw").string() + "\" " + RawSource(dir / "from.raw", c, "sink_0") +
         RawSource(dir / "to.raw", c, "sink_1");
 
@@ -137,10 +148,14 @@ TEST_P(QuadrollMixTest, FramesMatchTheModuleOnEveryRun) {
     size_t differing = 0;
     for (int k = 0; k < c.frames; ++k) {
         const float progress = ExpectedProgress(c, k);
-        const RgbaImage want = RenderThroughModule(
+        const std::string mirror = c.mirror;
+        bool decoded = false;
+        const RgbaImage want = frei0r_testing::RenderComposition(
             InputFrame(0, c.width, c.height, k), InputFrame(1, c.width, c.height, k), progress,
             std::string(c.style) == "vertical" ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL,
-            c.reverse ? EFFECT_OPTION_REVERSE : 0);
+            c.reverse ? EFFECT_OPTION_REVERSE : 0, mirror == "horizontal" || mirror == "both",
+            mirror == "vertical" || mirror == "both", c.keep_alpha, &decoded);
+        ASSERT_TRUE(decoded) << "frame " << k;
         size_t bytes = 0;
         for (size_t i = 0; i < frame_bytes; ++i) bytes += outputs[0][k * frame_bytes + i] != want.Bytes()[i];
         EXPECT_EQ(bytes, 0u) << "frame " << k << " at progress " << progress;
@@ -159,7 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"horizontal_reverse_odd", "horizontal", true, 321, 181, "rgba", 9, 8, 0, 0.0},
                       MixCase{"vertical_reverse_odd", "vertical", true, 161, 97, "rgba", 9, 8, 0, 0.0},
                       MixCase{"bgra_input_offset", "horizontal", false, 162, 91, "bgra", 10, 5, 3, 0.0},
-                      MixCase{"position_property", "vertical", false, 161, 97, "rgba", 3, 0, 0, 0.3}),
+                      MixCase{"position_property", "vertical", false, 161, 97, "rgba", 3, 0, 0, 0.3},
+                      // The options, each against its composition of module frames.
+                      MixCase{"mirror_horizontal", "horizontal", false, 161, 97, "rgba", 9, 8, 0, 0.0, "horizontal"},
+                      MixCase{"mirror_both_bgra_reverse", "vertical", true, 162, 91, "bgra", 9, 8, 0, 0.0, "both"},
+                      MixCase{"mirror_vertical_position", "horizontal", false, 120, 80, "rgba", 3, 0, 0, 0.4, "vertical"},
+                      MixCase{"easing_in_out_offset", "vertical", false, 161, 97, "rgba", 10, 7, 1, 0.0, "none", "in-out"},
+                      MixCase{"easing_in_reverse", "horizontal", true, 120, 80, "rgba", 9, 8, 0, 0.0, "none", "in"},
+                      MixCase{"easing_out_leaves_position", "horizontal", false, 120, 80, "rgba", 3, 0, 0, 0.3, "none", "out"},
+                      MixCase{"keep_alpha", "horizontal", false, 161, 97, "rgba", 9, 8, 0, 0.0, "none", "linear", true},
+                      MixCase{"keep_alpha_bgra_mirrored_eased", "vertical", true, 120, 81, "bgra", 9, 8, 0, 0.0, "vertical", "out", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // position is controllable: a control source steps it to a value of its
@@ -209,17 +233,21 @@ TEST(QuadrollMixControlTest, PositionFollowsAControlSource) {
 // An input that ends first leaves the other showing as it is (opaque),
 // frame for frame, until that one ends too.
 TEST(QuadrollMixEndTest, WhenOneInputEndsTheOtherShows) {
+    // Opaque, as every drawn frame is; with keep-alpha, with its own alpha.
+    for (int kept = 0; kept < 2; ++kept)
     for (int ending = 0; ending < 2; ++ending) {
-        SCOPED_TRACE(ending == 0 ? "FROM ends first" : "TO ends first");
+        SCOPED_TRACE(::testing::Message() << (ending == 0 ? "FROM ends first" : "TO ends first")
+                                          << (kept ? ", keep-alpha" : ""));
         MixCase c{"ends", "horizontal", false, 65, 33, "rgba", 6, 5, 0, 0.0};
-        const fs::path dir = fs::path(QUADROLL_GST_WORK_DIR) / (std::string("ends") + std::to_string(ending));
+        const fs::path dir = fs::path(QUADROLL_GST_WORK_DIR) / (std::string("ends") + std::to_string(2 * kept + ending));
         fs::remove_all(dir);
         fs::create_directories(dir);
         MixCase shorter = c;
         shorter.frames = 3;
         WriteInput(dir / "from.raw", ending == 0 ? shorter : c, 0);
         WriteInput(dir / "to.raw", ending == 1 ? shorter : c, 1);
-        const std::string description = "quadrollmix name=mix duration=200000000 ! filesink location=\"" +
+        const std::string description = std::string("quadrollmix name=mix duration=200000000 keep-alpha=") +
+                                        (kept ? "true" : "false") + " ! filesink location=\"" +
                                         (dir / "out.raw").string() + "\" " + RawSource(dir / "from.raw", c, "sink_0") +
                                         RawSource(dir / "to.raw", c, "sink_1");
         std::vector<uint8_t> out;
@@ -232,11 +260,15 @@ TEST(QuadrollMixEndTest, WhenOneInputEndsTheOtherShows) {
         for (int k = 0; k < c.frames; ++k) {
             RgbaImage want;
             if (k < shorter.frames) {
-                want = RenderThroughModule(InputFrame(0, c.width, c.height, k), InputFrame(1, c.width, c.height, k),
-                                           RenderProgress(k, 6), EFFECT_FLAG_HORIZONTAL, 0);
+                bool decoded = false;
+                want = frei0r_testing::RenderComposition(InputFrame(0, c.width, c.height, k),
+                                                         InputFrame(1, c.width, c.height, k), RenderProgress(k, 6),
+                                                         EFFECT_FLAG_HORIZONTAL, 0, false, false, kept != 0, &decoded);
+                ASSERT_TRUE(decoded);
             } else {
                 want = InputFrame(ending == 0 ? 1 : 0, c.width, c.height, k);
-                for (uint32_t& p : want.pixels) reinterpret_cast<uint8_t*>(&p)[3] = 0xFF;
+                if (!kept)
+                    for (uint32_t& p : want.pixels) reinterpret_cast<uint8_t*>(&p)[3] = 0xFF;
             }
             EXPECT_TRUE(std::equal(want.Bytes(), want.Bytes() + frame_bytes,
                                    out.begin() + static_cast<ptrdiff_t>(k * frame_bytes)))
