@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     f0r_plugin_info_t info{};
     stack.get_plugin_info(&info);
     int failures = 0;
-    if (info.plugin_type != F0R_PLUGIN_TYPE_FILTER || info.num_params != 7) {
+    if (info.plugin_type != F0R_PLUGIN_TYPE_FILTER || info.num_params != 11) {
         std::printf("FAIL: plug-in info: type %d, %d parameters\n", info.plugin_type, info.num_params);
         ++failures;
     }
