@@ -33,23 +33,46 @@ void SubtractSaturating_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t byte
 void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
     const v128_t a = wasm_i32x4_splat(static_cast<int32_t>(amount * 0x010101u));
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    ptrdiff_t i = 0;
+    uint8_t* d = dst;
+    const uint8_t* s = src;
+    uint8_t* const end = dst + (bytes & ~ptrdiff_t{3});
+    // A pixel at a time up to a 16-byte boundary of the output: a store
+    // across two cache lines costs about two. Only for 4-byte aligned
+    // output, where 4-byte steps reach such a boundary.
+    if ((reinterpret_cast<uintptr_t>(d) & 3) == 0) {
+        for (; d < end && (reinterpret_cast<uintptr_t>(d) & 15) != 0; d += 4, s += 4) {
+            wasm_v128_store32_lane(d, DarkenPixel(wasm_v128_load32_zero(s), a, alpha), 0);
+        }
+    }
+    // Copies (most of a frame's bytes) only set the fourth bytes: a
+    // subtraction of 0 changes nothing, and the loop is one instruction a
+    // vector shorter without it.
+    if (amount == 0) {
+        for (; end - d >= 64; d += 64, s += 64) {
+            const v128_t v0 = wasm_v128_load(s);
+            const v128_t v1 = wasm_v128_load(s + 16);
+            const v128_t v2 = wasm_v128_load(s + 32);
+            const v128_t v3 = wasm_v128_load(s + 48);
+            wasm_v128_store(d, wasm_v128_or(v0, alpha));
+            wasm_v128_store(d + 16, wasm_v128_or(v1, alpha));
+            wasm_v128_store(d + 32, wasm_v128_or(v2, alpha));
+            wasm_v128_store(d + 48, wasm_v128_or(v3, alpha));
+        }
+    }
     // Four vectors a step: the loop's own count and test once for 64 bytes.
-    for (; i + 64 <= bytes; i += 64) {
-        const v128_t v0 = wasm_v128_load(src + i);
-        const v128_t v1 = wasm_v128_load(src + i + 16);
-        const v128_t v2 = wasm_v128_load(src + i + 32);
-        const v128_t v3 = wasm_v128_load(src + i + 48);
-        wasm_v128_store(dst + i, DarkenPixel(v0, a, alpha));
-        wasm_v128_store(dst + i + 16, DarkenPixel(v1, a, alpha));
-        wasm_v128_store(dst + i + 32, DarkenPixel(v2, a, alpha));
-        wasm_v128_store(dst + i + 48, DarkenPixel(v3, a, alpha));
+    for (; end - d >= 64; d += 64, s += 64) {
+        const v128_t v0 = wasm_v128_load(s);
+        const v128_t v1 = wasm_v128_load(s + 16);
+        const v128_t v2 = wasm_v128_load(s + 32);
+        const v128_t v3 = wasm_v128_load(s + 48);
+        wasm_v128_store(d, DarkenPixel(v0, a, alpha));
+        wasm_v128_store(d + 16, DarkenPixel(v1, a, alpha));
+        wasm_v128_store(d + 32, DarkenPixel(v2, a, alpha));
+        wasm_v128_store(d + 48, DarkenPixel(v3, a, alpha));
     }
-    for (; i + 16 <= bytes; i += 16) wasm_v128_store(dst + i, DarkenPixel(wasm_v128_load(src + i), a, alpha));
-    for (; i + 4 <= bytes; i += 4) {
-        for (int b = 0; b < 3; ++b) dst[i + b] = Darken(src[i + b], amount);
-        dst[i + 3] = 0xFF;
-    }
+    for (; end - d >= 16; d += 16, s += 16) wasm_v128_store(d, DarkenPixel(wasm_v128_load(s), a, alpha));
+    // The last pixels one vector lane each, as the head's.
+    for (; d < end; d += 4, s += 4) wasm_v128_store32_lane(d, DarkenPixel(wasm_v128_load32_zero(s), a, alpha), 0);
 }
 
 void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
