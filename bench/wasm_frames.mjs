@@ -7,6 +7,7 @@
 // Draws REPEATS times the FRAMES frames at progress i / (FRAMES - 1); with
 // REPEATS 0 it only loads the module and makes the pictures, the start-up
 // that the count takes out.
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -16,8 +17,12 @@ if (!repeatsArg || !['horizontal', 'vertical'].includes(style)) {
   console.error('usage: node bench/wasm_frames.mjs QUADROLL_WASM WIDTH HEIGHT FRAMES REPEATS [horizontal|vertical]');
   process.exit(2);
 }
-// The flags as the build wrote them, beside the module.
-const { EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL } = await import(pathToFileURL(join(dirname(path), 'constants.js')).href);
+// The flags as the build wrote them: beside the module, or for a module
+// copied elsewhere (another build to compare) the wasm preset's.
+const besideModule = join(dirname(path), 'constants.js');
+const constants = existsSync(besideModule) ? besideModule : new URL('../build/wasm/bin/constants.js', import.meta.url);
+const { EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL } = await import(
+  constants instanceof URL ? constants.href : pathToFileURL(constants).href);
 const [width, height, frames, repeats] = [widthArg, heightArg, framesArg, repeatsArg].map(Number);
 const { instance } = await WebAssembly.instantiate(await readFile(path), {});
 const wasm = instance.exports;
