@@ -1,6 +1,6 @@
 # The include table: which folders the files of each folder may include
 # with #include "...", and which system headers (#include <...>) they may
-# name. A folder of sources under render/, host/, common/, tools/ or
+# name. A folder of sources under render/, host/, common/, cli/ or
 # adapters/ that is not in the table is itself a fault, so a new folder
 # takes a row before it builds. The CLI's layers are listed bottom up: each
 # uses only the layers below it (docs/cli-design.md).
@@ -12,12 +12,13 @@ set(QUADROLL_INCLUDE_TABLE
   "render|render|std+immintrin.h,emmintrin.h,tmmintrin.h,smmintrin.h,arm_neon.h,wasm_simd128.h,cpuid.h"
   "host|host render|any"
   "common|common|std+stb_easy_font.h"
-  "tools/quadroll/plumbing|tools/quadroll/plumbing|any"
-  "tools/quadroll/pictures|tools/quadroll/pictures tools/quadroll/plumbing common host|any"
-  "tools/quadroll/module|tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host render|any"
-  "tools/quadroll/media|tools/quadroll/media tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
-  "tools/quadroll/commands|tools/quadroll/commands tools/quadroll/media tools/quadroll/module tools/quadroll/pictures tools/quadroll/plumbing common host|any"
-  "tools/quadroll|tools/quadroll/commands tools/quadroll/plumbing quadroll_version.h|any"
+  "cli/plumbing|cli/plumbing|any"
+  "cli/pictures|cli/pictures cli/plumbing common host|any"
+  "cli/module|cli/module cli/pictures cli/plumbing common host render|any"
+  "cli/media|cli/media cli/module cli/pictures cli/plumbing common host|any"
+  "cli/media/copy|cli/media/copy cli/media cli/module cli/pictures cli/plumbing common host|any"
+  "cli/commands|cli/commands cli/media/copy cli/media cli/module cli/pictures cli/plumbing common host|any"
+  "cli|cli/commands cli/plumbing quadroll_version.h|any"
   "adapters/frei0r|adapters/frei0r host render quadroll_version.h|any"
   "adapters/gstreamer|adapters/gstreamer host render quadroll_version.h|any"
   "adapters/obs|adapters/obs host render|any"
@@ -25,4 +26,4 @@ set(QUADROLL_INCLUDE_TABLE
   "adapters/wasm|adapters/wasm host render common|std+malloc.h"
   "adapters/kdenlive||any")
 # The top folders whose every source folder must have a row.
-set(QUADROLL_INCLUDE_ROOTS render host common tools adapters)
+set(QUADROLL_INCLUDE_ROOTS render host common cli adapters)

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/plumbing/cli_error.h"
 #include "common/picture_limits.h"
-#include "tools/quadroll/pictures/picture_readers.h"
+#include "cli/pictures/picture_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quadroll_cli::ByteSource source("fuzz", data, size);

@@ -18,16 +18,16 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the source tree breaks its own include table:\n${out}")
 endif()
 
-file(READ ${SOURCE_DIR}/tools/quadroll/media/colour.cpp moved)
+file(READ ${SOURCE_DIR}/cli/media/colour.cpp moved)
 # name | file in the small tree | its text | what the failure names
 set(cases
-  "a layer includes one above it|tools/quadroll/plumbing/output_file.cpp|#include \"tools/quadroll/media/colour.h\"|tools/quadroll/plumbing/output_file.cpp: \"tools/quadroll/media/colour.h\""
+  "a layer includes one above it|cli/plumbing/output_file.cpp|#include \"cli/media/colour.h\"|cli/plumbing/output_file.cpp: \"cli/media/colour.h\""
   "the renderer includes the module boundary|render/frame.h|#include \"host/picture_layout.h\"|render/frame.h: \"host/picture_layout.h\""
   "the renderer includes an OS header|render/frame.h|#include <unistd.h>|render/frame.h: <unistd.h>"
-  "an adapter includes the CLI|adapters/frei0r/mixer.cpp|#include \"tools/quadroll/pictures/picture.h\"|adapters/frei0r/mixer.cpp: \"tools/quadroll/pictures/picture.h\""
-  "the shared pictures include the CLI|common/image.h|#include \"tools/quadroll/plumbing/cli_error.h\"|common/image.h: \"tools/quadroll/plumbing/cli_error.h\""
-  "a folder without a row|tools/quadroll/extra/thing.cpp|// a source of its own|tools/quadroll/extra/: not in the include table"
-  "a file moved down a layer|tools/quadroll/pictures/colour.cpp|MOVED|tools/quadroll/pictures/colour.cpp: \"tools/quadroll/media/colour.h\"")
+  "an adapter includes the CLI|adapters/frei0r/mixer.cpp|#include \"cli/pictures/picture.h\"|adapters/frei0r/mixer.cpp: \"cli/pictures/picture.h\""
+  "the shared pictures include the CLI|common/image.h|#include \"cli/plumbing/cli_error.h\"|common/image.h: \"cli/plumbing/cli_error.h\""
+  "a folder without a row|cli/extra/thing.cpp|// a source of its own|cli/extra/: not in the include table"
+  "a file moved down a layer|cli/pictures/colour.cpp|MOVED|cli/pictures/colour.cpp: \"cli/media/colour.h\"")
 set(failed "")
 set(n 0)
 foreach(row IN LISTS cases)

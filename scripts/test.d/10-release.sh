@@ -1,4 +1,4 @@
-# Native release build: module, tools, adapters and the main test suite.
+# Native release build: module, the CLI, adapters and the main test suite.
 set -euo pipefail
 cmake --preset release >/dev/null
 cmake --build --preset release

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tools/quadroll/plumbing/child_process.h"
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/plumbing/child_process.h"
+#include "cli/plumbing/cli_error.h"
 
 namespace cli_testing {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/cli/picture_fixtures.h"
-#include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/pictures/picture_readers.h"
+#include "cli/plumbing/cli_error.h"
+#include "cli/pictures/picture_readers.h"
 
 using namespace cli_testing;
 

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "tools/quadroll/plumbing/child_process.h"
-#include "tools/quadroll/plumbing/cli_error.h"
-#include "tools/quadroll/plumbing/output_file.h"
-#include "tools/quadroll/plumbing/work_clock.h"
+#include "cli/plumbing/child_process.h"
+#include "cli/plumbing/cli_error.h"
+#include "cli/plumbing/output_file.h"
+#include "cli/plumbing/work_clock.h"
 
 namespace fs = std::filesystem;
 using namespace quadroll_cli;

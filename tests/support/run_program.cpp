@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tools/quadroll/plumbing/child_process.h"
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/plumbing/child_process.h"
+#include "cli/plumbing/cli_error.h"
 
 namespace testing_support {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/quadroll/media/copy_plan.h"
-#include "tools/quadroll/media/copy_source.h"
-#include "tools/quadroll/media/h264_parameter_sets.h"
-#include "tools/quadroll/media/h264_pictures.h"
-#include "tools/quadroll/media/packet_index.h"
-#include "tools/quadroll/media/sound_chunks.h"
-#include "tools/quadroll/media/x264_settings.h"
+#include "cli/media/copy/copy_plan.h"
+#include "cli/media/copy/copy_source.h"
+#include "cli/media/copy/h264_parameter_sets.h"
+#include "cli/media/copy/h264_pictures.h"
+#include "cli/media/copy/packet_index.h"
+#include "cli/media/copy/sound_chunks.h"
+#include "cli/media/copy/x264_settings.h"
 
 namespace quadroll_cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/quadroll/media/raw_frame.h"
+#include "cli/media/raw_frame.h"
 
 namespace quadroll_cli {
 namespace {

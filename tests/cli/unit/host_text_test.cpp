@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/quadroll/module/host_text.h"
+#include "cli/module/host_text.h"
 
 namespace quadroll_cli {
 namespace {

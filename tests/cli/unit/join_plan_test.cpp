@@ -1,8 +1,8 @@
 // How two clips become one: sizes, rates and frame counts of each part.
 #include <gtest/gtest.h>
 
-#include "tools/quadroll/media/join_plan.h"
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/media/join_plan.h"
+#include "cli/plumbing/cli_error.h"
 
 namespace quadroll_cli {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/quadroll/media/ffmpeg_arguments.h"
-#include "tools/quadroll/media/frame_outputs.h"
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/media/ffmpeg_arguments.h"
+#include "cli/commands/frame_outputs.h"
+#include "cli/plumbing/cli_error.h"
 
 namespace quadroll_cli {
 namespace {

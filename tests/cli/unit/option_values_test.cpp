@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/quadroll/commands/commands.h"
-#include "tools/quadroll/commands/option_values.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/option_values.h"
 
 namespace quadroll_cli {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tools/quadroll/media/clip_probe.h"
-#include "tools/quadroll/plumbing/cli_error.h"
+#include "cli/media/clip_probe.h"
+#include "cli/plumbing/cli_error.h"
 
 namespace quadroll_cli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/quadroll/media/splice_check.h"
+#include "cli/media/copy/splice_check.h"
 
 namespace quadroll_cli {
 namespace {

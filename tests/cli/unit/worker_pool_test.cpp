@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tools/quadroll/plumbing/worker_pool.h"
+#include "cli/plumbing/worker_pool.h"
 
 namespace quadroll_cli {
 namespace {

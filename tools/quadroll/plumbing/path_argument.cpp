@@ -1,7 +1,0 @@
-#include "tools/quadroll/plumbing/path_argument.h"
-
-namespace quadroll_cli {
-
-std::string FfmpegPath(const std::string& path) { return "file:" + path; }
-
-}  // namespace quadroll_cli
