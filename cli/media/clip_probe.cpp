@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "cli/media/probe_report.h"
 #include "cli/plumbing/child_process.h"
 #include "cli/plumbing/cli_error.h"
 #include "cli/plumbing/path_argument.h"
@@ -97,26 +98,11 @@ std::vector<std::string> InputOptions(const ClipInfo& clip) {
 }
 
 ClipInfo ParseProbe(const std::string& path, const std::string& output) {
-    std::vector<Fields> streams;
-    Fields format;
-    Fields* section = nullptr;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "[STREAM]") {
-            streams.emplace_back();
-            section = &streams.back();
-        } else if (line == "[FORMAT]") {
-            section = &format;
-        } else if (line == "[/STREAM]" || line == "[/FORMAT]") {
-            section = nullptr;
-        } else if (section != nullptr) {
-            size_t eq = line.find('=');
-            // Side data sits inside its stream; the first value of a key wins.
-            if (eq != std::string::npos) section->emplace(line.substr(0, eq), line.substr(eq + 1));
-        }
-    }
+    const std::vector<ProbeSection> report = ReadProbeReport(output);
+    // Side data sits inside its stream; the first value of a key wins.
+    const std::vector<Fields> streams = SectionFields(report, "STREAM");
+    const std::vector<Fields> formats = SectionFields(report, "FORMAT");
+    const Fields format = formats.empty() ? Fields() : formats.front();
 
     ClipInfo clip;
     clip.path = path;

@@ -1,10 +1,9 @@
 #include "cli/media/copy/copy_source.h"
 
 #include <cstdlib>
-#include <map>
-#include <sstream>
 
 #include "cli/media/ffmpeg_arguments.h"
+#include "cli/media/probe_report.h"
 #include "cli/media/copy/h264_pictures.h"
 #include "cli/media/copy/x264_settings.h"
 #include "cli/plumbing/child_process.h"
@@ -13,72 +12,25 @@
 
 namespace quadroll_cli {
 
-namespace {
-
-// ffprobe's default writer: "[SECTION]" ... "[/SECTION]", key=value lines,
-// and a value given as a hex dump on the lines after "key=".
-using Section = std::map<std::string, std::string>;
-
-std::map<std::string, Section> Sections(const std::string& report) {
-    std::map<std::string, Section> sections;
-    std::istringstream lines(report);
-    std::string line, dumping;
-    std::vector<std::string> open;  // sections nest: side data inside a stream
-    while (std::getline(lines, line)) {
-        if (!dumping.empty()) {
-            if (line.size() > 9 && line[8] == ':') {
-                sections[open.back()][dumping] += line + "\n";
-                continue;
-            }
-            dumping.clear();
-        }
-        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-            if (line[1] != '/')
-                open.push_back(line.substr(1, line.size() - 2));
-            else if (!open.empty())
-                open.pop_back();
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (open.empty() || eq == std::string::npos) continue;
-        const std::string& current = open.back();
-        const std::string key = line.substr(0, eq);
-        // The first packet's dump is all that is kept of it.
-        if (sections[current].count(key) != 0) continue;
-        sections[current][key] = line.substr(eq + 1);
-        if (eq + 1 == line.size() && (key == "data" || key == "extradata")) dumping = key;
-    }
-    return sections;
-}
-
-std::string Field(const std::map<std::string, Section>& sections, const char* section, const char* key) {
-    auto s = sections.find(section);
-    if (s == sections.end()) return {};
-    auto f = s->second.find(key);
-    return f == s->second.end() ? std::string() : f->second;
-}
-
-}  // namespace
-
 CopySource ParseCopySource(const std::string& report, const std::string& packets) {
-    const auto sections = Sections(report);
+    const std::vector<ProbeSection> sections = ReadProbeReport(report);
     CopySource source;
-    source.container = Field(sections, "FORMAT", "format_name");
-    source.codec = Field(sections, "STREAM", "codec_name");
-    source.profile = Field(sections, "STREAM", "profile");
-    source.pixel_format = Field(sections, "STREAM", "pix_fmt");
-    source.level = std::atoi(Field(sections, "STREAM", "level").c_str());
-    const std::string sar = Field(sections, "STREAM", "sample_aspect_ratio");
+    source.container = FirstField(sections, "FORMAT", "format_name");
+    source.codec = FirstField(sections, "STREAM", "codec_name");
+    source.profile = FirstField(sections, "STREAM", "profile");
+    source.pixel_format = FirstField(sections, "STREAM", "pix_fmt");
+    source.level = std::atoi(FirstField(sections, "STREAM", "level").c_str());
+    const std::string sar = FirstField(sections, "STREAM", "sample_aspect_ratio");
     if (!sar.empty() && sar != "N/A" && sar != "0:1") source.sample_aspect = sar;
-    source.rotation = std::atof(Field(sections, "SIDE_DATA", "rotation").c_str());
-    const std::string index = Field(sections, "STREAM", "index");
+    source.rotation = std::atof(FirstField(sections, "SIDE_DATA", "rotation").c_str());
+    const std::string index = FirstField(sections, "STREAM", "index");
     if (!index.empty()) source.video_index = std::atoi(index.c_str());
-    const std::vector<uint8_t> extradata = ParseHexDump(Field(sections, "STREAM", "extradata"));
+    const std::vector<uint8_t> extradata = ParseHexDump(FirstField(sections, "STREAM", "extradata"));
     source.parameter_sets = ReadParameterSets(extradata);
     source.nal_length_size = NalLengthSize(extradata);
-    source.x264_options = FindX264Options(ParseHexDump(Field(sections, "PACKET", "data")));
-    source.file_start = std::atof(Field(sections, "FORMAT", "start_time").c_str());
-    source.index.time_base = ParseRate(Field(sections, "STREAM", "time_base"));
+    source.x264_options = FindX264Options(ParseHexDump(FirstField(sections, "PACKET", "data")));
+    source.file_start = std::atof(FirstField(sections, "FORMAT", "start_time").c_str());
+    source.index.time_base = ParseRate(FirstField(sections, "STREAM", "time_base"));
     if (auto list = ParsePacketList(packets)) source.index.packets = std::move(*list);
     return source;
 }

@@ -1,14 +1,56 @@
-// What ffprobe's report says about a clip (ParseProbe) and frame rates as
-// ffprobe and the command line write them (ParseRate).
+// What ffprobe's report says about a clip (ParseProbe), how the report is
+// read (ReadProbeReport) and frame rates as ffprobe and the command line
+// write them (ParseRate).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cli/media/clip_probe.h"
+#include "cli/media/probe_report.h"
 #include "cli/plumbing/cli_error.h"
 
 namespace quadroll_cli {
 namespace {
+
+// Nesting, hex dumps (whose text column may hold '='), the first value of
+// a key winning, CR line ends and lines outside any section.
+TEST(ProbeReportTest, SectionsDumpsAndFirstValues) {
+    const std::string text =
+        "stray=1\n"
+        "[STREAM]\r\nindex=0\r\ncodec_type=video\r\n"
+        "extradata=\n"
+        "00000000: 0164 001f ffe1 0019 6764 001f acd9 4050  .d......gd..=.@P\n"
+        "00000010: 0500 0003                                ....\n"
+        "[SIDE_DATA]\nrotation=-90\ncodec_type=side\n[/SIDE_DATA]\n"
+        "index=7\n"
+        "[/STREAM]\n"
+        "[STREAM]\nindex=1\ncodec_type=audio\n[/STREAM]\n"
+        "[PACKET]\ndata=\n00000000: 0000 0001                                ....\n[/PACKET]\n"
+        "[PACKET]\ndata=\n00000000: 0000 0002 3d3d                           ....==\n[/PACKET]\n"
+        "[FORMAT]\nformat_name=mov\n[/FORMAT]\n";
+    const std::vector<ProbeSection> report = ReadProbeReport(text);
+    ASSERT_EQ(report.size(), 6u);
+    EXPECT_EQ(report[1].name, "SIDE_DATA");
+    EXPECT_EQ(report[1].parent, 0);
+    EXPECT_EQ(report[0].fields.at("index"), "0");
+    EXPECT_EQ(report[0].fields.at("extradata"),
+              "00000000: 0164 001f ffe1 0019 6764 001f acd9 4050  .d......gd..=.@P\n"
+              "00000010: 0500 0003                                ....\n");
+    EXPECT_EQ(report[0].fields.count("00000000: 0164 001f ffe1 0019 6764 001f acd9 4050  .d......gd.."), 0u);
+
+    const auto streams = SectionFields(report, "STREAM");
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].at("rotation"), "-90");  // side data joins its stream
+    EXPECT_EQ(streams[0].at("codec_type"), "video");
+    EXPECT_EQ(streams[1].at("codec_type"), "audio");
+    EXPECT_EQ(streams[1].count("rotation"), 0u);
+
+    EXPECT_EQ(FirstField(report, "PACKET", "data"), "00000000: 0000 0001                                ....\n");
+    EXPECT_EQ(report[4].fields.size(), 1u);  // the second packet's dump is its value, not keys
+    EXPECT_EQ(FirstField(report, "FORMAT", "format_name"), "mov");
+    EXPECT_EQ(FirstField(report, "FORMAT", "stray"), "");
+    EXPECT_EQ(FirstField(report, "STREAM", "missing"), "");
+}
 
 TEST(ParseRateTest, FractionsDecimalsAndUnknowns) {
     struct Case {
