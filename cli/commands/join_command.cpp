@@ -76,14 +76,7 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
                         "cover (default): a clip of another shape is scaled and cropped to fill; contain: scaled "
                         "to fit inside, padded")
         ->check(OneOf({"cover", "contain"}));
-    command
-        ->add_option("--pad-colour", o->pad_colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                uint8_t rgb[3];
-                return ColourRefusal(text, rgb);
-            },
-            "COLOUR"));
+    AddPadColourOption(command, &o->pad_colour);
     AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
     command->add_flag("--keep-sar", o->keep_sar,
                       "Keep ONE's stored size and pixel shape (default: square pixels in ONE's display shape)");

@@ -169,6 +169,17 @@ void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {
                       "Progress as lines on stderr (frames done of frames planned), also without a terminal");
 }
 
+CLI::Option* AddPadColourOption(CLI::App* command, std::optional<std::string>* colour) {
+    return command
+        ->add_option("--pad-colour", *colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                uint8_t rgb[3];
+                return ColourRefusal(text, rgb);
+            },
+            "COLOUR"));
+}
+
 std::string ColourRefusal(const std::string& text, uint8_t rgb[3]) {
     const std::string refusal = "colour " + text + " is not #RRGGBB, black or white, like #202020";
     if (text == "black" || text == "white") {

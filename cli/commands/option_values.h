@@ -46,6 +46,8 @@ CLI::Option* AddRectOption(CLI::App* command, const std::string& name, std::opti
                            const std::string& help);
 CLI::Option* AddRateOption(CLI::App* command, const std::string& name, std::optional<Rate>* rate, double lo,
                            double hi, const std::string& help);
+// --pad-colour, checked by ColourRefusal, for --fit contain.
+CLI::Option* AddPadColourOption(CLI::App* command, std::optional<std::string>* colour);
 
 // What every command shares: --plugin; for the commands that encode,
 // --ffmpeg, --ffmpeg-timeout and --quiet.

@@ -107,14 +107,7 @@ void AddRenderCommand(CLI::App& app, CommandRun* run) {
     command->add_flag("--force", o->force, "Start a job of more than 10 Gpixels");
     command->add_option("--fit", o->fit, "cover (default): scale and crop to fill; contain: scale to fit inside, pad")
         ->check(OneOf({"cover", "contain"}));
-    command
-        ->add_option("--pad-colour", o->pad_colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                uint8_t rgb[3];
-                return ColourRefusal(text, rgb);
-            },
-            "COLOUR"));
+    AddPadColourOption(command, &o->pad_colour);
     command->add_flag("--alpha", o->alpha,
                       "Keep the pictures' alpha: each output pixel has the alpha of the pixel it shows (PNG, .webm, .mov)");
     AddCommonOptions(command, &o->common, true);
