@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
         command += " " + sub->get_name();
         report.command = sub->get_name();
     }
+    ArmSignalReport();
     try {
         return finish(run(), "");
     } catch (const OutputExists& e) {

@@ -115,7 +115,7 @@ int RunJoin(const JoinOptions& o) {
     if (o.copy && (o.crf || o.preset_given))
         throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
     const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
-    Report().output = o.output;
+    SetReportOutput(o.output);
     if (o.common.no_overwrite) {
         if (PathTaken(o.output)) throw OutputExists(o.output);
         SetNoOverwrite(true);

@@ -124,7 +124,7 @@ int RunRender(const RenderOptions& o) {
     if (o.columns > 0 && form != OutputForm::kSheet)
         throw UsageError("--columns: only a contact sheet (NAME.sheet.png) has columns");
     const int32_t frames = form == OutputForm::kSinglePng ? 1 : FrameCount(o, form);
-    Report().output = o.output;
+    SetReportOutput(o.output);
     if (o.common.no_overwrite) {
         // Every file of a sequence there: done before. Some of them only:
         // another run's, which -n may neither finish nor replace.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,6 +36,16 @@ struct PathSlot {
 
 ChildSlot g_children[kMaxCleanupEntries];
 PathSlot g_paths[kMaxCleanupEntries];
+
+// Two buffers, so that a signal arriving while one is filled still finds
+// the other whole; `g_report` is the one to write, or -1.
+struct ReportLine {
+    char before[kMaxCleanupPath];
+    char after[kMaxCleanupPath];
+};
+ReportLine g_lines[2];
+std::atomic<int> g_report{-1};
+timespec g_started = {};
 
 template <typename Slot>
 int Claim(Slot* slots) {
@@ -72,6 +83,47 @@ void RemoveTree(const char* folder) {
     rmdir(folder);
 }
 
+void WriteAll(const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(STDOUT_FILENO, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void WriteText(const char* text) { WriteAll(text, std::strlen(text)); }
+
+// snprintf is not async-signal-safe.
+void WriteNumber(unsigned long long value, int min_digits = 1) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < min_digits);
+    WriteAll(digits + sizeof digits - n, static_cast<size_t>(n));
+}
+
+void WriteReport(int signal_number) {
+    const int which = g_report.load();
+    if (which < 0) return;
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ms = (now.tv_sec - g_started.tv_sec) * 1000LL + (now.tv_nsec - g_started.tv_nsec) / 1000000;
+    if (ms < 0) ms = 0;
+    WriteText(g_lines[which].before);
+    WriteNumber(static_cast<unsigned long long>(128 + signal_number));
+    WriteText(g_lines[which].after);
+    WriteNumber(static_cast<unsigned long long>(ms / 1000));
+    WriteText(".");
+    WriteNumber(static_cast<unsigned long long>(ms % 1000), 3);
+    WriteText(",\"reason\":\"ended by signal ");
+    WriteNumber(static_cast<unsigned long long>(signal_number));
+    WriteText("\"}\n");
+}
+
 void OnInterrupt(int signal_number) {
     for (ChildSlot& child : g_children) {
         if (child.state.load() != kLive) continue;
@@ -97,6 +149,7 @@ void OnInterrupt(int signal_number) {
             }
         if (!removed) break;
     }
+    WriteReport(signal_number);
     _exit(128 + signal_number);
 }
 
@@ -110,6 +163,7 @@ sigset_t EndingSignalSet() {
 }
 
 void InstallInterruptHandlers() {
+    clock_gettime(CLOCK_MONOTONIC, &g_started);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     action.sa_mask = EndingSignalSet();
@@ -132,6 +186,17 @@ bool HeldSignals::Pending() const {
     for (int s : kEndingSignals)
         if (sigismember(&pending, s) == 1 && sigismember(&old_, s) != 1) return true;
     return false;
+}
+
+void ArmInterruptReport(const std::string& before_code, const std::string& after_code) {
+    if (before_code.size() >= kMaxCleanupPath || after_code.size() >= kMaxCleanupPath) {
+        g_report.store(-1);
+        return;
+    }
+    const int next = g_report.load() == 0 ? 1 : 0;
+    std::memcpy(g_lines[next].before, before_code.c_str(), before_code.size() + 1);
+    std::memcpy(g_lines[next].after, after_code.c_str(), after_code.size() + 1);
+    g_report.store(next);
 }
 
 int RegisterChild(pid_t pid) {

@@ -9,7 +9,10 @@
 //   3. removes every registered temporary folder with the files in it
 //      (one may sit inside another);
 //   4. removes the registered folders this run created, when empty;
-//   5. exits with 128 + the signal: 130 (INT), 143 (TERM), 129 (HUP), 131
+//   5. with --json, writes the run's JSON line to stdout (status "signal",
+//      the exit code, the seconds run, "ended by signal N"), when one was
+//      armed (ArmInterruptReport), so a batch log has a line for every job;
+//   6. exits with 128 + the signal: 130 (INT), 143 (TERM), 129 (HUP), 131
 //      (QUIT), 138 (USR1), ...
 // It also ignores SIGPIPE (a reader that went away is a write error, EPIPE)
 // and SIGXFSZ (a file-size limit is a write error, EFBIG), so neither ends
@@ -80,6 +83,13 @@ void DetachWithSignalsHeld(F&& run) {
     HeldSignals held;
     std::thread(std::forward<F>(run)).detach();
 }
+
+// The JSON line the handler writes: `before_code` up to the exit code's
+// value, `after_code` from the comma after it up to the seconds' value; the
+// handler adds the code, the seconds since InstallInterruptHandlers and the
+// reason. Copied into fixed buffers (a line longer than kMaxCleanupPath
+// leaves none armed); arming again replaces the line; main thread only.
+void ArmInterruptReport(const std::string& before_code, const std::string& after_code);
 
 // Each returns a slot id for the matching Unregister call.
 int RegisterChild(pid_t pid);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/plumbing/interrupt_cleanup.h"
+
 namespace quadroll_cli {
 
 RunReport& Report() {
@@ -67,16 +69,38 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+namespace {
+
+// The line around its exit code, which the signal handler fills in too.
+std::string BeforeCode(const RunReport& r, const std::string& status) {
+    return "{\"command\":" + (r.command.empty() ? std::string("null") : JsonString(r.command)) +
+           ",\"status\":" + JsonString(status) + ",\"exit_code\":";
+}
+
+std::string AfterCode(const RunReport& r) {
+    return ",\"output\":" + (r.output.empty() ? std::string("null") : JsonString(r.output)) +
+           ",\"frames\":" + Number(r.frames) + ",\"encoded_frames\":" + Number(r.encoded_frames) +
+           ",\"copied_frames\":" + Number(r.copied_frames) + ",\"seconds\":";
+}
+
+}  // namespace
+
 std::string ReportJson(const RunReport& r, const std::string& status, int exit_code, double seconds,
                        const std::string& reason) {
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds);
-    return "{\"command\":" + (r.command.empty() ? std::string("null") : JsonString(r.command)) +
-           ",\"status\":" + JsonString(status) + ",\"exit_code\":" + std::to_string(exit_code) +
-           ",\"output\":" + (r.output.empty() ? std::string("null") : JsonString(r.output)) +
-           ",\"frames\":" + Number(r.frames) + ",\"encoded_frames\":" + Number(r.encoded_frames) +
-           ",\"copied_frames\":" + Number(r.copied_frames) + ",\"seconds\":" + time +
+    return BeforeCode(r, status) + std::to_string(exit_code) + AfterCode(r) + time +
            ",\"reason\":" + (reason.empty() ? std::string("null") : JsonString(reason)) + "}";
+}
+
+void ArmSignalReport() {
+    const RunReport& r = Report();
+    if (r.json) ArmInterruptReport(BeforeCode(r, "signal"), AfterCode(r));
+}
+
+void SetReportOutput(const std::string& path) {
+    Report().output = path;
+    ArmSignalReport();
 }
 
 }  // namespace quadroll_cli

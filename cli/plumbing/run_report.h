@@ -8,7 +8,8 @@
 //    "frames":250,"encoded_frames":34,"copied_frames":216,"seconds":1.82,
 //    "reason":null}
 // status: "done", "skipped" (-n and the output exists), "failed" (exit 1),
-// "usage" (2), "environment" (3). A number not known or not meaningful
+// "usage" (2), "environment" (3), "signal" (128 + N: ended by signal N,
+// written by the signal handler with the command and output known then). A number not known or not meaningful
 // (frames before the plan, copied frames of a picture) is null; reason is
 // the error line's text for a failure, or why a run was skipped.
 // Strings are JSON-escaped; bytes that are not UTF-8 become U+FFFD.
@@ -27,6 +28,11 @@ struct RunReport {
 };
 
 RunReport& Report();
+
+// Sets the report's output and arms the line a signal writes.
+void SetReportOutput(const std::string& path);
+// Arms (again) the line a signal writes, from the report as it is now.
+void ArmSignalReport();
 
 // The output's name as the plain result line on stdout (not with --json).
 void SayOutput(const std::string& path);

@@ -184,6 +184,38 @@ TEST_F(BatchTest, ExitCodesTellTheCauseAndJsonSaysTheSame) {
     EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
 }
 
+// A scheduler ends a job at its time limit with SIGTERM (Ctrl-C is
+// SIGINT): the job's log still gets its one JSON line, from the handler,
+// after the temporaries are gone.
+TEST_F(BatchTest, ASignalledRunStillEndsWithItsJsonLine) {
+    const struct {
+        int signal;
+        const char* code;
+        const char* reason;
+    } rows[] = {{SIGTERM, "143", "ended by signal 15"}, {SIGINT, "130", "ended by signal 2"}};
+    fs::create_directories(dir_ / "frames");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        RunOptions options;
+        options.signal = row.signal;
+        options.signal_delay = std::chrono::milliseconds(0);
+        const RunResult r =
+            RunQuadroll({"render", "a.png", "b.png", "-o", "frames/%04d.png", "--frames", "400", "-q", "--json"}, dir_,
+                        options);
+        EXPECT_EQ(r.exit_code, std::stoi(row.code)) << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << "one JSON line on stdout: " << r.out;
+        EXPECT_EQ(Field(lines[0], "command"), "render") << lines[0];
+        EXPECT_EQ(Field(lines[0], "status"), "signal") << lines[0];
+        EXPECT_EQ(Field(lines[0], "exit_code"), row.code) << lines[0];
+        EXPECT_EQ(Field(lines[0], "output"), "frames/%04d.png") << lines[0];
+        EXPECT_EQ(Field(lines[0], "frames"), "null") << lines[0];
+        EXPECT_NE(Field(lines[0], "seconds"), "null") << lines[0];
+        EXPECT_EQ(Field(lines[0], "reason"), row.reason) << lines[0];
+        EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
+    }
+}
+
 // What a finished run reports: the frames it made, all encoded for a clip
 // rendered from pictures; a picture has no encoded or copied count.
 TEST_F(BatchTest, JsonCountsTheFramesMade) {
