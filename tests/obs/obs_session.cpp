@@ -5,11 +5,13 @@
 #include <obs-nix-platform.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace obs_testing {
 
@@ -127,8 +129,8 @@ RgbaImage ImageOf(std::vector<uint8_t> bytes, uint32_t w, uint32_t h) {
 }
 
 // `source` drawn into a fresh texture of ours, the way a parent draws a child.
-std::vector<uint8_t> Render(obs_source_t* source, uint32_t cx, uint32_t cy, gs_color_format format,
-                            gs_color_space space, size_t bytesPerPixel) {
+std::vector<uint8_t> RenderNow(obs_source_t* source, uint32_t cx, uint32_t cy, gs_color_format format,
+                               gs_color_space space, size_t bytesPerPixel) {
     obs_enter_graphics();
     gs_texrender_t* target = gs_texrender_create(format, GS_ZS_NONE);
     std::vector<uint8_t> bytes;
@@ -144,6 +146,57 @@ std::vector<uint8_t> Render(obs_source_t* source, uint32_t cx, uint32_t cy, gs_c
     gs_texrender_destroy(target);
     obs_leave_graphics();
     return bytes;
+}
+
+// ---- renders done by the video thread
+
+// The video thread ticks every source and then draws. A transition's tick
+// holds the transition's texture lock for a moment, and a transition drawn
+// while that lock is held draws its second child in place of calling its
+// drawing function. A render from the test's thread can fall into that
+// moment (a loaded machine makes it likelier), so every render is the video
+// thread's own: a main render callback does it, in a pass whose tick began
+// after the request. That tick also applied every setting and manual time
+// the caller gave before asking.
+struct RenderRequest {
+    obs_source_t* source;
+    uint32_t cx, cy;
+    gs_color_format format;
+    gs_color_space space;
+    size_t bytesPerPixel;
+    uint64_t askedAtTick;
+    bool done = false;
+    std::vector<uint8_t> bytes;
+};
+
+std::mutex requestMutex;
+std::condition_variable requestDone;
+RenderRequest* pendingRequest = nullptr;
+
+// Runs in the video thread, after this pass's tick, graphics entered.
+void ServeRenderRequest(void*, uint32_t, uint32_t) {
+    std::lock_guard<std::mutex> lock(requestMutex);
+    RenderRequest* r = pendingRequest;
+    // A tick count above the one seen when asking: this pass's tick began
+    // after the request.
+    if (r == nullptr || ticks.load() <= r->askedAtTick) return;
+    r->bytes = RenderNow(r->source, r->cx, r->cy, r->format, r->space, r->bytesPerPixel);
+    r->done = true;
+    pendingRequest = nullptr;
+    requestDone.notify_all();
+}
+
+// Empty after 120 s without the video thread serving it.
+std::vector<uint8_t> Render(obs_source_t* source, uint32_t cx, uint32_t cy, gs_color_format format,
+                            gs_color_space space, size_t bytesPerPixel) {
+    std::unique_lock<std::mutex> lock(requestMutex);
+    RenderRequest request{source, cx, cy, format, space, bytesPerPixel, ticks.load(), false, {}};
+    pendingRequest = &request;
+    if (!requestDone.wait_for(lock, std::chrono::seconds(120), [&] { return request.done; })) {
+        pendingRequest = nullptr;
+        return {};
+    }
+    return std::move(request.bytes);
 }
 
 }  // namespace
@@ -168,10 +221,12 @@ bool StartObs(std::string* error) {
     const obs_source_info probe = ProbeInfo();
     obs_register_source(&probe);
     obs_add_tick_callback(CountTick, nullptr);
+    obs_add_main_render_callback(ServeRenderRequest, nullptr);
     return true;
 }
 
 void StopObs() {
+    obs_remove_main_render_callback(ServeRenderRequest, nullptr);
     obs_remove_tick_callback(CountTick, nullptr);
     obs_shutdown();
     if (display != nullptr) XCloseDisplay(display);

@@ -44,7 +44,11 @@ obs_source_t* MakePictureSource(const std::string& name, const std::string& pngP
 obs_scene_t* MakeScene(const std::string& name, obs_source_t* item);
 
 // `source` rendered into a texture of our own of the canvas's size and read
-// back: 8-bit RGBA bytes, or 32-bit floats (4 per pixel) for float.
+// back: 8-bit RGBA bytes, or 32-bit floats (4 per pixel) for float. The
+// render is the video thread's, in a pass whose tick began after the call,
+// so settings and manual times given before the call are in use; a source
+// is never drawn while the video thread ticks it. Needs the video running
+// (ResetVideo); empty when it did not serve the render within 120 s.
 RgbaImage RenderToImage(obs_source_t* source, uint32_t cx, uint32_t cy);
 std::vector<float> RenderToFloats(obs_source_t* source, uint32_t cx, uint32_t cy);
 
