@@ -23,7 +23,7 @@ set(QUADROLL_INCLUDE_TABLE
   "adapters/gstreamer|adapters/gstreamer host render quadroll_version.h|any"
   "adapters/obs|adapters/obs host render|any"
   "adapters/python|adapters/python host render quadroll_version.h|any"
-  "adapters/wasm|adapters/wasm host render common|std+malloc.h"
+  "adapters/wasm|adapters/wasm host render common|std+malloc.h,stb_image_resize.h"
   "adapters/kdenlive||any")
 # The top folders whose every source folder must have a row.
 set(QUADROLL_INCLUDE_ROOTS render host common cli adapters)

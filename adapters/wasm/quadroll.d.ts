@@ -101,3 +101,21 @@ export function moduleBytesInUse(): number;
 
 /** One of the two built-in pictures of `quadroll demo`, at least 16x16. */
 export function demoPicture(which: 'from' | 'to', width: number, height: number): Frame;
+
+export type Fit = 'cover' | 'contain';
+
+export const FITS: readonly Fit[];
+
+export interface FitOptions {
+  /** 'cover' (default): scaled to cover the size, the overflow cropped evenly; 'contain': scaled to fit inside, padded. */
+  fit?: Fit;
+  /** The padding's colour, [r, g, b] from 0 to 255; black by default. */
+  pad?: [number, number, number];
+  /** Keep the picture's alpha (scaled with it); without it the picture comes out opaque. */
+  pictureAlpha?: boolean;
+  /** The padding's alpha 0 instead of 255. */
+  transparentPad?: boolean;
+}
+
+/** `picture` fitted to width x height as quadroll render --fit fits it, the same bytes. Throws TypeError or RangeError for bad arguments. */
+export function fitPicture(picture: Picture, width: number, height: number, options?: FitOptions): Frame;

@@ -267,6 +267,44 @@ export function moduleBytesInUse() {
   return wasm.quadroll_bytes_in_use() >>> 0;
 }
 
+export const FITS = Object.freeze(['cover', 'contain']);
+
+/**
+ * `picture` fitted to width x height as quadroll render fits it, the same
+ * bytes (adapters/wasm/fit_exports.h): 'cover' scales it to cover the size
+ * and crops the overflow evenly; 'contain' scales it to fit inside and
+ * pads the rest with `pad` ([r, g, b], black by default), transparent when
+ * `transparentPad`. `pictureAlpha` keeps the picture's alpha (scaled with
+ * it, as the CLI scales a PNG with alpha); without it the picture is opaque.
+ * A picture of that size already is taken as it is. A new ImageData where
+ * the platform has it, else { width, height, data }.
+ */
+export function fitPicture(picture, width, height, { fit = 'cover', pad = [0, 0, 0], pictureAlpha = false, transparentPad = false } = {}) {
+  checkPicture(picture, 'the picture');
+  checkSize(width, height, 'the fitted size');
+  if (!FITS.includes(fit)) throw new RangeError(`quadroll: fit must be one of ${FITS.join(', ')}, not ${fit}`);
+  if (!Array.isArray(pad) || pad.length !== 3 || !pad.every((c) => Number.isInteger(c) && c >= 0 && c <= 255))
+    throw new TypeError('quadroll: pad must be [r, g, b], whole numbers from 0 to 255');
+  const inBytes = 4 * picture.width * picture.height;
+  const outBytes = 4 * width * height;
+  const input = alloc(inBytes);
+  try {
+    const output = alloc(outBytes);
+    try {
+      bytesAt(input, inBytes).set(picture.data.subarray(0, inBytes));
+      const flags = (fit === 'contain' ? 1 : 0) | (pictureAlpha ? 2 : 0) | (transparentPad ? 4 : 0);
+      const rgb = (pad[0] << 16) | (pad[1] << 8) | pad[2];
+      if (wasm.quadroll_fit_rgba(input, picture.width, picture.height, output, width, height, flags, rgb) !== 1)
+        throw new RangeError(`quadroll: cannot fit a ${picture.width}x${picture.height} picture to ${width}x${height}: no memory for the scaler`);
+      return imageData(new Uint8ClampedArray(bytesAt(output, outBytes)), width, height);
+    } finally {
+      wasm.quadroll_free(output);
+    }
+  } finally {
+    wasm.quadroll_free(input);
+  }
+}
+
 /** One of quadroll demo's two built-in pictures ('from' or 'to'), at least 16x16. */
 export function demoPicture(which, width, height) {
   checkSize(width, height, 'a demo picture');

@@ -6,9 +6,9 @@
 // FitImage (stb_image_resize) scales a picture to cover width x height
 // without distortion and crops the overflow evenly from both sides;
 // CoverCrop (common/cover_crop.h) is the part it keeps. FitImageInside
-// scales it to fit inside width x height instead (ContainBox is where it
-// goes) and pads the rest; a picture that already fits is not scaled at
-// all. Both scale a picture with alpha as RGBA and keep its alpha.
+// scales it to fit inside width x height instead (ContainBox,
+// common/contain_box.h, is where it goes) and pads the rest; a picture
+// that already fits is not scaled at all. Both scale a picture with alpha as RGBA and keep its alpha.
 // WritePng (stb_image_write, which reads only our own pixels) writes through
 // an OutputFile: whole or not at all.
 #pragma once
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/pictures/picture.h"
+#include "common/contain_box.h"
 #include "common/cover_crop.h"
 #include "common/picture_limits.h"
 
@@ -26,12 +27,6 @@ namespace quadroll_cli {
 // Throws UsageError "<what>: ..." for a size SizeProblem finds wrong: a
 // size the command line asks for.
 void CheckPictureSize(const std::string& what, int64_t width, int64_t height);
-
-// The centred part of target_width x target_height with the aspect of a
-// width x height picture, as large as fits (at least one pixel a side).
-// The source's sides may be a shape with large terms (a clip's display
-// shape counted in the target's pixels).
-CropBox ContainBox(int64_t width, int64_t height, int32_t target_width, int32_t target_height);
 
 // What fills the part of the frame a contained picture leaves.
 struct Padding {
