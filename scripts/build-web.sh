@@ -22,7 +22,7 @@ fi
 out=build/web
 rm -rf "$out.new"
 mkdir -p "$out.new/vendor"
-cp web/index.html web/app.js web/exports.js web/fit.js web/yuv.js web/style.css "$out.new/"
+cp web/index.html web/app.js web/exports.js web/pixels.js web/png.js web/yuv.js web/style.css "$out.new/"
 cp adapters/wasm/quadroll.js adapters/wasm/easing.js adapters/wasm/webgl.js build/wasm/bin/constants.js build/wasm/bin/quadroll.wasm "$out.new/"
 modules=$deps/node_modules
 cp "$modules/mediabunny/dist/bundles/mediabunny.min.mjs" "$out.new/vendor/mediabunny.mjs"

@@ -6,9 +6,10 @@
 // round(duration * fps) frames, frame i at progress i / (n - 1) as a 32-bit
 // float, or with an easing at e(i / (n - 1)) (easing.js). The preview shows
 // exactly the frames an export writes.
-import { Transition, demoPicture, easedFrameProgress, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
+import { Transition, demoPicture, easedFrameProgress, fitBox, fitPicture, MAX_SIDE, MAX_PIXELS } from './quadroll.js';
 import { ExportTooLarge, exportVideo, exportGif, exportPng, exportZip, videoFormats } from './exports.js';
-import { coverCrop } from './fit.js';
+import { hasTransparency, straightPixels } from './pixels.js';
+import { rgbaPng } from './png.js';
 import { GlTransition } from './webgl.js';
 
 const $ = (id) => document.getElementById(id);
@@ -35,7 +36,10 @@ const preview = choosePreview();
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
 const state = {
-  sources: { from: null, to: null }, // ImageBitmap, ImageData, or null for built-in
+  // { picture: ImageData as the file holds it, alpha: whether it has any
+  // (a PNG with an alpha channel, or a pixel less than opaque), exact:
+  // whether its transparent pixels were read exactly }, or null for built-in
+  sources: { from: null, to: null },
   names: { from: 'built-in', to: 'built-in' },
   transition: null,
   drawn: null, // GlTransition of the preview, or null
@@ -70,13 +74,15 @@ function sizeProblem(width, height) {
 }
 
 // A PNG's size from its header, so that a huge one is refused before the
-// browser spends its memory decoding it; null for other files.
-async function pngSize(file) {
-  const head = new Uint8Array(await file.slice(0, 24).arrayBuffer());
+// browser spends its memory decoding it, and whether it has an alpha
+// channel (quadroll render scales such a picture with its alpha even where
+// every pixel is opaque); null for other files.
+async function pngHeader(file) {
+  const head = new Uint8Array(await file.slice(0, 26).arrayBuffer());
   const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-  if (head.length < 24 || signature.some((b, i) => head[i] !== b)) return null;
+  if (head.length < 26 || signature.some((b, i) => head[i] !== b)) return null;
   const view = new DataView(head.buffer);
-  return { width: view.getUint32(16), height: view.getUint32(20) };
+  return { width: view.getUint32(16), height: view.getUint32(20), alpha: (head[25] & 4) !== 0 };
 }
 
 export function frameCount() {
@@ -110,7 +116,13 @@ function fps() {
 // The options without a rectangle (the size may be about to change), then
 // options() once the rectangle's limits follow the size.
 function optionsFor() {
-  return { style: $('style').value, reverse: $('reverse').checked, mirror: $('mirror').value, easing: $('easing').value };
+  return {
+    style: $('style').value,
+    reverse: $('reverse').checked,
+    mirror: $('mirror').value,
+    easing: $('easing').value,
+    keepAlpha: $('keep-alpha').checked,
+  };
 }
 
 function options() {
@@ -133,54 +145,52 @@ function targetSize() {
     return { width, height };
   }
   const first = state.sources.from;
-  if (first) return { width: first.width, height: first.height };
+  if (first) return { width: first.picture.width, height: first.picture.height };
   return { width: 1280, height: 720 };
 }
 
-// A picture at width x height, as quadroll render fits it: scaled to cover
-// the size without distortion, the overflow cropped evenly. A picture of
-// that size already is taken as it is, pixel for pixel.
-function fitted(source, which, width, height) {
+function padColour() {
+  const hex = $('pad-colour').value;
+  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+}
+
+// A picture at width x height, as quadroll render --fit fits it, the same
+// bytes (fitPicture: its boxes and its scaler): scaled to cover the size
+// and cropped evenly, or with contain scaled to fit inside and padded. A
+// picture of that size already is taken pixel for pixel. Without "Keep
+// transparency" every picture is made opaque, as render without --alpha;
+// with it, a picture keeps its alpha and the padding is transparent.
+function fitted(which, width, height) {
+  const source = state.sources[which];
   if (source === null) return demoPicture(which, width, height);
-  if (source instanceof ImageData && source.width === width && source.height === height) return source;
-  const canvas = new OffscreenCanvas(width, height);
-  const c = canvas.getContext('2d', { willReadFrequently: true });
-  if (source.width === width && source.height === height) {
-    c.drawImage(source, 0, 0);
-  } else {
-    const crop = coverCrop(source.width, source.height, width, height);
-    c.imageSmoothingEnabled = true;
-    c.imageSmoothingQuality = 'high';
-    const drawable = source instanceof ImageData ? imageDataCanvas(source) : source;
-    c.drawImage(drawable, crop.x, crop.y, crop.width, crop.height, 0, 0, width, height);
-  }
-  return c.getImageData(0, 0, width, height);
+  const keep = $('keep-alpha').checked;
+  return fitPicture(source.picture, width, height, {
+    fit: $('fit').value,
+    pad: padColour(),
+    pictureAlpha: keep && source.alpha,
+    transparentPad: keep,
+  });
 }
 
-// Videos and GIFs have no alpha, and a canvas keeps it only approximately:
-// pictures are made opaque once, when they arrive, so that every frame is.
-function opaque(picture) {
-  const data = new Uint8ClampedArray(picture.data);
-  for (let i = 3; i < data.length; i += 4) data[i] = 255;
-  return new ImageData(data, picture.width, picture.height);
-}
-
-function imageDataCanvas(data) {
-  const canvas = new OffscreenCanvas(data.width, data.height);
-  canvas.getContext('2d').putImageData(data, 0, 0);
-  return canvas;
-}
-
-// The notes on the pictures fitted to width x height: which were cropped.
-function cropNotes(width, height) {
+// The notes on the pictures fitted to width x height: which were cropped
+// or padded, and to what; where transparency read inexactly.
+function fitNotes(width, height) {
   const notes = [];
   for (const which of ['from', 'to']) {
     const source = state.sources[which];
-    if (source === null || (source.width === width && source.height === height)) continue;
-    const crop = coverCrop(source.width, source.height, width, height);
-    if (crop.width === source.width && crop.height === source.height) continue;
-    notes.push(`The ${which === 'from' ? 'first' : 'second'} picture (${source.width} × ${source.height}) is cropped to its middle ` +
-      `${crop.width} × ${crop.height} to fit ${width} × ${height}.`);
+    if (source === null) continue;
+    const name = `The ${which === 'from' ? 'first' : 'second'} picture (${source.picture.width} × ${source.picture.height})`;
+    if ($('keep-alpha').checked && source.alpha && !source.exact)
+      notes.push(`${name} has transparency, which this browser gives only through a 2D canvas: its half-transparent pixels are approximate.`);
+    if (source.picture.width === width && source.picture.height === height) continue;
+    const fit = $('fit').value;
+    const box = fitBox(source.picture.width, source.picture.height, width, height, fit);
+    if (fit === 'contain') {
+      if (box.width !== width || box.height !== height)
+        notes.push(`${name} is scaled to ${box.width} × ${box.height} and padded to fit ${width} × ${height}.`);
+    } else if (box.width !== source.picture.width || box.height !== source.picture.height) {
+      notes.push(`${name} is cropped to its middle ${box.width} × ${box.height} to fit ${width} × ${height}.`);
+    }
   }
   return notes.join(' ');
 }
@@ -221,8 +231,8 @@ function rebuild() {
   if (problem) return `The size ${problem}`;
   let transition, from, to;
   try {
-    from = opaque(fitted(state.sources.from, 'from', width, height));
-    to = opaque(fitted(state.sources.to, 'to', width, height));
+    from = fitted('from', width, height);
+    to = fitted('to', width, height);
     transition = new Transition(from, to, optionsFor());
   } catch (error) {
     return `The pictures at ${width} × ${height} could not be set up: ${error.message}`;
@@ -239,7 +249,9 @@ function rebuild() {
   updateFrames();
   $('name-from').textContent = state.names.from;
   $('name-to').textContent = state.names.to;
-  notePictures(cropNotes(width, height));
+  notePictures(fitNotes(width, height));
+  $('pad-colour').disabled = $('fit').value !== 'contain';
+  $('alpha-note').hidden = !$('keep-alpha').checked;
   videoFormats(width, height, fps()).then(updateVideoButtons);
   return null;
 }
@@ -290,13 +302,29 @@ export function draw() {
 
 let playStart = 0;
 let playFrom = 0;
+// The preview loop as shown: animation frames (their timestamps) and the
+// time draw() takes in each, said in #frame-time every half second.
+const shown = { first: 0, last: 0, frames: 0, drawing: 0 };
+
+function noteFrameTime(now, drawing) {
+  if (shown.frames === 0) shown.first = now;
+  shown.frames++;
+  shown.drawing += drawing;
+  shown.last = now;
+  if (shown.last - shown.first < 500 || shown.frames < 2) return;
+  const perSecond = ((shown.frames - 1) * 1000) / (shown.last - shown.first);
+  $('frame-time').textContent = `Playing at ${perSecond.toFixed(0)} frames a second on screen, ${(shown.drawing / shown.frames).toFixed(1)} ms to draw a frame.`;
+  Object.assign(shown, { first: now, frames: 1, drawing: 0 });
+}
 
 function tick(now) {
   if (!state.playing) return;
   const n = frameCount();
   const index = playFrom + Math.floor(((now - playStart) / 1000) * fps());
   state.frame = Math.min(index, n - 1);
+  const started = performance.now();
   draw();
+  noteFrameTime(now, performance.now() - started);
   if (state.frame >= n - 1) setPlaying(false);
   else requestAnimationFrame(tick);
 }
@@ -309,6 +337,7 @@ function setPlaying(on) {
     if (state.frame >= frameCount() - 1) state.frame = 0;
     playFrom = state.frame;
     playStart = performance.now();
+    shown.frames = 0;
     requestAnimationFrame(tick);
   }
 }
@@ -326,7 +355,7 @@ async function takeFile(which, file) {
     $(`file-${which}`).value = '';
     notePictures(`${file.name} ${why} The pictures are as they were.`, true);
   };
-  const header = await pngSize(file).catch(() => null);
+  const header = await pngHeader(file).catch(() => null);
   const headerProblem = header && sizeProblem(header.width, header.height);
   if (headerProblem) return refuse(headerProblem);
   let bitmap;
@@ -340,22 +369,25 @@ async function takeFile(which, file) {
     bitmap.close();
     return refuse(problem);
   }
+  let pixels;
+  try {
+    pixels = straightPixels(bitmap);
+  } finally {
+    bitmap.close();
+  }
   const before = { source: state.sources[which], name: state.names[which] };
-  state.sources[which] = bitmap;
-  state.names[which] = `${file.name} (${bitmap.width} × ${bitmap.height})`;
+  state.sources[which] = { picture: pixels.picture, alpha: Boolean(header?.alpha) || hasTransparency(pixels.picture.data), exact: pixels.exact };
+  state.names[which] = `${file.name} (${pixels.picture.width} × ${pixels.picture.height})`;
   const failed = rebuild();
   if (failed) {
     state.sources[which] = before.source;
     state.names[which] = before.name;
-    bitmap.close();
     return refuse(failed);
   }
-  before.source?.close?.();
   setStatus(`${which === 'from' ? 'First' : 'Second'} picture: ${state.names[which]}.`);
 }
 
 function useBuiltIn() {
-  for (const which of ['from', 'to']) state.sources[which]?.close?.();
   state.sources = { from: null, to: null };
   state.names = { from: 'built-in', to: 'built-in' };
   $('file-from').value = '';
@@ -381,10 +413,12 @@ for (const which of ['from', 'to']) {
   });
 }
 $('builtin').addEventListener('click', useBuiltIn);
-$('size').addEventListener('change', () => {
-  const failed = rebuild();
-  if (failed) notePictures(failed, true);
-});
+// The size, the fitting and transparency change the pictures themselves.
+for (const id of ['size', 'fit', 'pad-colour', 'keep-alpha'])
+  $(id).addEventListener('change', () => {
+    const failed = rebuild();
+    if (failed) notePictures(failed, true);
+  });
 
 // ---- settings -------------------------------------------------------------
 
@@ -459,6 +493,8 @@ function frames() {
     width: state.width,
     height: state.height,
     fps: fps(),
+    // Frames with transparency kept: the PNGs carry it exactly.
+    alpha: $('keep-alpha').checked,
     at: (index) => transition.frame(framePosition(index, n)),
   };
 }
@@ -466,10 +502,13 @@ function frames() {
 function baseName() {
   const mirror = $('mirror').value === 'none' ? '' : `-mirror-${$('mirror').value}`;
   const easing = $('easing').value === 'linear' ? '' : `-ease-${$('easing').value}`;
-  return `quadroll-${$('style').value}${$('reverse').checked ? '-reverse' : ''}${mirror}${easing}`;
+  const fit = $('fit').value === 'contain' ? '-contain' : '';
+  const alpha = $('keep-alpha').checked ? '-alpha' : '';
+  return `quadroll-${$('style').value}${$('reverse').checked ? '-reverse' : ''}${mirror}${easing}${fit}${alpha}`;
 }
 
-async function runExport(what, work) {
+// `opaque`: a format that carries no transparency, said when it is kept.
+async function runExport(what, work, opaque = false) {
   if (state.exporting) return;
   setPlaying(false);
   const controller = new AbortController();
@@ -487,7 +526,8 @@ async function runExport(what, work) {
     bar.value = 1;
     download(blob, name);
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
-    setStatus(`Saved ${name} (${(blob.size / 1024).toFixed(0)} KB) in ${seconds} s.`);
+    const dropped = opaque && $('keep-alpha').checked ? ' It is opaque: the frames\' colours without their transparency.' : '';
+    setStatus(`Saved ${name} (${(blob.size / 1024).toFixed(0)} KB) in ${seconds} s.${dropped}`);
   } catch (error) {
     if (controller.signal.aborted) setStatus(`Saving ${what} cancelled.`);
     else if (error instanceof ExportTooLarge) setStatus(`Not saved: ${error.message}`);
@@ -502,13 +542,13 @@ async function runExport(what, work) {
 
 $('export-cancel').addEventListener('click', () => state.exporting?.abort());
 $('export-webm').addEventListener('click', () =>
-  runExport('WebM', (progress, signal) => exportVideo(frames(), formats.webm, `${baseName()}.webm`, progress, signal)),
+  runExport('WebM', (progress, signal) => exportVideo(frames(), formats.webm, `${baseName()}.webm`, progress, signal), true),
 );
 $('export-mp4').addEventListener('click', () =>
-  runExport('MP4', (progress, signal) => exportVideo(frames(), formats.mp4, `${baseName()}.mp4`, progress, signal)),
+  runExport('MP4', (progress, signal) => exportVideo(frames(), formats.mp4, `${baseName()}.mp4`, progress, signal), true),
 );
 $('export-gif').addEventListener('click', () =>
-  runExport('GIF', (progress, signal) => exportGif(frames(), `${baseName()}.gif`, progress, signal)),
+  runExport('GIF', (progress, signal) => exportGif(frames(), `${baseName()}.gif`, progress, signal), true),
 );
 $('export-zip').addEventListener('click', () =>
   runExport('the PNG frames', (progress, signal) => exportZip(frames(), `${baseName()}-frames.zip`, progress, signal)),
@@ -516,8 +556,12 @@ $('export-zip').addEventListener('click', () =>
 $('export-png').addEventListener('click', () =>
   runExport('this frame', async () => {
     // The module's frame, also where the preview is drawn by WebGL2.
-    putFrame(framePosition(state.frame, frameCount()));
-    return { blob: await exportPng(view), name: `${baseName()}-${String(state.frame).padStart(4, '0')}.png` };
+    const position = framePosition(state.frame, frameCount());
+    putFrame(position);
+    const name = `${baseName()}-${String(state.frame).padStart(4, '0')}.png`;
+    if (!$('keep-alpha').checked) return { blob: await exportPng(view), name };
+    const frame = state.transition.frame(position);
+    return { blob: rgbaPng(frame.data, frame.width, frame.height), name };
   }),
 );
 
@@ -527,7 +571,10 @@ $('export-png').addEventListener('click', () =>
 // given as raw RGBA bytes reach the module without any picture decoding.
 window.quadrollPage = {
   setRawPictures(width, height, fromBytes, toBytes) {
-    const picture = (bytes) => new ImageData(new Uint8ClampedArray(bytes), width, height);
+    const picture = (bytes) => {
+      const data = new ImageData(new Uint8ClampedArray(bytes), width, height);
+      return { picture: data, alpha: hasTransparency(data.data), exact: true };
+    };
     state.sources = { from: picture(fromBytes), to: picture(toBytes) };
     state.names = { from: `raw ${width} × ${height}`, to: `raw ${width} × ${height}` };
     $('size').value = 'first';

@@ -1,7 +1,8 @@
 // exports.js - what the page saves: video through WebCodecs and mediabunny
 // (WebM with VP9 or VP8; MP4 with H.264 where the browser encodes it), GIF
-// through gifenc, PNG from the canvas and a zip of PNG frames through
-// fflate. Each export takes the transition's frames in order, reports how
+// through gifenc, PNG from the canvas (png.js where the frames keep their
+// transparency) and a zip of PNG frames through fflate. Videos and GIFs
+// are opaque: they take the frames' colours and not their alpha. Each export takes the transition's frames in order, reports how
 // far it is (0 .. 1) and stops when its signal is aborted.
 //
 // A frame from the transition is a view into the module's memory at an
@@ -23,6 +24,7 @@ import {
 } from './vendor/mediabunny.mjs';
 import { GIFEncoder, applyPalette, quantize } from './vendor/gifenc.mjs';
 import { Zip, ZipPassThrough } from './vendor/fflate.mjs';
+import { rgbaPng } from './png.js';
 import { i420Bytes, limitedBt709, rgbaToI420 } from './yuv.js';
 
 const videoChoices = {
@@ -192,8 +194,16 @@ export async function exportZip(frames, name, progress, signal) {
   const digits = Math.max(4, String(frames.count - 1).length);
   for (let i = 0; i < frames.count; i++) {
     checkAborted(signal);
-    draw(i);
-    const png = await canvas.convertToBlob({ type: 'image/png' });
+    // A canvas keeps a half-transparent pixel only approximately: frames
+    // with transparency are written by png.js, opaque ones by the browser.
+    let png;
+    if (frames.alpha) {
+      const frame = frames.at(i);
+      png = rgbaPng(frame.data, frame.width, frame.height);
+    } else {
+      draw(i);
+      png = await canvas.convertToBlob({ type: 'image/png' });
+    }
     // PNG is compressed already: stored, not deflated again, and the zip
     // is written as it goes, a part a frame.
     const file = new ZipPassThrough(`frame_${String(i).padStart(digits, '0')}.png`);

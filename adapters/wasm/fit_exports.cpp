@@ -102,4 +102,18 @@ int32_t quadroll_fit_rgba(const uint8_t* in, int32_t width, int32_t height, uint
     return 1;
 }
 
+int32_t quadroll_fit_box(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint32_t flags,
+                         int32_t* box) {
+    using quadroll_common::SizeFits;
+    if (box == nullptr || !SizeFits(width, height) || !SizeFits(outWidth, outHeight)) return 0;
+    const CropBox b = (flags & QUADROLL_FIT_CONTAIN) != 0
+                          ? quadroll_common::ContainBox(width, height, outWidth, outHeight)
+                          : quadroll_common::CoverCrop(width, height, outWidth, outHeight);
+    box[0] = b.x;
+    box[1] = b.y;
+    box[2] = b.width;
+    box[3] = b.height;
+    return 1;
+}
+
 }  // extern "C"

@@ -28,4 +28,10 @@ enum : uint32_t {
 int32_t quadroll_fit_rgba(const uint8_t* in, int32_t width, int32_t height, uint8_t* out, int32_t outWidth,
                           int32_t outHeight, uint32_t flags, uint32_t padRgb);
 
+// Where quadroll_fit_rgba's picture goes, into box[0..3] (x, y, width,
+// height): with QUADROLL_FIT_CONTAIN its place in the output, else the
+// part of the picture kept. Returns 1, or 0 for a size outside the limits.
+int32_t quadroll_fit_box(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint32_t flags,
+                         int32_t* box);
+
 }  // extern "C"

@@ -119,3 +119,6 @@ export interface FitOptions {
 
 /** `picture` fitted to width x height as quadroll render --fit fits it, the same bytes. Throws TypeError or RangeError for bad arguments. */
 export function fitPicture(picture: Picture, width: number, height: number, options?: FitOptions): Frame;
+
+/** Where fitPicture puts the picture: for 'contain' its place in the output, for 'cover' the part of the picture kept. */
+export function fitBox(width: number, height: number, outWidth: number, outHeight: number, fit?: Fit): Rect;

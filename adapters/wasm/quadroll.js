@@ -305,6 +305,25 @@ export function fitPicture(picture, width, height, { fit = 'cover', pad = [0, 0,
   }
 }
 
+/**
+ * Where fitPicture puts a width x height picture fitted to outWidth x
+ * outHeight: for 'contain' its place in the output, for 'cover' the part
+ * of the picture kept; { x, y, width, height }. Holds no module memory.
+ */
+export function fitBox(width, height, outWidth, outHeight, fit = 'cover') {
+  checkSize(width, height, 'the picture');
+  checkSize(outWidth, outHeight, 'the fitted size');
+  if (!FITS.includes(fit)) throw new RangeError(`quadroll: fit must be one of ${FITS.join(', ')}, not ${fit}`);
+  const at = alloc(16);
+  try {
+    wasm.quadroll_fit_box(width, height, outWidth, outHeight, fit === 'contain' ? 1 : 0, at);
+    const [x, y, w, h] = new Int32Array(wasm.memory.buffer, at, 4);
+    return { x, y, width: w, height: h };
+  } finally {
+    wasm.quadroll_free(at);
+  }
+}
+
 /** One of quadroll demo's two built-in pictures ('from' or 'to'), at least 16x16. */
 export function demoPicture(which, width, height) {
   checkSize(width, height, 'a demo picture');

@@ -206,6 +206,11 @@ try {
     ['progress not a number', () => quadroll.renderFrame(ok, ok, '0.5'), TypeError],
     ['demo picture too small', () => quadroll.demoPicture('from', 8, 8), RangeError],
     ['setPicture of neither picture', () => okTransition.setPicture('other', ok), RangeError],
+    ['unknown fit', () => quadroll.fitPicture(ok, 8, 8, { fit: 'stretch' }), RangeError],
+    ['pad not [r, g, b]', () => quadroll.fitPicture(ok, 8, 8, { fit: 'contain', pad: '#000000' }), TypeError],
+    ['pad byte out of range', () => quadroll.fitPicture(ok, 8, 8, { fit: 'contain', pad: [0, 256, 0] }), TypeError],
+    ['fitted size too large', () => quadroll.fitPicture(ok, 20000, 8), RangeError],
+    ['fit box of an empty picture', () => quadroll.fitBox(0, 4, 8, 8), RangeError],
   ];
   // Progress outside 0 … 1, NaN and the infinities, through both entries.
   for (const progress of [1.01, 1.0000001, 2, 1e9, -1, -0.001, NaN, Infinity, -Infinity]) {

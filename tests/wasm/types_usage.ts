@@ -1,8 +1,8 @@
 // types_usage.ts - a user's code against quadroll.d.ts, checked by
 // `tsc --noEmit` (test npm.types): what the package promises compiles,
 // and the misuses marked @ts-expect-error are refused by the types.
-import { EASINGS, MAX_PIXELS, MAX_SIDE, MIRRORS, Transition, demoPicture, easedProgress, moduleBytesInUse, planFrameLines, renderFrame } from 'quadroll';
-import type { Easing, Frame, Mirror, Picture, Rect, RollOptions } from 'quadroll';
+import { EASINGS, FITS, MAX_PIXELS, MAX_SIDE, MIRRORS, Transition, demoPicture, easedProgress, fitBox, fitPicture, moduleBytesInUse, planFrameLines, renderFrame } from 'quadroll';
+import type { Easing, Fit, FitOptions, Frame, Mirror, Picture, Rect, RollOptions } from 'quadroll';
 import { GlTransition } from 'quadroll/webgl';
 
 const from: Picture = demoPicture('from', 64, 48);
@@ -25,6 +25,12 @@ const view = transition.frame(0.25);
 const kept = new Uint8ClampedArray(view.data);
 const size: number = transition.width * transition.height + MAX_SIDE + MAX_PIXELS + moduleBytesInUse();
 transition.dispose();
+
+const fit: Fit = FITS[1];
+const fitting: FitOptions = { fit, pad: [0, 64, 128], pictureAlpha: true, transparentPad: true };
+const padded: Frame = fitPicture(from, 80, 80, fitting);
+const place: Rect = fitBox(64, 48, 80, 80, 'contain');
+renderFrame(padded, fitPicture(to, place.width + 16, 80), 0.5);
 
 const lines = planFrameLines(64, 48, 0.5, { style: 'vertical' });
 const lineCount: number = lines.header[17] + lines.table.length;
@@ -49,5 +55,7 @@ renderFrame(from, to, 0.5, { mirror: 'diagonal' });
 easedProgress('ease-in', 0.5);
 // @ts-expect-error: a GlTransition draws with WebGL2, not a 2D context
 new GlTransition(new OffscreenCanvas(4, 4).getContext('2d'), from, to);
+// @ts-expect-error: a fit is cover or contain
+fitPicture(from, 80, 80, { fit: 'stretch' });
 
 export { bytes, kept, size, lineCount };

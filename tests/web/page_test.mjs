@@ -1,8 +1,9 @@
 // page_test.mjs - the page in Debian's chromium (headless, puppeteer-core),
 // served from build/web on 127.0.0.1 by this test and stopped by it.
 //
-//   node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER
-// NODE_MODULES holds puppeteer-core and fflate (build/web-deps/node_modules).
+//   node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER QUADROLL
+// NODE_MODULES holds puppeteer-core and fflate (build/web-deps/node_modules);
+// QUADROLL is the release tree's command line, the definition of fitting.
 //
 // Frames are read back from the page's canvas and compared with the Linux
 // module's (module_frames) for the same pixels: raw RGBA bytes handed to
@@ -22,9 +23,9 @@ import { floatBits, hostToRgba, randomBytes, rgbaToHost, startModuleFrames } fro
 import { startBrowser } from './browser.mjs';
 import { serveFolder } from './static_server.mjs';
 
-const [pageFolder, moduleFrames, modules, shots] = process.argv.slice(2);
-if (!shots) {
-  console.error('usage: node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER');
+const [pageFolder, moduleFrames, modules, shots, cli] = process.argv.slice(2);
+if (!cli) {
+  console.error('usage: node page_test.mjs PAGE_FOLDER MODULE_FRAMES NODE_MODULES SCREENSHOT_FOLDER QUADROLL');
   process.exit(2);
 }
 const fromModules = (file) => import(pathToFileURL(join(modules, file)).href);
@@ -70,7 +71,7 @@ async function expectedFrames(width, height, from, to, cases) {
   return frames;
 }
 
-// ---- a PNG of known pixels (RGB, no colour chunks) -------------------------
+// ---- a PNG of known pixels (RGB or RGBA, no colour chunks) -----------------
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -90,15 +91,16 @@ function chunk(type, data) {
   crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
   return Buffer.concat([head, data, crc]);
 }
-function encodePng(rgba, width, height) {
+function encodePng(rgba, width, height, alpha = false) {
+  const channels = alpha ? 4 : 3;
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((3 * width + 1) * height);
+  ihdr.set([8, alpha ? 6 : 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((channels * width + 1) * height);
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++)
-      for (let c = 0; c < 3; c++) rows[y * (3 * width + 1) + 1 + 3 * x + c] = rgba[4 * (y * width + x) + c];
+      for (let c = 0; c < channels; c++) rows[y * (channels * width + 1) + 1 + channels * x + c] = rgba[4 * (y * width + x) + c];
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', ihdr),
@@ -563,6 +565,102 @@ try {
     check('the second picture is fitted as quadroll render fits it (cover, cropped evenly)', off === 0, `${off} pixels off green`);
     const cropNote = await page.$eval('#picture-note', (p) => p.textContent);
     check('a note says the second picture is cropped, and to what', cropNote.includes('second picture (800 × 300) is cropped to its middle 400 × 300 to fit 200 × 150'), cropNote);
+
+    // Fit and transparency, pictures through the file inputs: the page's
+    // frames against quadroll render's of the same files and settings (the
+    // fitting's definition), and with transparency kept, every frame of the
+    // zip against the npm package's keepAlpha frames. With transparency the
+    // frames are read from the page's PNG and zip exports, as a 2D canvas
+    // keeps it only approximately. Alpha runs over 0, 255 and values between.
+    const alphaPicture = (w, h, seed) => {
+      const rgba = randomBytes(4 * w * h, seed);
+      for (let i = 3; i < rgba.length; i += 4) rgba[i] = [0, 255, rgba[i]][rgba[i] % 3];
+      return rgba;
+    };
+    const fitCases = [
+      { what: 'contain, pad colour', size: '640x360', fit: 'contain', pad: '#336699', keep: false,
+        from: [900, 300, opaque(randomBytes(4 * 900 * 300, 91))], to: [130, 170, opaque(randomBytes(4 * 130 * 170, 92))],
+        note: 'second picture (130 × 170) is scaled to 275 × 360 and padded to fit 640 × 360' },
+      { what: 'keep transparency', size: 'first', fit: 'cover', keep: true,
+        from: [37, 29, alphaPicture(37, 29, 93)], to: [37, 29, alphaPicture(37, 29, 94)], zip: true },
+      { what: 'keep transparency, contain: the padding transparent', size: 'first', fit: 'contain', pad: '#ff8000', keep: true,
+        from: [37, 29, alphaPicture(37, 29, 95)], to: [20, 31, alphaPicture(20, 31, 96)] },
+    ];
+    const fitSettings = { style: 'vertical', reverse: false, rect: null };
+    for (const [k, c] of fitCases.entries()) {
+      writeFileSync(join(folder, `fit-from-${k}.png`), encodePng(c.from[2], c.from[0], c.from[1], c.keep));
+      writeFileSync(join(folder, `fit-to-${k}.png`), encodePng(c.to[2], c.to[0], c.to[1], c.keep));
+      await page.evaluate((size, fit, pad, keep) => {
+        const set = (id, value) => {
+          const input = document.getElementById(id);
+          if (input.type === 'checkbox') input.checked = value;
+          else input.value = value;
+          input.dispatchEvent(new Event('change', { bubbles: true }));
+        };
+        set('size', size);
+        set('fit', fit);
+        set('pad-colour', pad);
+        set('keep-alpha', keep);
+      }, c.size, c.fit, c.pad ?? '#000000', c.keep);
+      await input('#file-from', `fit-from-${k}.png`);
+      await input('#file-to', `fit-to-${k}.png`);
+      await settle(page, fitSettings);
+      const [width, height] = c.size === 'first' ? c.from : c.size.split('x').map(Number);
+      // quadroll render of the same files at frame i's progress, as a PNG.
+      const rendered = (i) => {
+        const out = join(folder, `fit-${k}-${i}.png`);
+        execFileSync(cli, ['render', join(folder, `fit-from-${k}.png`), join(folder, `fit-to-${k}.png`), '-q', '-o', out,
+          '--at', String(frameProgress(i, 21)), '--style', 'vertical', '--size', `${width}x${height}`, '--fit', c.fit,
+          ...(c.fit === 'contain' ? ['--pad-colour', c.pad] : []), ...(c.keep ? ['--alpha'] : [])]);
+        return decodePng(out);
+      };
+      let differing = 0;
+      for (const i of [7, 20]) {
+        const expected = rendered(i);
+        await page.evaluate((i) => window.quadrollPage.showFrame(i), i);
+        let shownBytes;
+        if (c.keep) {
+          const { file } = await saved('#export-png');
+          shownBytes = file ? decodePng(file) : Buffer.alloc(0);
+        } else {
+          shownBytes = await canvasBytes(page);
+        }
+        differing += Math.abs(shownBytes.length - expected.length);
+        for (let b = 0; b < Math.min(shownBytes.length, expected.length); b++) differing += shownBytes[b] !== expected[b];
+      }
+      check(`fit and transparency, ${c.what}: the page's frames are quadroll render's of the same files`, differing === 0,
+        `frames 7 and 20 at ${width}x${height}, ${differing} differing bytes`);
+      if (c.note) {
+        const note = await page.$eval('#picture-note', (p) => p.textContent);
+        check(`fit and transparency, ${c.what}: the note says what was scaled and padded`, note.includes(c.note), note);
+      }
+      if (c.zip) {
+        const { file, status } = await saved('#export-zip');
+        const entries = file ? unzipSync(readFileSync(file)) : {};
+        const picture = (p) => ({ width: p[0], height: p[1], data: new Uint8ClampedArray(p[2]) });
+        let equal = 0;
+        Object.keys(entries).sort().forEach((name, i) => {
+          writeFileSync(join(folder, 'zip-frame.png'), entries[name]);
+          const expected = npm.renderFrame(picture(c.from), picture(c.to), frameProgress(i, 21), { ...fitSettings, rect: undefined, keepAlpha: true });
+          equal += sha(decodePng(join(folder, 'zip-frame.png'))) === sha(expected.data);
+        });
+        check(`fit and transparency, ${c.what}: every PNG of the zip is the npm package's keepAlpha frame`, equal === 21,
+          file ? `${Object.keys(entries).length} PNGs, ${equal} equal` : status);
+        const gif = await saved('#export-gif');
+        const alphaNote = await page.$eval('#alpha-note', (p) => !p.hidden && p.textContent.includes('opaque'));
+        check(`fit and transparency, ${c.what}: the GIF is saved and said to be opaque`, gif.file !== null && gif.status.includes('It is opaque') && alphaNote, gif.status);
+      }
+    }
+    await page.evaluate(() => {
+      for (const [id, value] of [['size', 'first'], ['fit', 'cover'], ['keep-alpha', false]]) {
+        const input = document.getElementById(id);
+        if (input.type === 'checkbox') input.checked = value;
+        else input.value = value;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+    });
+    await input('#file-from', 'from.png');
+    await input('#file-to', 'to.png');
 
     // Pictures the page cannot take: each refused with its reason, which
     // stays once the page has finished with it, the pictures unchanged.
