@@ -292,7 +292,7 @@ void RenderFrame(const Frame& frame, float progress) {
     const ptrdiff_t rowBytes = ptrdiff_t{width} * size;
     uint8_t* out = frame.outOrigin;
 
-    const PixelKernels kernels = KernelsFor(ActiveKernelSet(), size);
+    const PixelKernels kernels = KernelsFor(ActiveKernelSet(), size, frame.keepAlpha);
     // A 4-byte frame streams only where its pixels start on 4-byte
     // boundaries: a streaming row is cut at line boundaries
     // (render/row_writer.h), which then fall between pixels.

@@ -32,6 +32,9 @@ struct Frame {
     RollStyle style;
     bool reverse;               // played backwards, the two pictures' roles exchanged
     int32_t pixelBytes = 3;     // 3 or 4
+    // 4-byte pixels only: each output pixel's fourth byte is that of the
+    // source pixel it shows, not 0xFF.
+    bool keepAlpha = false;
 };
 
 }  // namespace quadroll

@@ -18,7 +18,8 @@
 // the 4 bytes from span + s (s + 4 <= spanBytes always, so `wide` is
 // ignored), its three colour bytes darkened by the first three bytes of
 // amount4 (in memory order; the fourth is 0), and written as the 4 bytes
-// from dst + 4i with the fourth byte 0xFF.
+// from dst + 4i with the fourth byte 0xFF. The kept-alpha ones (_4Alpha)
+// write the source's fourth byte instead.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@ void GatherPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const 
                     int32_t count, bool wide);
 void GatherPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                      int32_t count, bool wide);
+void GatherPixels4Alpha_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                          int32_t count, bool wide);
 #if defined(QUADROLL_WASM_SIMD128_KERNELS)
 void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                            int32_t count, bool wide);
@@ -46,6 +49,8 @@ void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, con
                        int32_t count, bool wide);
 void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                         int32_t count, bool wide);
+void GatherPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                             int32_t count, bool wide);
 #endif
 #if defined(QUADROLL_AVX2_KERNELS)
 // Eight pixels a vector: where their sources are whole pixels within 64
@@ -53,6 +58,8 @@ void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, co
 // load.
 void GatherPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
                         int32_t count, bool wide);
+void GatherPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                             int32_t count, bool wide);
 #endif
 
 // The four bytes of a word each minus its own byte of amount4, floored at 0.

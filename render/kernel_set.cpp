@@ -30,6 +30,10 @@ struct OwnPart {
     Own<GatherKernel> gather4 = {};
     Own<MirrorKernel> mirror4 = {};
     Own<StreamKernel> stream4 = {};
+    Own<DarkenKernel> darken4Alpha = {};
+    Own<GatherKernel> gather4Alpha = {};
+    Own<MirrorKernel> mirror4Alpha = {};
+    Own<StreamKernel> stream4Alpha = {};
 };
 
 // A set made of the set below it and its own part: the name and every
@@ -54,6 +58,10 @@ constexpr KernelSet Above(const KernelSet& below, const OwnPart& own) {
     take(set.gather4, own.gather4);
     take(set.mirror4, own.mirror4);
     take(set.stream4, own.stream4);
+    take(set.darken4Alpha, own.darken4Alpha);
+    take(set.gather4Alpha, own.gather4Alpha);
+    take(set.mirror4Alpha, own.mirror4Alpha);
+    take(set.stream4Alpha, own.stream4Alpha);
     return set;
 }
 
@@ -66,6 +74,9 @@ constexpr KernelSet kPortable{
     .darken4 = DarkenPixels4_C,
     .gather4 = GatherPixels4_C,
     .mirror4 = MirrorPixels4_C,
+    .darken4Alpha = DarkenPixels4Alpha_C,
+    .gather4Alpha = GatherPixels4Alpha_C,
+    .mirror4Alpha = MirrorPixels4Alpha_C,
 };
 
 #if defined(QUADROLL_X86_KERNELS)
@@ -81,6 +92,10 @@ constexpr KernelSet kSse2 = Above(kPortable, {
     .gather4 = GatherPixels4_SSE2,
     .mirror4 = MirrorPixels4_SSE2,
     .stream4 = StreamPixels4_SSE2,
+    .darken4Alpha = DarkenPixels4Alpha_SSE2,
+    .gather4Alpha = GatherPixels4Alpha_SSE2,
+    .mirror4Alpha = MirrorPixels4Alpha_SSE2,
+    .stream4Alpha = StreamPixels4Alpha_SSE2,
 });
 constexpr KernelSet kSsse3 = Above(kSse2, {
     .name = "ssse3",
@@ -96,6 +111,9 @@ constexpr KernelSet kAvx2 = Above(kSsse3, {
     .darken4 = DarkenPixels4_AVX2,
     .gather4 = GatherPixels4_AVX2,
     .mirror4 = MirrorPixels4_AVX2,
+    .darken4Alpha = DarkenPixels4Alpha_AVX2,
+    .gather4Alpha = GatherPixels4Alpha_AVX2,
+    .mirror4Alpha = MirrorPixels4Alpha_AVX2,
 });
 #endif
 #if defined(QUADROLL_AVX512_KERNELS)

@@ -11,8 +11,8 @@
 // no call mixes two sets, and a plan holds shuffle runs only where its set
 // has a shuffle kernel.
 //
-// Each set has kernels for both pixel forms (render/pixel_form.h); the
-// tests run every set in both.
+// Each set has kernels for every pixel form (render/pixel_form.h); the
+// tests run every set in each.
 //
 // Adding a set: its kernels in a file of their own built with the
 // instruction set's flag (render/CMakeLists.txt), its feature bit in
@@ -56,6 +56,12 @@ struct KernelSet {
     GatherKernel gather4 = nullptr;
     MirrorKernel mirror4 = nullptr;
     StreamKernel stream4 = nullptr;
+    // The same for 4-byte pixels whose fourth byte is kept: each output
+    // pixel's is its source pixel's.
+    DarkenKernel darken4Alpha = nullptr;
+    GatherKernel gather4Alpha = nullptr;
+    MirrorKernel mirror4Alpha = nullptr;
+    StreamKernel stream4Alpha = nullptr;
 };
 
 std::span<const KernelSet> KernelSets();

@@ -1,7 +1,8 @@
 // The AVX2 kernels. Built only for x86-64 outside Windows, with -mavx2
 // (render/CMakeLists.txt), and run only where the processor has AVX2
-// (kernel_set.h). Like the SSSE3 file, it calls no inline function but the
-// intrinsics; what is shorter than a vector goes to the SSE2 kernels.
+// (kernel_set.h). Like the SSSE3 file, it calls no inline function of a
+// header but the intrinsics (its own templates are local to it); what is
+// shorter than a vector goes to the SSE2 kernels.
 #include <immintrin.h>
 
 #include "render/gather_pixels.h"
@@ -10,14 +11,27 @@
 
 namespace quadroll {
 
-void DarkenPixels4_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+namespace {
+
+// The fourth bytes of darkened pixels: set to 0xFF, or, with the alpha
+// kept, left as the source's (the amounts are 0 there).
+template <bool kKeepAlpha>
+inline __m256i WithFourth(__m256i darkened) {
+    if constexpr (kKeepAlpha) {
+        return darkened;
+    } else {
+        return _mm256_or_si256(darkened, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+}
+
+template <bool kKeepAlpha>
+void DarkenPixels4(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
     // x86 is little-endian: a pixel's fourth byte is the top byte of its
     // 32-bit lane.
     const __m256i d = _mm256_set1_epi32(static_cast<int>(amount * 0x010101u));
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     auto step = [&](ptrdiff_t i) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_subs_epu8(v, d), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), WithFourth<kKeepAlpha>(_mm256_subs_epu8(v, d)));
     };
     ptrdiff_t i = 0;
     for (; i + 128 <= bytes; i += 128) {
@@ -38,25 +52,33 @@ void DarkenPixels4_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(bytes / 4)), lanes);
     const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src), mask);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), mask, _mm256_or_si256(_mm256_subs_epu8(v, d), alpha));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), mask, WithFourth<kKeepAlpha>(_mm256_subs_epu8(v, d)));
 }
 
-void MirrorPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
-                        const uint8_t* amounts) {
+template <bool kKeepAlpha>
+void MirrorPixels4(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                   const uint8_t* amounts) {
     // Fewer than one vector of pixels: the 16-byte kernel's head and tail.
     if (pixels < 8) {
-        MirrorPixels4_SSE2(dst, span, spanBytes, top, pixels, amounts);
+        if constexpr (kKeepAlpha) {
+            MirrorPixels4Alpha_SSE2(dst, span, spanBytes, top, pixels, amounts);
+        } else {
+            MirrorPixels4_SSE2(dst, span, spanBytes, top, pixels, amounts);
+        }
         return;
     }
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // The amounts may hold anything at the fourth bytes: with the alpha
+    // kept they are cleared first.
+    const __m256i colour = _mm256_set1_epi32(kKeepAlpha ? 0x00FFFFFF : -1);
     // Pixels i .. i+7 are the 32 bytes from pixel i+7's source on, lanes
     // reversed.
     auto step = [&](int32_t i) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span + top - 4 * (i + 7)));
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + 4 * i));
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + 4 * i));
+        if constexpr (kKeepAlpha) a = _mm256_and_si256(a, colour);
         const __m256i o = _mm256_subs_epu8(_mm256_permutevar8x32_epi32(v, reverse), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(o, alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), WithFourth<kKeepAlpha>(o));
     };
     int32_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
@@ -69,10 +91,10 @@ void MirrorPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, in
     if (i < pixels) step(pixels - 8);
 }
 
-void GatherPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
-                        int32_t count, bool wide) {
+template <bool kKeepAlpha>
+void GatherPixels4(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels, int32_t count,
+                   bool wide) {
     const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i lowBits = _mm256_set1_epi32(3);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -111,11 +133,46 @@ void GatherPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, co
             // Anywhere in the span: each source + 4 <= spanBytes.
             v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(span), sources, 1);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
-                            _mm256_or_si256(_mm256_subs_epu8(v, amounts), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), WithFourth<kKeepAlpha>(_mm256_subs_epu8(v, amounts)));
     }
     // Fewer than eight left: one at a time.
-    if (i < count) GatherPixels4_SSE2(dst + 4 * i, span, spanBytes, pixels + i, count - i, wide);
+    if (i < count) {
+        if constexpr (kKeepAlpha) {
+            GatherPixels4Alpha_SSE2(dst + 4 * i, span, spanBytes, pixels + i, count - i, wide);
+        } else {
+            GatherPixels4_SSE2(dst + 4 * i, span, spanBytes, pixels + i, count - i, wide);
+        }
+    }
+}
+
+}  // namespace
+
+void DarkenPixels4_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    DarkenPixels4<false>(dst, src, bytes, amount);
+}
+
+void DarkenPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    DarkenPixels4<true>(dst, src, bytes, amount);
+}
+
+void MirrorPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                        const uint8_t* amounts) {
+    MirrorPixels4<false>(dst, span, spanBytes, top, pixels, amounts);
+}
+
+void MirrorPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                             const uint8_t* amounts) {
+    MirrorPixels4<true>(dst, span, spanBytes, top, pixels, amounts);
+}
+
+void GatherPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                        int32_t count, bool wide) {
+    GatherPixels4<false>(dst, span, spanBytes, pixels, count, wide);
+}
+
+void GatherPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
+                             int32_t count, bool wide) {
+    GatherPixels4<true>(dst, span, spanBytes, pixels, count, wide);
 }
 
 }  // namespace quadroll

@@ -39,6 +39,18 @@ void BySixteen(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, Op op) {
 inline __m128i AlphaBytes() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
 inline __m128i ColourAmount(uint8_t amount) { return _mm_set1_epi32(static_cast<int>(amount * 0x010101u)); }
 
+// The fourth bytes of darkened pixels: set to 0xFF, or, with the alpha
+// kept, left as the source's (the amounts are 0 there, so the saturating
+// subtract keeps them).
+template <bool kKeepAlpha>
+inline __m128i WithFourth(__m128i darkened) {
+    if constexpr (kKeepAlpha) {
+        return darkened;
+    } else {
+        return _mm_or_si128(darkened, AlphaBytes());
+    }
+}
+
 }  // namespace
 
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
@@ -60,9 +72,12 @@ void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, 
     }
 }
 
-void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
-    const __m128i d = ColourAmount(amount), alpha = AlphaBytes();
-    auto op = [d, alpha](__m128i v) { return _mm_or_si128(_mm_subs_epu8(v, d), alpha); };
+namespace {
+
+template <bool kKeepAlpha>
+void DarkenPixels4(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    const __m128i d = ColourAmount(amount);
+    auto op = [d](__m128i v) { return WithFourth<kKeepAlpha>(_mm_subs_epu8(v, d)); };
     if (bytes >= 16) {
         BySixteen(dst, src, bytes, op);
         return;
@@ -70,33 +85,73 @@ void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8
     for (ptrdiff_t i = 0; i + 4 <= bytes; i += 4) _mm_storeu_si32(dst + i, op(_mm_loadu_si32(src + i)));
 }
 
-void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
-                        bool) {
-    const __m128i alpha = AlphaBytes();
+template <bool kKeepAlpha>
+void GatherPixels4(uint8_t* dst, const uint8_t* span, const GatherPixel* pixels, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const __m128i v = _mm_loadu_si32(span + pixels[i].sourceByte);
         const __m128i o = _mm_subs_epu8(v, _mm_loadu_si32(&pixels[i].amount4));
-        _mm_storeu_si32(dst + 4 * i, _mm_or_si128(o, alpha));
+        _mm_storeu_si32(dst + 4 * i, WithFourth<kKeepAlpha>(o));
     }
 }
 
-void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
-                        const uint8_t* amounts) {
-    const __m128i alpha = AlphaBytes();
+// The mirror's amounts may hold anything at the fourth bytes: with the
+// alpha kept they are cleared first.
+template <bool kKeepAlpha>
+inline __m128i MirrorAmounts(__m128i amounts) {
+    if constexpr (kKeepAlpha) {
+        return _mm_andnot_si128(AlphaBytes(), amounts);
+    } else {
+        return amounts;
+    }
+}
+
+template <bool kKeepAlpha>
+void MirrorPixels4(uint8_t* dst, const uint8_t* span, int32_t top, int32_t pixels, const uint8_t* amounts) {
     int32_t i = 0;
     // Pixels i .. i+3 are the 16 bytes from pixel i+3's source on, lanes
     // reversed.
     for (; i + 4 <= pixels; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span + top - 4 * (i + 3)));
         const __m128i r = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-        const __m128i o = _mm_subs_epu8(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + 4 * i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_or_si128(o, alpha));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + 4 * i));
+        const __m128i o = _mm_subs_epu8(r, MirrorAmounts<kKeepAlpha>(a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), WithFourth<kKeepAlpha>(o));
     }
     for (; i < pixels; ++i) {
         const __m128i v = _mm_loadu_si32(span + top - 4 * i);
-        const __m128i o = _mm_subs_epu8(v, _mm_loadu_si32(amounts + 4 * i));
-        _mm_storeu_si32(dst + 4 * i, _mm_or_si128(o, alpha));
+        const __m128i o = _mm_subs_epu8(v, MirrorAmounts<kKeepAlpha>(_mm_loadu_si32(amounts + 4 * i)));
+        _mm_storeu_si32(dst + 4 * i, WithFourth<kKeepAlpha>(o));
     }
+}
+
+}  // namespace
+
+void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    DarkenPixels4<false>(dst, src, bytes, amount);
+}
+
+void DarkenPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
+    DarkenPixels4<true>(dst, src, bytes, amount);
+}
+
+void GatherPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
+                        bool) {
+    GatherPixels4<false>(dst, span, pixels, count);
+}
+
+void GatherPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
+                             bool) {
+    GatherPixels4<true>(dst, span, pixels, count);
+}
+
+void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
+                        const uint8_t* amounts) {
+    MirrorPixels4<false>(dst, span, top, pixels, amounts);
+}
+
+void MirrorPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* span, int32_t, int32_t top, int32_t pixels,
+                             const uint8_t* amounts) {
+    MirrorPixels4<true>(dst, span, top, pixels, amounts);
 }
 
 void GatherPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, const GatherPixel* pixels,
@@ -204,15 +259,20 @@ void Ordinary(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken)
 
 // A partial line of 4-byte pixels, `phase` bytes into its first pixel:
 // whole pixels by the block kernel.
+template <bool kKeepAlpha>
 void Ordinary4(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, ptrdiff_t phase) {
     if (bytes <= 0) return;
     if (phase == 0 && bytes % 4 == 0) {
-        DarkenPixels4_SSE2(dst, src, bytes, darken);
+        DarkenPixels4<kKeepAlpha>(dst, src, bytes, darken);
         return;
     }
     for (ptrdiff_t i = 0; i < bytes; ++i) {
         const uint8_t v = src[i];
-        dst[i] = (phase + i) % 4 == 3 ? 0xFF : static_cast<uint8_t>(v > darken ? v - darken : 0);
+        if ((phase + i) % 4 == 3) {
+            dst[i] = kKeepAlpha ? v : uint8_t{0xFF};
+        } else {
+            dst[i] = static_cast<uint8_t>(v > darken ? v - darken : 0);
+        }
     }
 }
 
@@ -239,12 +299,31 @@ void Stream(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, const uint8_t* fe
 }
 
 // Colour bytes darkened, the fourth byte of each pixel set: `alpha` holds
-// 0xFF at the bytes that are fourth bytes, `amount` the darkening at the
-// others.
+// 0xFF at the bytes that are fourth bytes (0 where they are kept),
+// `amount` the darkening at the others.
 struct Alpha16 {
     __m128i amount, alpha;
     __m128i operator()(__m128i v) const { return _mm_or_si128(_mm_subs_epu8(v, amount), alpha); }
 };
+
+// The fourth bytes of 4-byte pixels streamed: set, or kept (alpha 0 in
+// Alpha16, the amount 0 there).
+template <bool kKeepAlpha>
+void StreamPixels4(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
+    if (bytes <= 0) return;
+    // The whole lines start `head` bytes after dst, which need not be a
+    // whole number of pixels: the lanes' fourth bytes turn with it.
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    const auto head = static_cast<uint32_t>((64 - address % 64) % 64);
+    const uint32_t fourth = 0xFFu << (8 * ((3 - head % 4) % 4));
+    const uint32_t amount = (darken * 0x01010101u) & ~fourth;
+    const uint32_t set = kKeepAlpha ? 0u : fourth;
+    auto partial = [darken](uint8_t* d, const uint8_t* s, ptrdiff_t n, ptrdiff_t offset) {
+        Ordinary4<kKeepAlpha>(d, s, n, darken, offset % 4);
+    };
+    Stream(dst, src, bytes, fetch,
+           Alpha16{_mm_set1_epi32(static_cast<int>(amount)), _mm_set1_epi32(static_cast<int>(set))}, partial);
+}
 
 }  // namespace
 
@@ -259,18 +338,12 @@ void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t
 }
 
 void StreamPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch) {
-    if (bytes <= 0) return;
-    // The whole lines start `head` bytes after dst, which need not be a
-    // whole number of pixels: the lanes' fourth bytes turn with it.
-    const auto address = reinterpret_cast<uintptr_t>(dst);
-    const auto head = static_cast<uint32_t>((64 - address % 64) % 64);
-    const uint32_t fourth = 0xFFu << (8 * ((3 - head % 4) % 4));
-    const uint32_t amount = (darken * 0x01010101u) & ~fourth;
-    auto partial = [darken](uint8_t* d, const uint8_t* s, ptrdiff_t n, ptrdiff_t offset) {
-        Ordinary4(d, s, n, darken, offset % 4);
-    };
-    Stream(dst, src, bytes, fetch,
-           Alpha16{_mm_set1_epi32(static_cast<int>(amount)), _mm_set1_epi32(static_cast<int>(fourth))}, partial);
+    StreamPixels4<false>(dst, src, bytes, darken, fetch);
+}
+
+void StreamPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken,
+                             const uint8_t* fetch) {
+    StreamPixels4<true>(dst, src, bytes, darken, fetch);
 }
 
 void StreamFence_SSE2() { _mm_sfence(); }

@@ -20,7 +20,9 @@
 // byte of every output pixel 0xFF; top + 4 <= spanBytes, and amounts is
 // readable to 4 x pixels + 16. Reversing 4-byte pixels is one 32-bit lane
 // shuffle, SSE2 already has it (MirrorPixels4_SSE2: four pixels a vector);
-// MirrorPixels4_AVX2 reverses eight with one 32-bit permute.
+// MirrorPixels4_AVX2 reverses eight with one 32-bit permute. The
+// kept-alpha ones (_4Alpha) write each source pixel's fourth byte instead
+// of 0xFF, whatever amounts holds at the fourth bytes.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,8 @@ void MirrorPixels_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_
                     const uint8_t* amounts);
 void MirrorPixels4_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                      const uint8_t* amounts);
+void MirrorPixels4Alpha_C(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                          const uint8_t* amounts);
 #if defined(QUADROLL_WASM_SIMD128_KERNELS)
 void MirrorPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                            const uint8_t* amounts);
@@ -41,6 +45,8 @@ void MirrorPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t spanBytes,
 #if defined(QUADROLL_X86_KERNELS)
 void MirrorPixels4_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                         const uint8_t* amounts);
+void MirrorPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                             const uint8_t* amounts);
 void MirrorPixels_SSE2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                        const uint8_t* amounts);
 void MirrorPixels_SSSE3(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
@@ -49,6 +55,8 @@ void MirrorPixels_SSSE3(uint8_t* dst, const uint8_t* span, int32_t spanBytes, in
 #if defined(QUADROLL_AVX2_KERNELS)
 void MirrorPixels4_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
                         const uint8_t* amounts);
+void MirrorPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* span, int32_t spanBytes, int32_t top, int32_t pixels,
+                             const uint8_t* amounts);
 #endif
 
 }  // namespace quadroll

@@ -4,16 +4,20 @@
 
 namespace quadroll {
 
-PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes) {
-    if (pixelBytes == 4) {
-        return {4, set.darken4, set.gather4, set.mirror4, nullptr, nullptr, set.stream4, set.streamFence};
+PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes, bool keepAlpha) {
+    if (pixelBytes == 4 && keepAlpha) {
+        return {4,       set.darken4Alpha, set.gather4Alpha, set.mirror4Alpha, nullptr, nullptr, set.stream4Alpha,
+                set.streamFence, true};
     }
-    return {3, set.darken, set.gather, set.mirror, set.shuffle, set.wideShuffle, set.stream, set.streamFence};
+    if (pixelBytes == 4) {
+        return {4, set.darken4, set.gather4, set.mirror4, nullptr, nullptr, set.stream4, set.streamFence, false};
+    }
+    return {3, set.darken, set.gather, set.mirror, set.shuffle, set.wideShuffle, set.stream, set.streamFence, true};
 }
 
 void DarkenBytes(const PixelKernels& kernels, uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount) {
     if (bytes <= 0) return;
-    if (amount == 0 && kernels.pixelBytes == 3) {
+    if (amount == 0 && kernels.copiesWhole) {
         std::memcpy(dst, src, static_cast<size_t>(bytes));
         return;
     }

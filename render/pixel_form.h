@@ -6,11 +6,16 @@
 // them. The colour bytes come out exactly as the 3-byte form draws them;
 // every output pixel's fourth byte is 0xFF, whatever the sources hold
 // there, and no darkening touches it.
+// 4-byte pixels, alpha kept: the same colour bytes, and every output
+// pixel's fourth byte that of the source pixel whose colour it shows. The
+// roll moves whole pixels, so one pass that carries the fourth byte along
+// gives each pixel the alpha of the pixel it shows.
 //
 // The geometry, the phases and the plans are one copy for both: they work
 // in pixels and lines, and turn a pixel into bytes only through
 // pixelBytes. What differs is left to the kernels a PixelKernels names: a
-// 3-byte copy is a memcpy, a 4-byte one sets the fourth bytes as it goes.
+// 3-byte copy is a memcpy, and so is one that keeps the alpha; a 4-byte
+// one sets the fourth bytes as it goes.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +34,16 @@ struct PixelKernels {
     WideShuffleKernel wideShuffle;  // 4-byte pixel in one load and store
     StreamKernel stream;     // null: frames never stream
     FenceKernel streamFence;
+    bool copiesWhole;        // amount 0 copies the bytes as they are (a memcpy)
 };
 
-// `set`'s kernels for pixels of pixelBytes (3 or 4) bytes.
-PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes);
+// `set`'s kernels for pixels of pixelBytes (3 or 4) bytes; keepAlpha
+// (4 only) for the form that keeps the fourth bytes.
+PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes, bool keepAlpha = false);
 
 // dst[0 .. bytes) from src, whole pixels: each byte minus amount, floored
-// at 0 (amount 0 copies), and in the 4-byte form every fourth byte 0xFF.
+// at 0 (amount 0 copies), and in the 4-byte form every fourth byte 0xFF
+// (or the source's, alpha kept).
 void DarkenBytes(const PixelKernels& kernels, uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 
 // GatherPixel::amount4 for a darkening: in every byte of a 3-byte pixel,

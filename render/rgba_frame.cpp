@@ -4,7 +4,9 @@
 
 namespace quadroll {
 
-void RenderRgbaFrame(const RgbaFrame& frame, float progress) {
+namespace {
+
+void Render(const RgbaFrame& frame, float progress, bool keepAlpha) {
     if (frame.rectWidth <= 0 || frame.rectHeight <= 0) return;
     const ptrdiff_t origin = ptrdiff_t{frame.rectY} * frame.rowStep + ptrdiff_t{frame.rectX} * 4;
     Frame f;
@@ -17,8 +19,15 @@ void RenderRgbaFrame(const RgbaFrame& frame, float progress) {
     f.style = frame.style;
     f.reverse = frame.reverse;
     f.pixelBytes = 4;
+    f.keepAlpha = keepAlpha;
     RenderFrame(f, progress);
 }
+
+}  // namespace
+
+void RenderRgbaFrame(const RgbaFrame& frame, float progress) { Render(frame, progress, false); }
+
+void RenderRgbaFrameKeepingAlpha(const RgbaFrame& frame, float progress) { Render(frame, progress, true); }
 
 RgbaFrame TopDownRgbaFrame(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,
                            RollStyle style, bool reverse) {

@@ -40,6 +40,11 @@ struct RgbaFrame {
 // caller guarantees the rectangle lies inside the three pictures.
 void RenderRgbaFrame(const RgbaFrame& frame, float progress);
 
+// The same colour bytes, and each output pixel's fourth byte that of the
+// source pixel whose colour it shows (straight alpha: the darkening leaves
+// it alone), in the same single pass.
+void RenderRgbaFrameKeepingAlpha(const RgbaFrame& frame, float progress);
+
 // A whole top-down frame of width x height pixels, rows 4 x width bytes
 // apart, first row at the lowest address: buffer row 0 is its last row.
 RgbaFrame TopDownRgbaFrame(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width, int32_t height,

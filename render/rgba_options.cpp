@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "render/alpha_code.h"
 
 namespace quadroll {
 
@@ -73,8 +72,9 @@ RgbaFrame RowsMirrored(RgbaFrame f) {
     return f;
 }
 
-void RenderMirrored(const RgbaFrame& frame, float progress, Mirror mirror, std::vector<uint8_t>& from,
+void RenderMirrored(const RgbaFrame& frame, float progress, const RgbaOptions& options, std::vector<uint8_t>& from,
                     std::vector<uint8_t>& to) {
+    const Mirror mirror = options.mirror;
     RgbaFrame f = frame;
     if (MirrorsColumns(mirror)) {
         uint8_t* mirroredFrom = ScratchRows(from, frame);
@@ -87,20 +87,12 @@ void RenderMirrored(const RgbaFrame& frame, float progress, Mirror mirror, std::
         f.rectY = 0;
     }
     if (MirrorsRows(mirror)) f = RowsMirrored(f);
-    RenderRgbaFrame(f, progress);
-    if (MirrorsColumns(mirror)) MirrorColumnsInPlace(frame);
-}
-
-// A coded picture (alpha_code.h) of one input's rectangle, in scratch rows.
-void CodeAlphaInto(const RgbaFrame& f, const uint8_t* row0, uint8_t* scratchRow0) {
-    for (int32_t r = 0; r < f.rectHeight; ++r) {
-        const uint8_t* s = RowOf(row0, f.rowStep, f.rectX, f.rectY + r);
-        uint8_t* d = RowOf(scratchRow0, f.rowStep, f.rectX, r);
-        for (int32_t c = 0; c < f.rectWidth; ++c, s += 4, d += 4) {
-            CodeAlpha(s[3], d);
-            d[3] = 0xFF;
-        }
+    if (options.keepAlpha) {
+        RenderRgbaFrameKeepingAlpha(f, progress);
+    } else {
+        RenderRgbaFrame(f, progress);
     }
+    if (MirrorsColumns(mirror)) MirrorColumnsInPlace(frame);
 }
 
 }  // namespace
@@ -111,25 +103,7 @@ void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptio
         RenderRgbaFrame(frame, progress);
         return;
     }
-    RenderMirrored(frame, progress, options.mirror, scratch.from, scratch.to);
-    if (!options.keepAlpha) return;
-
-    RgbaFrame coded = frame;
-    uint8_t* codedOut = ScratchRows(scratch.codedOut, frame);
-    uint8_t* codedFrom = ScratchRows(scratch.codedFrom, frame);
-    uint8_t* codedTo = ScratchRows(scratch.codedTo, frame);
-    CodeAlphaInto(frame, frame.from, codedFrom);
-    CodeAlphaInto(frame, frame.to, codedTo);
-    coded.out = codedOut;
-    coded.from = codedFrom;
-    coded.to = codedTo;
-    coded.rectY = 0;
-    RenderMirrored(coded, progress, options.mirror, scratch.from, scratch.to);
-    for (int32_t r = 0; r < frame.rectHeight; ++r) {
-        const uint8_t* s = RowOf(codedOut, frame.rowStep, frame.rectX, r);
-        uint8_t* d = RowOf(frame.out, frame.rowStep, frame.rectX, frame.rectY + r);
-        for (int32_t c = 0; c < frame.rectWidth; ++c, s += 4, d += 4) d[3] = AlphaOfCode(s);
-    }
+    RenderMirrored(frame, progress, options, scratch.from, scratch.to);
 }
 
 }  // namespace quadroll

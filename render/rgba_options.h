@@ -9,15 +9,15 @@
 //
 // keepAlpha: every output pixel's fourth byte is the fourth byte of the
 // source pixel whose colour it shows (straight alpha; darkening never
-// changes it). The roll is drawn a second time, on pictures that code each
-// input pixel's alpha in its colour bytes (alpha_code.h), and the alpha is
-// read back from that frame. Off, the fourth byte is 0xFF as in
-// RenderRgbaFrame.
+// changes it): the frame is RenderRgbaFrameKeepingAlpha's, whose kernels
+// carry each moved pixel's fourth byte along, and the mirror's copies move
+// whole pixels. Off, the fourth byte is 0xFF as in RenderRgbaFrame.
 //
 // With neither option the call is RenderRgbaFrame itself. The colour bytes
 // are always those of the plain frame of the (mirrored) pictures. The
-// scratch grows to what a call needs and is kept for the next; one scratch
-// serves one call at a time. The output may not overlap a source.
+// scratch (only a column mirror uses it) grows to what a call needs and is
+// kept for the next; one scratch serves one call at a time. The output may
+// not overlap a source.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,6 @@ struct RgbaOptions {
 
 struct RgbaScratch {
     std::vector<uint8_t> from, to;         // mirrored inputs
-    std::vector<uint8_t> codedFrom, codedTo, codedOut;  // alpha coded
 };
 
 // Throws std::bad_alloc only when the scratch cannot grow.

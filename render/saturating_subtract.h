@@ -14,6 +14,10 @@
 // kernel a 4-byte frame spends most of its time in, and at 1920x1080 on
 // the machine of docs/performance.md 0.2-0.3 of a memcpy faster than
 // _SSE2).
+//
+// The kept-alpha 4-byte kernels (4Alpha) are the same but for the fourth
+// byte, which they copy from the source: a pixel moved whole keeps its
+// alpha. _C, _SSE2 and _AVX2 again.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,7 @@ using DarkenKernel = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes,
 
 void SubtractSaturating_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4Alpha_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #if defined(QUADROLL_WASM_SIMD128_KERNELS)
 void SubtractSaturating_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
@@ -32,9 +37,11 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
 #if defined(QUADROLL_X86_KERNELS)
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #endif
 #if defined(QUADROLL_AVX2_KERNELS)
 void DarkenPixels4_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixels4Alpha_AVX2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #endif
 
 }  // namespace quadroll

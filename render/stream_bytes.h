@@ -22,7 +22,7 @@
 //
 // The 4-byte form's kernel (_4) takes whole 4-byte pixels from dst on
 // (bytes a multiple of 4): the three colour bytes of each as above, the
-// fourth set to 0xFF.
+// fourth set to 0xFF; the kept-alpha one (_4Alpha) copies the fourth.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,8 @@ using FenceKernel = void (*)();
 #if defined(QUADROLL_X86_KERNELS)
 void StreamBytes_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch);
 void StreamPixels4_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken, const uint8_t* fetch);
+void StreamPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t darken,
+                             const uint8_t* fetch);
 void StreamFence_SSE2();
 #endif
 

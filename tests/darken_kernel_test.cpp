@@ -3,8 +3,8 @@
 // destination, every amount 0 .. 255, with guard bytes around the
 // destination. The block, mirror and gather kernels of both pixel forms
 // (render/pixel_form.h) run through the same tests: a 4-byte pixel's
-// fourth byte must come out 0xFF, its three colour bytes as a 3-byte
-// pixel's.
+// fourth byte must come out 0xFF (the source's where the form keeps the
+// alpha), its three colour bytes as a 3-byte pixel's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,18 +54,24 @@ struct Form {
     quadroll::DarkenKernel quadroll::KernelSet::*darken;
     quadroll::MirrorKernel quadroll::KernelSet::*mirror;
     quadroll::GatherKernel quadroll::KernelSet::*gather;
+    bool keepsAlpha;  // 4-byte: the fourth byte is the source's, not 0xFF
 };
 const Form kForms[] = {
-    {"3-byte", 3, &quadroll::KernelSet::darken, &quadroll::KernelSet::mirror, &quadroll::KernelSet::gather},
-    {"4-byte", 4, &quadroll::KernelSet::darken4, &quadroll::KernelSet::mirror4, &quadroll::KernelSet::gather4},
+    {"3-byte", 3, &quadroll::KernelSet::darken, &quadroll::KernelSet::mirror, &quadroll::KernelSet::gather, false},
+    {"4-byte", 4, &quadroll::KernelSet::darken4, &quadroll::KernelSet::mirror4, &quadroll::KernelSet::gather4,
+     false},
+    {"4-byte alpha kept", 4, &quadroll::KernelSet::darken4Alpha, &quadroll::KernelSet::mirror4Alpha,
+     &quadroll::KernelSet::gather4Alpha, true},
 };
 
 void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
 
-// Byte i of a pixel run from source byte v: darkened, or 0xFF where it is
-// a 4-byte pixel's fourth.
+// Byte i of a pixel run from source byte v: darkened, or where it is a
+// 4-byte pixel's fourth 0xFF, or v itself with the alpha kept (whatever
+// the amount there).
 uint8_t Want(const Form& form, int32_t i, uint8_t v, int amount) {
-    return form.size == 4 && i % 4 == 3 ? uint8_t{0xFF} : Plain(v, amount);
+    if (form.size == 4 && i % 4 == 3) return form.keepsAlpha ? v : uint8_t{0xFF};
+    return Plain(v, amount);
 }
 
 class PerForm : public ::testing::TestWithParam<Form> {};
@@ -366,7 +372,11 @@ TEST_P(PerForm, BackSideKernelsMatchPortableOnesAtFrameLengths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PerForm, ::testing::ValuesIn(kForms),
-                         [](const auto& info) { return info.param.size == 3 ? "ThreeBytes" : "FourBytes"; });
+                         [](const auto& info) {
+                             return info.param.size == 3 ? "ThreeBytes"
+                                    : info.param.keepsAlpha ? "FourBytesAlphaKept"
+                                                            : "FourBytes";
+                         });
 
 // The grouped-pixel kernels against a plain loop: random groups of one to
 // the most pixels a group holds, whose sources lie anywhere in their window

@@ -93,7 +93,8 @@ TEST_P(KernelSetFrames, RandomPiecesMatchLiteralRenderer) {
 // 4-byte frames: the widths hosts render at and odd ones beside them over a
 // few rows (some padded, some rectangles inside larger frames), real heights
 // over a few columns, and whole 1280x720 frames; top-down and bottom-up,
-// both styles and directions, every phase and bound.
+// both styles and directions, every phase and bound; the alpha set and
+// kept.
 TEST_P(KernelSetFrames, RgbaFramesInEveryPhaseMatchLiteralRenderer) {
     struct Shape {
         int32_t width, rows, x, y, w, h, pad;
@@ -113,29 +114,33 @@ TEST_P(KernelSetFrames, RgbaFramesInEveryPhaseMatchLiteralRenderer) {
         differing += wrong;
         ++frames;
     };
-    for (const Shape& s : shapes) {
-        for (const bool topDown : {true, false}) {
-            for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
-                for (const bool reverse : {false, true}) {
-                    for (const float p : progress) {
-                        testing_support::RgbaCase c{s.width, s.rows, s.x, s.y, s.w, s.h, style, reverse, p};
-                        c.topDown = topDown;
-                        c.padPixels = s.pad;
-                        c.shift = static_cast<size_t>(4 * (frames % 16));
-                        run(c);
+    for (const bool keepAlpha : {false, true}) {
+        for (const Shape& s : shapes) {
+            for (const bool topDown : {true, false}) {
+                for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
+                    for (const bool reverse : {false, true}) {
+                        for (const float p : progress) {
+                            testing_support::RgbaCase c{s.width, s.rows, s.x, s.y, s.w, s.h, style, reverse, p};
+                            c.topDown = topDown;
+                            c.padPixels = s.pad;
+                            c.shift = static_cast<size_t>(4 * (frames % 16));
+                            c.keepAlpha = keepAlpha;
+                            run(c);
+                        }
                     }
                 }
             }
         }
-    }
-    for (const bool topDown : {true, false}) {
-        for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
-            for (const bool reverse : {false, true}) {
-                // One phase each, all four phases in each row order.
-                const float p = 0.15f + 0.25f * static_cast<float>(frames % 4);
-                testing_support::RgbaCase c{1280, 720, 0, 0, 1280, 720, style, reverse, p};
-                c.topDown = topDown;
-                run(c);
+        for (const bool topDown : {true, false}) {
+            for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
+                for (const bool reverse : {false, true}) {
+                    // One phase each, all four phases in each row order.
+                    const float p = 0.15f + 0.25f * static_cast<float>(frames % 4);
+                    testing_support::RgbaCase c{1280, 720, 0, 0, 1280, 720, style, reverse, p};
+                    c.topDown = topDown;
+                    c.keepAlpha = keepAlpha;
+                    run(c);
+                }
             }
         }
     }
@@ -147,6 +152,7 @@ TEST_P(KernelSetFrames, RgbaFramesInEveryPhaseMatchLiteralRenderer) {
 
 TEST_P(KernelSetFrames, RandomRgbaFramesMatchLiteralRenderer) {
     EXPECT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(29, 1500));
+    EXPECT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(37, 1500, true)) << "alpha kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSets, KernelSetFrames, ::testing::ValuesIn(testing_support::KernelSetNames()),

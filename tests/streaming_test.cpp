@@ -120,20 +120,22 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
     std::vector<uint8_t> source(kMaxLength + 16);
     for (auto& v : source) v = static_cast<uint8_t>(rng());
     int kernels = 0;
-    // Both forms' kernels: a 4-byte one takes whole pixels, and the fourth
-    // byte of each comes out 0xFF.
+    // Every form's kernels: a 4-byte one takes whole pixels, and the fourth
+    // byte of each comes out 0xFF, or as it was where the alpha is kept.
     struct Streamer {
         const quadroll::KernelSet* set;
         int32_t size;
         quadroll::StreamKernel kernel;
+        bool keepsAlpha;
     };
     std::vector<Streamer> streamers;
     for (const quadroll::KernelSet& set : quadroll::KernelSets()) {
         if (!testing_support::ProcessorRuns(set)) continue;
-        if (set.stream != nullptr) streamers.push_back({&set, 3, set.stream});
-        if (set.stream4 != nullptr) streamers.push_back({&set, 4, set.stream4});
+        if (set.stream != nullptr) streamers.push_back({&set, 3, set.stream, false});
+        if (set.stream4 != nullptr) streamers.push_back({&set, 4, set.stream4, false});
+        if (set.stream4Alpha != nullptr) streamers.push_back({&set, 4, set.stream4Alpha, true});
     }
-    for (const auto& [set, size, stream] : streamers) {
+    for (const auto& [set, size, stream, keepsAlpha] : streamers) {
         ++kernels;
         std::vector<uint8_t> buffer(kSide + 64 + kMaxLength + kSide + 64);
         const auto base = reinterpret_cast<uintptr_t>(buffer.data()) + kSide;
@@ -153,11 +155,12 @@ TEST(StreamKernel, EveryLengthAndLineOffsetMatchesPlainLoop) {
                             const bool fourth = size == 4 && (p - d) % 4 == 3;
                             const uint8_t want =
                                 !inside ? uint8_t{0xA5}
-                                : fourth ? uint8_t{0xFF}
+                                : fourth ? (keepsAlpha ? s[p - d] : uint8_t{0xFF})
                                          : static_cast<uint8_t>(s[p - d] > darken ? s[p - d] - darken : 0);
                             // The assertion only where a byte is wrong.
                             if (buffer[i] != want) {
-                                ASSERT_EQ(buffer[i], want) << set->name << " " << size << "-byte: length " << length
+                                ASSERT_EQ(buffer[i], want) << set->name << " " << size << "-byte"
+                                                           << (keepsAlpha ? ", alpha kept" : "") << ": length " << length
                                                            << ", line offset " << offset << ", darken " << darken
                                                            << ", byte " << i;
                             }
@@ -257,23 +260,29 @@ TEST_P(StreamingFrames, RectangleEndingAtThePicturesLastByte) {
 // 4-byte frames streamed and not: random ones in both row orders at every
 // byte alignment (a frame whose pixels do not start on 4-byte boundaries
 // does not stream), and the widths hosts render at, top-down as frei0r
-// hands them over, aligned.
+// hands them over, aligned; the alpha set and kept.
 TEST_P(StreamingFrames, RgbaFramesMatchLiteralRenderer) {
     int compared = 0;
     for (const int64_t threshold : {kAlways, kNever}) {
         const Threshold forced(threshold);
-        ASSERT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(53, 600)) << "threshold " << threshold;
-        compared += 600;
+        for (const bool keepAlpha : {false, true}) {
+            ASSERT_TRUE(testing_support::RandomRgbaFramesSameAsLiteral(53, 600, keepAlpha))
+                << "threshold " << threshold << (keepAlpha ? ", alpha kept" : "");
+            compared += 600;
+        }
     }
     const Threshold forced(kAlways);
     for (const int32_t width : {1280, 1279, 1920, 1921, 3840, 3839, 721}) {
         for (const auto style : {quadroll::RollStyle::kHorizontal, quadroll::RollStyle::kVertical}) {
             for (const bool reverse : {false, true}) {
                 for (const float progress : {0.1f, 0.37f, 0.6f, 0.88f, 0.0f, 1.0f}) {
-                    testing_support::RgbaCase c{width, 9, 0, 0, width, 9, style, reverse, progress};
-                    c.shift = static_cast<size_t>(4 * (compared % 16));
-                    ASSERT_TRUE(testing_support::RgbaSameAsLiteral(c, static_cast<uint32_t>(compared)));
-                    ++compared;
+                    for (const bool keepAlpha : {false, true}) {
+                        testing_support::RgbaCase c{width, 9, 0, 0, width, 9, style, reverse, progress};
+                        c.shift = static_cast<size_t>(4 * (compared % 16));
+                        c.keepAlpha = keepAlpha;
+                        ASSERT_TRUE(testing_support::RgbaSameAsLiteral(c, static_cast<uint32_t>(compared)));
+                        ++compared;
+                    }
                 }
             }
         }

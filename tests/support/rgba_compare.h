@@ -4,7 +4,10 @@
 // The literal side converts: each of the three frames becomes a 3-byte
 // picture of the editor's layout whose buffer row r holds buffer row r of
 // the frame (the colour bytes, the fourth dropped), is drawn literally, and
-// the rectangle is converted back with every fourth byte 0xFF. The frames
+// the rectangle is converted back with every fourth byte 0xFF. With the
+// alpha kept (RenderRgbaFrameKeepingAlpha) the fourth bytes come from a
+// second literal frame, of pictures whose colour bytes code the sources'
+// fourth bytes (render/alpha_code.h): the alpha of each pixel shown. The frames
 // under test sit in buffers with noise canaries before and after them and
 // optional padding after every row, at any byte alignment; inside the
 // rectangle every byte must come out as converted back, outside it no byte
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "host/quadroll_plugin.h"
+#include "render/alpha_code.h"
 #include "render/rgba_frame.h"
 #include "tests/reference/literal_renderer.h"
 #include "tests/support/frame_request.h"
@@ -37,6 +41,7 @@ struct RgbaCase {
     bool topDown = true;      // buffer row 0 is the last row in memory
     int32_t padPixels = 0;    // after every row
     size_t shift = 0;         // bytes the frames start past a 64-byte boundary
+    bool keepAlpha = false;   // RenderRgbaFrameKeepingAlpha
 };
 
 // One of the three frames in its buffer, canaries included.
@@ -74,14 +79,29 @@ QUADROLL_TEST_PLUMBING inline std::vector<uint8_t> ToPicture(const RgbaBuffer& b
     return picture;
 }
 
-// The rectangle of a 3-byte picture back into a frame, every fourth byte 0xFF.
+// The fourth bytes of a frame, coded in the colour bytes of a 3-byte
+// picture of `stride`-byte rows.
+QUADROLL_TEST_PLUMBING inline std::vector<uint8_t> AlphaPicture(const RgbaBuffer& b, const RgbaLayout& at,
+                                                                int32_t width, int32_t rows, int32_t stride) {
+    std::vector<uint8_t> picture(static_cast<size_t>(stride) * static_cast<size_t>(rows) + 1);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t x = 0; x < width; ++x)
+            quadroll::CodeAlpha(b.bytes[at.At(b, x, r) + 3], &picture[size_t(r) * stride + 3 * size_t(x)]);
+    }
+    return picture;
+}
+
+// The rectangle of a 3-byte picture back into a frame, every fourth byte
+// 0xFF, or, where `alpha` is given, the alpha its coded frame shows.
 QUADROLL_TEST_PLUMBING inline void FromPicture(const std::vector<uint8_t>& picture, int32_t stride, const RgbaCase& c,
-                                               const RgbaLayout& at, RgbaBuffer* b) {
+                                               const RgbaLayout& at, RgbaBuffer* b,
+                                               const std::vector<uint8_t>* alpha = nullptr) {
     for (int32_t r = c.y; r < c.y + c.h; ++r) {
         for (int32_t x = c.x; x < c.x + c.w; ++x) {
             const size_t p = at.At(*b, x, r);
-            for (int k = 0; k < 3; ++k) b->bytes[p + k] = picture[size_t(r) * stride + 3 * size_t(x) + k];
-            b->bytes[p + 3] = 0xFF;
+            const size_t q = size_t(r) * stride + 3 * size_t(x);
+            for (int k = 0; k < 3; ++k) b->bytes[p + k] = picture[q + k];
+            b->bytes[p + 3] = alpha != nullptr ? quadroll::AlphaOfCode(&(*alpha)[q]) : uint8_t{0xFF};
         }
     }
 }
@@ -121,12 +141,27 @@ inline testing::AssertionResult RgbaSameAsLiteral(const RgbaCase& c, uint32_t se
         FrameRequest(outPicture.data(), fromPicture.data(), toPicture2.data(), header, c.progress, FlagsOf(c.style),
                      c.reverse ? uint8_t{1} : uint8_t{0}, {c.x, c.y, c.w, c.h});
     literal::ApplyEffect(1, &request);
-    FromPicture(outPicture, stride, c, at, &expected);
+    if (c.keepAlpha) {
+        const std::vector<uint8_t> fromAlpha = AlphaPicture(from, at, c.width, c.rows, stride),
+                                   toAlpha = AlphaPicture(to, at, c.width, c.rows, stride);
+        std::vector<uint8_t> outAlpha(outPicture.size());
+        const EffRequest coded =
+            FrameRequest(outAlpha.data(), fromAlpha.data(), toAlpha.data(), header, c.progress, FlagsOf(c.style),
+                         c.reverse ? uint8_t{1} : uint8_t{0}, {c.x, c.y, c.w, c.h});
+        literal::ApplyEffect(1, &coded);
+        FromPicture(outPicture, stride, c, at, &expected, &outAlpha);
+    } else {
+        FromPicture(outPicture, stride, c, at, &expected);
+    }
 
     const quadroll::RgbaFrame frame{out.bytes.data() + out.start + row0, from.bytes.data() + from.start + row0,
                                     to.bytes.data() + to.start + row0, step, c.x, c.y, c.w, c.h, c.style,
                                     c.reverse};
-    quadroll::RenderRgbaFrame(frame, c.progress);
+    if (c.keepAlpha) {
+        quadroll::RenderRgbaFrameKeepingAlpha(frame, c.progress);
+    } else {
+        quadroll::RenderRgbaFrame(frame, c.progress);
+    }
 
     const size_t wrong = DifferingBytes(out.bytes, expected.bytes);
     if (differing != nullptr) *differing = wrong;
@@ -136,14 +171,15 @@ inline testing::AssertionResult RgbaSameAsLiteral(const RgbaCase& c, uint32_t se
                                        << "; frame " << c.width << "x" << c.rows << (c.topDown ? " top-down" : " bottom-up")
                                        << " pad " << c.padPixels << " shift " << c.shift << ", rect " << c.x << ","
                                        << c.y << " " << c.w << "x" << c.h << ", style " << int(c.style)
-                                       << (c.reverse ? " reverse" : "") << ", progress bits "
+                                       << (c.reverse ? " reverse" : "") << (c.keepAlpha ? ", alpha kept" : "")
+                                       << ", progress bits "
                                        << std::bit_cast<uint32_t>(c.progress);
 }
 
 // Random 4-byte frame number i: as RandomFrameSameAsLiteral draws them
 // (literal_compare.h), in either row order, with some rows padded and any
 // alignment.
-inline testing::AssertionResult RandomRgbaFrameSameAsLiteral(std::mt19937& rng, int i) {
+inline testing::AssertionResult RandomRgbaFrameSameAsLiteral(std::mt19937& rng, int i, bool keepAlpha = false) {
     const int32_t limit = i % 10 == 0 ? 400 : 60;
     const Placement p = RandomPlacement(rng, limit, i % 3 == 0);
     RgbaCase c{p.width, p.rows, p.x, p.y, p.w, p.h,
@@ -153,13 +189,14 @@ inline testing::AssertionResult RandomRgbaFrameSameAsLiteral(std::mt19937& rng, 
     c.topDown = (i / 2) % 2 == 0;
     c.padPixels = i % 5 == 0 ? Below(rng, 3) : 0;
     c.shift = static_cast<size_t>(Below(rng, 64));
+    c.keepAlpha = keepAlpha;
     return RgbaSameAsLiteral(c, static_cast<uint32_t>(i));
 }
 
-inline testing::AssertionResult RandomRgbaFramesSameAsLiteral(uint32_t seed, int count) {
+inline testing::AssertionResult RandomRgbaFramesSameAsLiteral(uint32_t seed, int count, bool keepAlpha = false) {
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
-        testing::AssertionResult same = RandomRgbaFrameSameAsLiteral(rng, i);
+        testing::AssertionResult same = RandomRgbaFrameSameAsLiteral(rng, i, keepAlpha);
         if (!same) return same << " (frame " << i << ")";
     }
     return testing::AssertionSuccess();
