@@ -45,6 +45,7 @@ RollEffect::RollEffect() {
     baseIsB_ = gs_effect_get_param_by_name(effect_, "base_is_b");
     revealedIsB_ = gs_effect_get_param_by_name(effect_, "revealed_is_b");
     linesAreColumns_ = gs_effect_get_param_by_name(effect_, "lines_are_columns");
+    keepAlpha_ = gs_effect_get_param_by_name(effect_, "keep_alpha");
 }
 
 RollEffect::~RollEffect() {
@@ -76,6 +77,7 @@ void RollEffect::Draw(gs_texture_t* a, gs_texture_t* b, const TextureFrame& fram
     gs_effect_set_float(baseIsB_, frame.baseIsB ? 1.0f : 0.0f);
     gs_effect_set_float(revealedIsB_, frame.revealedIsB ? 1.0f : 0.0f);
     gs_effect_set_float(linesAreColumns_, frame.linesAreColumns ? 1.0f : 0.0f);
+    gs_effect_set_float(keepAlpha_, frame.keepAlpha ? 1.0f : 0.0f);
     while (gs_effect_loop(effect_, "Roll")) gs_draw_sprite(nullptr, 0, cx, cy);
 }
 

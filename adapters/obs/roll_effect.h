@@ -37,7 +37,7 @@ class RollEffect {
     gs_effect_t* effect_ = nullptr;
     gs_eparam_t *imageA_ = nullptr, *imageB_ = nullptr, *lineTable_ = nullptr, *canvasSize_ = nullptr;
     gs_eparam_t *quarter_ = nullptr, *area0_ = nullptr, *area1_ = nullptr;
-    gs_eparam_t *baseIsB_ = nullptr, *revealedIsB_ = nullptr, *linesAreColumns_ = nullptr;
+    gs_eparam_t *baseIsB_ = nullptr, *revealedIsB_ = nullptr, *linesAreColumns_ = nullptr, *keepAlpha_ = nullptr;
     gs_texture_t* table_ = nullptr;
     int32_t tableWidth_ = 0;
 };

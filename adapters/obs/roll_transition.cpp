@@ -103,18 +103,17 @@ void DrawFrame(void* data, gs_texture_t* a, gs_texture_t* b, float time, uint32_
     gs_enable_framebuffer_srgb(false);
 
     // The CPU path when asked for or when the effect did not compile; the
-    // effect for what the CPU path cannot take (10-bit and HDR pictures).
-    // A mirror and kept alpha are composed around the roll on the CPU path.
+    // effect for everything else, and for what the CPU path cannot take
+    // (10-bit and HDR pictures). Both draw the mirror and kept alpha.
     const bool vertical = t->vertical, reverse = t->reverse;
     const quadroll::Easing easing = t->easing;
     const float progress = easing == quadroll::Easing::kLinear ? time : quadroll::EasedProgress(easing, time);
     const quadroll::RgbaOptions options{t->mirror, t->keepAlpha};
-    const bool composed = options.mirror != quadroll::Mirror::kNone || options.keepAlpha;
     bool drawn = false;
-    if (t->drawOnCpu || composed || !t->effect.Ready())
+    if (t->drawOnCpu || !t->effect.Ready())
         drawn = t->cpu.Draw(t->effect, a, b, cx, cy, vertical, reverse, progress, options);
     if (!drawn && t->effect.Ready()) {
-        const TextureFrame frame = t->planner.Plan(cx, cy, vertical, reverse, progress);
+        const TextureFrame frame = t->planner.Plan(cx, cy, vertical, reverse, progress, options);
         t->effect.Draw(a, b, frame, t->planner.TableBytes(), t->planner.TableCapacity(), cx, cy);
     }
 

@@ -12,10 +12,9 @@
 //                      not among the properties, for tests and comparison
 // The frame at transition time t is the module's frame at progress e(t) on
 // the two scenes' pictures: A (the scene left) at t = 0, B at t = 1; with
-// linear easing, progress t. A mirror or kept alpha is drawn by the CPU
-// path (render/rgba_options.h); pictures it cannot take (10-bit and HDR
-// canvases) are drawn by the effect without them. The sound crossfades
-// linearly.
+// linear easing, progress t. A mirror and kept alpha are composed as
+// render/rgba_options.h defines them, by the effect and the CPU path
+// alike, on every canvas. The sound crossfades linearly.
 #pragma once
 
 #include <obs-module.h>

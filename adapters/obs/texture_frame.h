@@ -7,6 +7,15 @@
 // module draws it, and turned into texture pixels here, so that the effect
 // only gathers. Free of OBS headers.
 //
+// Options (render/rgba_options.h), composed as the CPU path composes them:
+// a mirror is the mirror of the module's frame of the mirrored textures.
+// Mirroring is a map of pixel positions, so it is drawn by mapping the
+// plan's positions differently: mirrored columns count from the right,
+// mirrored rows cancel the bottom-up turn. Output boxes and fetched lines
+// both go through the map, which is the whole composition. keepAlpha: each
+// output pixel keeps the alpha of the texel it shows (straight alpha; the
+// darkening never touches it); else alpha is 1.
+//
 // Texture A is the picture the transition starts from, B the one it ends
 // on. Rectangles are texture pixels [x0, x1) x [y0, y1); an unused one is
 // empty. The table holds one texel per line of the moving quarter, in
@@ -19,6 +28,7 @@
 #include <vector>
 
 #include "render/line_table.h"
+#include "render/rgba_options.h"
 
 namespace quadroll_obs {
 
@@ -31,6 +41,7 @@ struct TextureFrame {
     bool revealedIsB = true;   // inside areas[0] and areas[1]
     bool rolling = false;      // inside quarter, the table decides
     bool linesAreColumns = false;
+    bool keepAlpha = false;    // the alpha of the texel shown, else 1
     PixelBox quarter, areas[2];
     int32_t lineCount = 0;     // table texels in use
 };
@@ -40,7 +51,8 @@ class TexturePlanner {
     // The frame at progress t (OBS's transition time) of a cx x cy canvas.
     // The returned table bytes (4 per texel, LineTableCapacity texels) stay
     // valid until the next call.
-    TextureFrame Plan(uint32_t cx, uint32_t cy, bool vertical, bool reverse, float t);
+    TextureFrame Plan(uint32_t cx, uint32_t cy, bool vertical, bool reverse, float t,
+                      const quadroll::RgbaOptions& options = {});
 
     const uint8_t* TableBytes() const { return bytes_.data(); }
     int32_t TableCapacity() const { return static_cast<int32_t>(lines_.size()); }

@@ -11,6 +11,7 @@
 // values that differ is reported.
 #include <gtest/gtest.h>
 #include <obs-module.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -57,9 +58,24 @@ std::string WorkDir() {
     return dir;
 }
 
-std::string WritePicture(int which, uint32_t cx, uint32_t cy) {
+// An RGBA PNG (png_file.h writes colour only).
+bool WriteRgbaPng(const std::string& path, const RgbaImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.width;
+    png.height = image.height;
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.Bytes(), 0, nullptr) != 0;
+}
+
+// noisyAlpha: every pixel has an alpha of its own.
+std::string WritePicture(int which, uint32_t cx, uint32_t cy, bool noisyAlpha = false) {
     const std::string path = WorkDir() + "/picture" + std::to_string(which) + "_" + std::to_string(cx) + "x" +
-                             std::to_string(cy) + ".png";
+                             std::to_string(cy) + (noisyAlpha ? "_alpha" : "") + ".png";
+    if (noisyAlpha) {
+        EXPECT_TRUE(WriteRgbaPng(path, frei0r_testing::MakePicture(which, cx, cy, true))) << path;
+        return path;
+    }
     std::string error;
     EXPECT_TRUE(frei0r_testing::WritePng(path, frei0r_testing::MakePicture(which, cx, cy), &error)) << error;
     return path;
@@ -114,12 +130,12 @@ Difference Compare(const RgbaImage& a, const RgbaImage& b, bool withAlpha) {
 
 class Canvas {
   public:
-    Canvas(uint32_t cx, uint32_t cy, bool hdr = false) : cx_(cx), cy_(cy) {
+    Canvas(uint32_t cx, uint32_t cy, bool hdr = false, bool noisyAlpha = false) : cx_(cx), cy_(cy) {
         std::string error;
         ok_ = obs_testing::ResetVideo(cx, cy, hdr, &error);
         EXPECT_TRUE(ok_) << error;
-        pictureA_ = obs_testing::MakePictureSource("A", WritePicture(0, cx, cy));
-        pictureB_ = obs_testing::MakePictureSource("B", WritePicture(1, cx, cy));
+        pictureA_ = obs_testing::MakePictureSource("A", WritePicture(0, cx, cy, noisyAlpha));
+        pictureB_ = obs_testing::MakePictureSource("B", WritePicture(1, cx, cy, noisyAlpha));
         transition_ = obs_source_create_private(kTransitionId, "roll", nullptr);
         EXPECT_NE(transition_, nullptr);
         if (hdr) {
@@ -338,55 +354,76 @@ RgbaImage PositionCoded(uint32_t cx, uint32_t cy, uint8_t which) {
     return p;
 }
 
+// Progress e(t) of an easing, written out as its definition.
+float Eased(const char* easing, float t) {
+    const double x = t;
+    const std::string e = easing;
+    if (e == "in") return static_cast<float>(x * x);
+    if (e == "out") return static_cast<float>(x * (2.0 - x));
+    if (e == "in-out") return static_cast<float>((x * x) * (3.0 - 2.0 * x));
+    return t;
+}
+
+// The frame s defines: the mirror of the module's frame of the mirrored
+// pictures at e(t); with kept alpha, each pixel's alpha that of the picture
+// pixel it shows, found by drawing position-coded pictures the same way
+// (which code a place in a byte: kept alpha up to 215 x 215).
+RgbaImage Composition(const obs_testing::TexturePair& pictures, float t, const Settings& s) {
+    const int flags = s.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL;
+    const int reverse = s.reverse ? EFFECT_OPTION_REVERSE : 0;
+    const float progress = Eased(s.easing, t);
+    auto composed = [&](const RgbaImage& a, const RgbaImage& b) {
+        return Mirrored(frei0r_testing::RenderThroughModule(Mirrored(a, s.mirror), Mirrored(b, s.mirror), progress,
+                                                            flags, reverse),
+                        s.mirror);
+    };
+    RgbaImage want = composed(pictures.a, pictures.b);
+    if (!s.keepAlpha) return want;
+    const uint32_t cx = want.width, cy = want.height;
+    const RgbaImage where = composed(PositionCoded(cx, cy, 255), PositionCoded(cx, cy, 128));
+    for (uint32_t y = 0; y < cy; ++y)
+        for (uint32_t x = 0; x < cx; ++x) {
+            const bool isA = where.At(x, y, 2) >= 192;
+            const int darken = (isA ? 255 : 128) - where.At(x, y, 2);
+            const uint32_t sx = where.At(x, y, 0) + darken - 40, sy = where.At(x, y, 1) + darken - 40;
+            EXPECT_TRUE(sx < cx && sy < cy);
+            if (sx < cx && sy < cy) want.At(x, y, 3) = (isA ? pictures.a : pictures.b).At(sx, sy, 3);
+        }
+    return want;
+}
+
+// Each option against its composition, on both paths, at an odd and an
+// even size, on pictures with noisy alpha (so alpha not kept must come out
+// opaque, and kept alpha must be the right pixel's).
 TEST(ObsTransition, OptionsAreTheirCompositionsOfModuleFrames) {
+    // vertical, reverse, (path), mirror, easing, keep alpha
+    const Settings cases[] = {
+        {false, false, false, 1, "linear", false}, {true, false, false, 1, "linear", true},
+        {true, false, false, 2, "linear", false},  {false, false, false, 2, "in", true},
+        {false, false, false, 3, "linear", false}, {true, true, false, 3, "in-out", true},
+        {false, false, false, 0, "linear", true},  {true, false, false, 0, "linear", true},
+        {false, false, false, 0, "in", false},     {false, false, false, 0, "out", false},
+        {true, false, false, 0, "in-out", false},
+    };
     for (const Size size : {Size{161, 97}, Size{160, 96}}) {
-        Canvas canvas(size.cx, size.cy);
+        Canvas canvas(size.cx, size.cy, false, true);
         ASSERT_TRUE(canvas.ok());
         const obs_testing::TexturePair pictures = canvas.Textures();
         ASSERT_EQ(pictures.a.width, size.cx);
-        const RgbaImage codedA = PositionCoded(size.cx, size.cy, 255), codedB = PositionCoded(size.cx, size.cy, 128);
+        size_t seeThrough = 0;  // texels with alpha below 255: the alpha cases show
+        for (const uint32_t p : pictures.a.pixels) seeThrough += (p >> 24) != 0xFF;
+        ASSERT_GT(seeThrough, size_t{size.cx} * size.cy / 2);
         for (bool onCpu : {false, true}) {
             for (const float t : {0.2f, 0.45f, 0.7f, 0.9f}) {
-                SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy << (onCpu ? " CPU" : " GPU") << " t=" << t);
-                for (int mirror = 1; mirror < 4; ++mirror) {
-                    Settings s;
+                for (Settings s : cases) {
                     s.onCpu = onCpu;
-                    s.vertical = mirror == 2;
-                    s.mirror = mirror;
-                    const RgbaImage want = Mirrored(frei0r_testing::RenderThroughModule(
-                                                        Mirrored(pictures.a, mirror), Mirrored(pictures.b, mirror), t,
-                                                        s.vertical ? EFFECT_FLAG_VERTICAL : EFFECT_FLAG_HORIZONTAL, 0),
-                                                    mirror);
-                    EXPECT_EQ(Compare(canvas.Target(t, s), want, true).values, 0u) << "mirror " << mirror;
+                    const Difference d = Compare(canvas.Target(t, s), Composition(pictures, t, s), true);
+                    EXPECT_EQ(d.values, 0u) << size.cx << "x" << size.cy << (onCpu ? " CPU" : " GPU") << " path t=" << t
+                                            << (s.vertical ? " vertical" : " horizontal")
+                                            << (s.reverse ? " reversed" : "") << " mirror " << s.mirror << " easing "
+                                            << s.easing << (s.keepAlpha ? " alpha kept" : "") << ": largest "
+                                            << d.largest;
                 }
-                const struct {
-                    const char* name;
-                    double (*e)(double);
-                } curves[] = {{"in", [](double x) { return x * x; }},
-                              {"out", [](double x) { return x * (2.0 - x); }},
-                              {"in-out", [](double x) { return (x * x) * (3.0 - 2.0 * x); }}};
-                for (const auto& c : curves) {
-                    Settings s;
-                    s.onCpu = onCpu;
-                    s.easing = c.name;
-                    EXPECT_EQ(Compare(canvas.Target(t, s), ModuleFrame(pictures, static_cast<float>(c.e(t)), s), true).values,
-                              0u)
-                        << c.name;
-                }
-                Settings s;
-                s.onCpu = onCpu;
-                s.keepAlpha = true;
-                RgbaImage want = ModuleFrame(pictures, t, s);
-                const RgbaImage where = ModuleFrame({codedA, codedB}, t, s);
-                for (uint32_t y = 0; y < size.cy; ++y)
-                    for (uint32_t x = 0; x < size.cx; ++x) {
-                        const bool isA = where.At(x, y, 2) >= 192;
-                        const int darken = (isA ? 255 : 128) - where.At(x, y, 2);
-                        const uint32_t sx = where.At(x, y, 0) + darken - 40, sy = where.At(x, y, 1) + darken - 40;
-                        ASSERT_TRUE(sx < size.cx && sy < size.cy);
-                        want.At(x, y, 3) = (isA ? pictures.a : pictures.b).At(sx, sy, 3);
-                    }
-                EXPECT_EQ(Compare(canvas.Target(t, s), want, true).values, 0u) << "keep alpha";
             }
         }
     }
@@ -440,11 +477,12 @@ std::vector<uint8_t> DarkeningOf(uint32_t cx, uint32_t cy, const Settings& s, fl
 }
 
 // A 10-bit PQ canvas: scenes render in 16-bit float, which the CPU path
-// cannot take, so both settings draw on the GPU. The gathers move the
-// children's values as they are, and the darkening is subtracted in linear
-// light. Turned back into sRGB bytes, every pixel the module does not
-// darken is the module's within 2; a darkened one is darker than its
-// source and never brighter; no value lies outside 0 .. 1, alpha is 1.
+// cannot take, so both settings draw on the GPU, mirrored and with alpha
+// kept too. The gathers move the children's values as they are, and the
+// darkening is subtracted in linear light. Turned back into sRGB bytes,
+// every pixel the module's composition does not darken is its within 2; a
+// darkened one is darker than its source and never brighter; no value lies
+// outside 0 .. 1, alpha is 1 (the scenes are opaque).
 TEST(ObsTransition, HdrCanvasDrawsTheRoll) {
     const uint32_t cx = 640, cy = 360;
     Canvas canvas(cx, cy, true);
@@ -454,38 +492,50 @@ TEST(ObsTransition, HdrCanvasDrawsTheRoll) {
     for (bool onCpu : {false, true}) {
         for (bool vertical : {false, true}) {
             for (float t : {0.0f, 0.3f, 0.62f}) {
-                const Settings s{vertical, false, onCpu};
-                const std::vector<float> linear = canvas.FloatTarget(t, s);
-                ASSERT_EQ(linear.size(), size_t{cx} * cy * 4);
-                const RgbaImage expected = ModuleFrame(pictures, t, s);
-                const std::vector<uint8_t> darken = DarkeningOf(cx, cy, s, t);
-                size_t odd = 0, off = 0, brighter = 0, darkened = 0;
-                for (size_t i = 0; i < linear.size(); ++i) {
-                    const float v = linear[i];
-                    if (!std::isfinite(v) || v < -1e-3f || v > 1.001f) ++odd;
-                    if (i % 4 == 3) {
-                        if (std::fabs(v - 1.0f) > 1e-3f) ++odd;
-                        continue;
+                for (int mirror : {0, 3}) {
+                    const Settings s{vertical, false, onCpu, mirror, "linear", mirror != 0};
+                    const std::vector<float> linear = canvas.FloatTarget(t, s);
+                    ASSERT_EQ(linear.size(), size_t{cx} * cy * 4);
+                    // Colours only: alpha is checked to stay 1.
+                    Settings colours = s;
+                    colours.keepAlpha = false;
+                    const RgbaImage expected = Composition(pictures, t, colours);
+                    // The composition's darkening: the plain frame's at the
+                    // mirrored place.
+                    const std::vector<uint8_t> plain = DarkeningOf(cx, cy, s, t);
+                    std::vector<uint8_t> darken(plain.size());
+                    for (uint32_t y = 0; y < cy; ++y)
+                        for (uint32_t x = 0; x < cx; ++x)
+                            darken[size_t{y} * cx + x] =
+                                plain[size_t{mirror ? cy - 1 - y : y} * cx + (mirror ? cx - 1 - x : x)];
+                    size_t odd = 0, off = 0, brighter = 0, darkened = 0;
+                    for (size_t i = 0; i < linear.size(); ++i) {
+                        const float v = linear[i];
+                        if (!std::isfinite(v) || v < -1e-3f || v > 1.001f) ++odd;
+                        if (i % 4 == 3) {
+                            if (std::fabs(v - 1.0f) > 1e-3f) ++odd;
+                            continue;
+                        }
+                        const double c = v <= 0.0031308f ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+                        const int byte = static_cast<int>(std::lround(std::fmin(std::fmax(c, 0.0), 1.0) * 255));
+                        const int d = darken[i / 4], module = expected.Bytes()[i];
+                        if (d == 0) {
+                            if (std::abs(byte - module) > 2) ++off;
+                        } else {
+                            ++darkened;
+                            // The source byte the module darkened (unknown
+                            // where the module floored it at 0).
+                            if (module > 0 && byte > module + d + 1) ++brighter;
+                        }
                     }
-                    const double c = v <= 0.0031308f ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-                    const int byte = static_cast<int>(std::lround(std::fmin(std::fmax(c, 0.0), 1.0) * 255));
-                    const int d = darken[i / 4], module = expected.Bytes()[i];
-                    if (d == 0) {
-                        if (std::abs(byte - module) > 2) ++off;
-                    } else {
-                        ++darkened;
-                        // The source byte the module darkened (unknown
-                        // where the module floored it at 0).
-                        if (module > 0 && byte > module + d + 1) ++brighter;
-                    }
+                    std::printf("HDR canvas, %s, t=%g%s%s: %zu darkened colour values, %zu others off by more than 2, "
+                                "%zu brighter than their source\n",
+                                vertical ? "vertical" : "horizontal", t, mirror ? ", mirrored both ways, alpha kept" : "",
+                                onCpu ? " (CPU path asked)" : "", darkened, off, brighter);
+                    EXPECT_EQ(odd, 0u);
+                    EXPECT_EQ(off, 0u) << "t=" << t << " mirror " << mirror;
+                    EXPECT_EQ(brighter, 0u) << "t=" << t << " mirror " << mirror;
                 }
-                std::printf("HDR canvas, %s, t=%g%s: %zu darkened colour values, %zu others off by more than 2, "
-                            "%zu brighter than their source\n",
-                            vertical ? "vertical" : "horizontal", t, onCpu ? " (CPU path asked)" : "", darkened, off,
-                            brighter);
-                EXPECT_EQ(odd, 0u);
-                EXPECT_EQ(off, 0u) << "t=" << t;
-                EXPECT_EQ(brighter, 0u) << "t=" << t;
             }
         }
     }
