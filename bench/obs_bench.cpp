@@ -1,4 +1,5 @@
-// The cost of one canvas frame in OBS with our transition on it, beside the
+// The cost of one canvas frame in OBS with our transition on it (each path
+// plain, and mirrored both ways with alpha kept), beside the
 // stock fade and swipe and a cut (a copy of one scene each frame), in one
 // libobs process: the canvas at 30 frames a second, the transition in
 // manual mode ramped from 0 to 1 over each run, OBS's own frame-time
@@ -31,6 +32,7 @@ struct Kind {
     const char* label;
     const char* id;
     bool onCpu;
+    bool options = false;  // mirrored both ways, alpha kept
 };
 
 constexpr Kind kKinds[] = {
@@ -38,7 +40,9 @@ constexpr Kind kKinds[] = {
     {"stock fade", "fade_transition", false},
     {"stock swipe", "swipe_transition", false},
     {"four-piece roll, GPU path", "quadroll_four_piece_roll", false},
+    {"four-piece roll, GPU path, mirror both, alpha kept", "quadroll_four_piece_roll", false, true},
     {"four-piece roll, CPU path", "quadroll_four_piece_roll", true},
+    {"four-piece roll, CPU path, mirror both, alpha kept", "quadroll_four_piece_roll", true, true},
 };
 
 // One ramp from 0 to 1 over `seconds`: the mean of OBS's per-second frame
@@ -84,6 +88,8 @@ bool Run(uint32_t cx, uint32_t cy, int runs, double seconds) {
     for (const Kind& kind : kKinds) {
         obs_data_t* settings = obs_data_create();
         obs_data_set_bool(settings, "draw_on_cpu", kind.onCpu);
+        obs_data_set_int(settings, "mirror", kind.options ? 3 : 0);
+        obs_data_set_bool(settings, "keep_alpha", kind.options);
         obs_source_t* transition = obs_source_create_private(kind.id, kind.label, settings);
         obs_data_release(settings);
         if (transition == nullptr) {

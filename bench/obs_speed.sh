@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The OBS speed table of docs/obs.md: a canvas frame with our transition
-# (GPU path, CPU path) beside the stock fade and swipe and a cut, at
-# 1280x720 and 1920x1080, on Mesa's llvmpipe under an Xvfb of its own, the
-# whole process pinned to one core with one llvmpipe thread.
+# (each path plain, and mirrored with alpha kept) beside the stock fade and
+# swipe and a cut, at 1280x720 and 1920x1080, on Mesa's llvmpipe under an
+# Xvfb of its own, the whole process pinned to one core, one llvmpipe thread.
 #
 #   bench/obs_speed.sh [--cpu C] [--runs N] [--seconds S]
 #
-# Builds the release preset first. Takes about 2 minutes with the defaults.
+# Builds the release preset first. Takes about 5 minutes with the defaults.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cpu=$(($(nproc --all) - 1))
