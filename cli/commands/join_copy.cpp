@@ -242,7 +242,8 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     // as a stand-in frame is not the real pictures.
     ClipInfo encoded;
     encoded.path = middle;
-    const CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
+    CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
+    if (copy.retimed()) ReadPackets(s.ffprobe, encoded, s.timeout, &m);
     work.clock->Charge(&work.clock->probe);
     if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
         *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
@@ -265,6 +266,9 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     work.clock->Charge(&work.clock->sound);
     EncodeJob whole = s.job;
     whole.timescale = copy.timescale;
+    whole.grid_timescale = copy.grid_timescale;
+    // No packet may decode after it shows, the middle's included.
+    if (copy.retimed()) whole.grid_delay = std::max(copy.reorder_depth, ReorderDepth(m.index));
     VideoEncoder splice(
         s.ffmpeg, s.options->output, plan.width, plan.height,
         [&](const std::string& output) { return SpliceArguments(s.ffmpeg, whole, listInput, soundList, output); },

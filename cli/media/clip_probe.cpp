@@ -182,6 +182,11 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         if (average < named * 0.999 && std::fabs(named - 2 * average) > named * 0.001) {
             clip.average_rate = clip.rate;
             clip.rate = nominal;
+        } else if (std::fabs(average - named) <= named * 0.001) {
+            // Times rounded to the millisecond (a Matroska remux) put the
+            // average a hair off the rate the clip was made at: 64000/2133
+            // for 30.
+            clip.rate = nominal;
         }
     }
     double start = 0;

@@ -181,13 +181,25 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
     // One video track: a part's other video streams (a second angle, a
     // cover picture) are not the picture being joined.
     Append(args, {"-map", "0:v:0", "-c:v", "copy"});
+    if (job.grid_timescale > 0) {
+        // Each frame to its place on the grid, the parts' rounded times
+        // (milliseconds) undone: setts reads a time in its output time
+        // base, so the nearest frame is round(PTS / step). The decoding
+        // times are counted out anew, which the rounded ones cannot be.
+        const Rate rate = ParseRate(job.rate);
+        const std::string step = std::to_string(job.grid_timescale / rate.num * rate.den);
+        Append(args, {"-bsf:v", "setts=time_base=1/" + std::to_string(job.grid_timescale) + ":pts=round(PTS/" + step +
+                                    ")*" + step + ":dts=(N-" + std::to_string(job.grid_delay) + ")*" + step});
+    }
     if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
     // The parts' own times are kept: ONE's first frame at 0, as the list puts it.
     Append(args, {"-copyts"});
     Append(args, form.container);
-    // In the parts' own timescale, so their ticks are kept, not rounded anew.
-    if (job.timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
-        Append(args, {"-video_track_timescale", std::to_string(job.timescale)});
+    // In the parts' own timescale, so their ticks are kept, not rounded
+    // anew; or the grid's, when re-timed.
+    const int64_t timescale = job.grid_timescale > 0 ? job.grid_timescale : job.timescale;
+    if (timescale > 0 && (form.muxer == "mp4" || form.muxer == "mov"))
+        Append(args, {"-video_track_timescale", std::to_string(timescale)});
     Append(args, {"-f", form.muxer, output});
     return args;
 }

@@ -74,6 +74,9 @@ struct EncodeJob {
     // When set, the MP4 muxer writes the video in this many ticks a second
     // (a part to be spliced between copies counts as they do).
     int64_t timescale = 0;
+    // When set, the splice re-times its video to the frame rate's grid in
+    // this many ticks a second, packet k decoding at frame k - grid_delay.
+    int64_t grid_timescale = 0, grid_delay = 0;
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,

@@ -148,6 +148,16 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"full-range.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-vf", "scale=out_range=full,format=yuvj420p",
                         "-c:v", "libx264", "-preset", "veryfast", "-crf", "0", "-colorspace", "smpte170m",
                         "-color_range", "pc"}},
+    // H.264 at 30 fps in Matroska, whose times are milliseconds (33 and 34
+    // ms steps), as a screen recorder writes it; and remuxed to MP4 by
+    // ffmpeg, which keeps those times in 1/16000 s.
+    {"x264-30-one.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+                         "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"x264-30-two.mkv", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=30:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                         "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+    {"remux-one.mp4", {"-i", "x264-30-one.mkv", "-c", "copy"}},
+    {"x264-two.ts", {"-i", "x264-two.mp4", "-c", "copy"}},
+    {"remux-two.mp4", {"-i", "x264-30-two.mkv", "-c", "copy"}},
     // The sound as the first stream, the video second.
     {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
                               "-map", "0:a", "-map", "1:v", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
@@ -177,6 +187,9 @@ protected:
         if (!fs::exists(dir_ / name)) {
             std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
             const auto& recipe = kRecipes.at(name);
+            // An input made from another is made after it.
+            for (size_t i = 0; i + 1 < recipe.size(); ++i)
+                if (recipe[i] == "-i" && kRecipes.count(recipe[i + 1]) != 0) Input(recipe[i + 1]);
             args.insert(args.end(), recipe.begin(), recipe.end());
             args.push_back(name);
             RunResult r = RunProgram(args, dir_);
@@ -945,6 +958,19 @@ std::vector<double> FrameTimes(const fs::path& dir, const std::string& name) {
     return times;
 }
 
+// How long a stream of `name` lasts as its header says: its own length,
+// else Matroska's tag ("00:00:03.000000000"), which counts from 0, not
+// from the stream's start.
+double StreamSeconds(const fs::path& dir, const std::string& name, const std::string& stream) {
+    const std::string own = ProbeValue(dir, name, stream, "stream=duration");
+    if (own != "N/A" && !own.empty()) return std::stod(own);
+    const std::string tag = ProbeValue(dir, name, stream, "stream_tags=DURATION");
+    int h = 0, m = 0;
+    double sec = 0;
+    EXPECT_EQ(std::sscanf(tag.c_str(), "%d:%d:%lf", &h, &m, &sec), 3) << name << ": " << tag;
+    return h * 3600.0 + m * 60.0 + sec - std::stod(ProbeValue(dir, name, stream, "stream=start_time"));
+}
+
 // Pairs of clips a join must either copy right or refuse before encoding:
 // copied, the packets outside the middle are the inputs' own, the clip
 // decodes without a complaint, one video track, each frame one frame
@@ -957,6 +983,7 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         double fps;
         double tick;             // seconds of the output's timescale
         const char* refusal;     // nullptr: copied
+        std::string output = "out.mp4";
     } cases[] = {
         {"90 kHz timescale", "ts90-one.mp4", "ts90-two.mp4", 30, 1.0 / 90000, nullptr},
         {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
@@ -967,17 +994,25 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
         {"the video not the first stream", "x264-one.mp4", "x264-sound-first.mp4", 25, 0,
          "TWO's video is not its first stream (it is stream 1)"},
+        // Milliseconds re-timed to 30 fps exactly, in 1/15360 s; Matroska
+        // keeps milliseconds.
+        {"Matroska at 30 fps", "x264-30-one.mkv", "x264-30-two.mkv", 30, 1.0 / 15360, nullptr},
+        {"Matroska into Matroska", "x264-30-one.mkv", "x264-30-two.mkv", 30, 0.001, nullptr, "out.mkv"},
+        {"a remux of Matroska", "remux-one.mp4", "remux-two.mp4", 30, 1.0 / 15360, nullptr},
+        {"a remux of Matroska into QuickTime", "remux-one.mp4", "remux-two.mp4", 30, 1.0 / 15360, nullptr, "out.mov"},
+        {"Matroska and its remux", "x264-30-one.mkv", "remux-two.mp4", 30, 0,
+         "TWO's timestamps count in 1/16000 s and ONE's in 1/1000 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Input(c.one), Input(c.two);
-        RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4", "--plan"}, dir_);
+        RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", c.output, "--plan"}, dir_);
         ASSERT_EQ(plan.exit_code, 0) << plan.err;
-        EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
-        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", "out.mp4"}, dir_);
+        EXPECT_FALSE(fs::exists(dir_ / c.output));
+        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", c.output}, dir_);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const std::vector<PacketPrint> a = Packets(dir_, c.one), b = Packets(dir_, c.two);
-        const std::vector<PacketPrint> out = Packets(dir_, "out.mp4");
+        const std::vector<PacketPrint> out = Packets(dir_, c.output);
         if (c.refusal != nullptr) {
             EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
@@ -985,7 +1020,7 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
             EXPECT_NE(plan.out.find(c.refusal), std::string::npos) << plan.out;
             EXPECT_NE(plan.out.find(": encoded, every frame ("), std::string::npos) << plan.out;
             EXPECT_NE(out.front().md5, a.front().md5);
-            fs::remove(dir_ / "out.mp4");
+            fs::remove(dir_ / c.output);
             continue;
         }
         EXPECT_EQ(r.err, "");
@@ -1009,20 +1044,19 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
         for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
         RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
-                                       "out.mp4", "-f", "null", "-"},
+                                       c.output, "-f", "null", "-"},
                                       dir_);
         EXPECT_EQ(decode.exit_code, 0);
         EXPECT_EQ(decode.err, "");
-        EXPECT_EQ(ProbeValue(dir_, "out.mp4", "v:1", "stream=index"), "");  // one video track
-        const std::vector<double> times = FrameTimes(dir_, "out.mp4");
+        EXPECT_EQ(ProbeValue(dir_, c.output, "v:1", "stream=index"), "");  // one video track
+        const std::vector<double> times = FrameTimes(dir_, c.output);
         ASSERT_EQ(times.size(), out.size());
         for (size_t i = 1; i < times.size(); ++i)
             EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
-        const double video = std::stod(ProbeValue(dir_, "out.mp4", "v:0", "stream=duration"));
-        const double sound = std::stod(ProbeValue(dir_, "out.mp4", "a:0", "stream=duration"));
+        const double video = StreamSeconds(dir_, c.output, "v:0"), sound = StreamSeconds(dir_, c.output, "a:0");
         EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
         EXPECT_NEAR(sound, video, 1024.0 / 48000);
-        fs::remove(dir_ / "out.mp4");
+        fs::remove(dir_ / c.output);
     }
 }
 
@@ -1086,7 +1120,8 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
         const char* reason;
     } cases[] = {
         {"x264-one.mp4", "x264-crf30.mp4", "out.mp4", "TWO's parameter sets differ from ONE's"},
-        {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is not an MP4 or QuickTime file (matroska,webm)"},
+        {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is ffv1, and only H.264 is copied"},
+        {"x264-one.mp4", "x264-two.ts", "out.mp4", "TWO is not an MP4, QuickTime or Matroska file (mpegts)"},
         {"x264-one.mp4", "x264-two.mp4", "out.webm", ".webm holds no H.264"},
         {"x264-open-one.mp4", "x264-open-two.mp4", "out.mkv", "closed GOP"},
     };

@@ -25,10 +25,10 @@ std::string TagsText(const ColourTags& t) {
 std::string Unfit(const char* who, const ClipInfo& clip, const CopySource& s) {
     const std::string name = who;
     if (clip.still) return name + " is a still picture";
-    // MP4's timestamps are exact ticks; Matroska's are rounded to the
-    // millisecond, too coarse to cut and splice to the frame.
-    if (s.container.rfind("mov,mp4", 0) != 0)
-        return name + " is not an MP4 or QuickTime file (" + (s.container.empty() ? "unknown" : s.container) +
+    // Matroska's millisecond times are re-timed to the rate's grid when
+    // they are near it (NearRate), as those of an MP4 remuxed from one.
+    if (s.container.rfind("mov,mp4", 0) != 0 && s.container != "matroska,webm")
+        return name + " is not an MP4, QuickTime or Matroska file (" + (s.container.empty() ? "unknown" : s.container) +
                "), and only those are copied";
     if (s.codec != "h264") return name + " is " + (s.codec.empty() ? "of an unknown codec" : s.codec) + ", and only H.264 is copied";
     if (s.pixel_format != "yuv420p" && s.pixel_format != "yuvj420p")
@@ -98,16 +98,25 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
                       const JoinPlan& plan, const EncodeChoice& choice) {
     const std::string header = HeaderRefusal(one, a, two, b, plan, choice);
     if (!header.empty()) return No(header);
+    bool retime = false;
     for (auto [who, clip, source, frames] :
          {std::tuple{"ONE", &one, &a, plan.one_frames}, std::tuple{"TWO", &two, &b, plan.two_frames}}) {
         const std::string name = who;
         if (static_cast<int64_t>(source->index.packets.size()) != frames)
             return No(name + " holds " + std::to_string(source->index.packets.size()) + " frames, not the " +
                       std::to_string(frames) + " its length gives");
-        if (!ConstantRate(source->index, plan.rate))
-            return No(name + "'s frames are not evenly spaced at " + plan.rate.Text() + " fps");
         if (!source->index.packets.front().key) return No(name + " does not start with a key frame");
+        if (ConstantRate(source->index, plan.rate)) continue;
+        if (!NearRate(source->index, plan.rate))
+            return No(name + "'s frames are not evenly spaced at " + plan.rate.Text() + " fps");
+        retime = true;
     }
+
+    // A frame of no whole number of ticks (30 fps in milliseconds) is
+    // re-timed as well, so that the output's frames are evenly spaced to the tick.
+    const Rate tb = a.index.time_base;
+    if ((static_cast<__int128>(plan.rate.den) * tb.den) % (static_cast<__int128>(plan.rate.num) * tb.num) != 0)
+        retime = true;
 
     const int64_t n = plan.transition_frames;
     const std::optional<Cut> first = CutAtOrBefore(a.index, plan.one_frames - n);
@@ -136,6 +145,12 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     if (second) copy.two_in = Seconds(b.index, second->pts);
     copy.x264_params = X264ParamsFor(a.x264_options);
     copy.timescale = a.index.time_base.den;
+    // Matroska keeps milliseconds whatever the parts' times: its muxer rounds them there itself.
+    if (retime && choice.format->muxer != "matroska") {
+        copy.grid_timescale = GridTimescale(plan.rate);
+        if (copy.grid_timescale == 0) return No("the frame rate " + plan.rate.Text() + " has no timescale to re-time to");
+        copy.reorder_depth = std::max(ReorderDepth(a.index), ReorderDepth(b.index));
+    }
     return CopyDecision{copy, {}};
 }
 

@@ -11,11 +11,12 @@
 // a player that reads only the file's header decodes all of it. When TWO
 // has no clean cut after the transition, the middle runs to its end.
 // PlanCopy says yes only when that gives exactly the frames the full encode
-// would: both clips H.264 in MP4 or QuickTime files, yuv420p, the video
+// would: both clips H.264 in MP4, QuickTime or Matroska files, yuv420p, the video
 // their first stream, with the same profile, level, stored size, pixel
 // shape, rotation (none), scan, colour tags, timescale and parameter sets;
 // ONE made by x264; both at the output's rate with evenly spaced frames
-// and as many packets as the plan counts; the output at ONE's stored size,
+// (or frames near their places, re-timed: packet_index.h) and as many
+// packets as the plan counts; the output at ONE's stored size,
 // pixel shape and scan, in an H.264 form. Cuts are made only at IDR frames
 // that start a closed GOP (packet_index.h). Otherwise `refusal` says, in
 // one line, the first thing that stands in the way.
@@ -48,6 +49,12 @@ struct CopyPlan {
     double one_seek = 0;
     std::string x264_params;
     int64_t timescale = 0;  // ticks a second of ONE's and TWO's video, the re-encoded part's too
+    // When the clips' times are only near their rate's grid (NearRate), the
+    // spliced video is re-timed to it in this many ticks a second, each
+    // packet decoding `reorder_depth` frames before its own (0: kept as they are).
+    int64_t grid_timescale = 0;
+    int64_t reorder_depth = 0;
+    bool retimed() const { return grid_timescale > 0; }
     bool copies_one() const { return one_cut > 0; }
 };
 

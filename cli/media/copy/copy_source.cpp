@@ -61,7 +61,7 @@ void ReadPackets(const std::string& ffprobe, const ClipInfo& clip, std::chrono::
     const std::string list = Report(PacketListArguments(ffprobe, FfmpegPath(clip.path)), clip, timeout);
     source->index.packets.clear();
     if (auto packets = ParsePacketList(list)) source->index.packets = std::move(*packets);
-    MarkNonIdrKeys(clip.path, source->nal_length_size, &source->index);
+    MarkNonIdrKeys(clip.path, source->nal_length_size, source->container == "matroska,webm", &source->index);
 }
 
 }  // namespace quadroll_cli

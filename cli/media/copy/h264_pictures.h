@@ -10,6 +10,8 @@
 // when the lengths do not add up. MarkNonIdrKeys reads each key packet of
 // `index` at its place in `path` and marks those that hold no IDR slice
 // (and those it cannot read: a cut is only taken where it is known good).
+// In a Matroska file a packet's place is where its block's payload starts
+// (its track number, time and flags, then the frame: video is not laced).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,6 @@ int NalLengthSize(const std::vector<uint8_t>& avcc);
 
 std::optional<bool> HoldsIdrSlice(const std::vector<uint8_t>& packet, int length_size);
 
-void MarkNonIdrKeys(const std::string& path, int length_size, PacketIndex* index);
+void MarkNonIdrKeys(const std::string& path, int length_size, bool matroska, PacketIndex* index);
 
 }  // namespace quadroll_cli

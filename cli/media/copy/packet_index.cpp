@@ -86,7 +86,11 @@ std::optional<std::vector<Packet>> ParsePacketList(const std::string& text) {
     return packets;
 }
 
-bool ConstantRate(const PacketIndex& index, const Rate& rate) {
+namespace {
+
+// Whether frame i shows at the first frame's time plus i frames: to the
+// tick or within one (`near` false), or within less than half a frame.
+bool OnGrid(const PacketIndex& index, const Rate& rate, bool near) {
     if (!rate.known() || !index.time_base.known() || index.packets.empty()) return false;
     // One frame in ticks: (1 / rate) / time_base = rate.den * tb.den / (rate.num * tb.num).
     const __int128 top = static_cast<__int128>(rate.den) * index.time_base.den;
@@ -99,7 +103,8 @@ bool ConstantRate(const PacketIndex& index, const Rate& rate) {
     for (size_t i = 0; i < sorted.size(); ++i) {
         const __int128 due = static_cast<__int128>(sorted[0]) * bottom + static_cast<__int128>(i) * top;
         const __int128 off = static_cast<__int128>(sorted[i]) * bottom - due;
-        if (off > slack * bottom || off < -slack * bottom) return false;
+        const __int128 size = off < 0 ? -off : off;
+        if (near ? 2 * size >= top : size > slack * bottom) return false;
         if (i > 0 && sorted[i] == sorted[i - 1]) return false;
     }
     int64_t last = kUnknownTime;
@@ -109,6 +114,29 @@ bool ConstantRate(const PacketIndex& index, const Rate& rate) {
         last = p.dts;
     }
     return true;
+}
+
+}  // namespace
+
+bool ConstantRate(const PacketIndex& index, const Rate& rate) { return OnGrid(index, rate, false); }
+bool NearRate(const PacketIndex& index, const Rate& rate) { return OnGrid(index, rate, true); }
+
+int64_t GridTimescale(const Rate& rate) {
+    if (!rate.known() || rate.num > (int64_t{1} << 30) || rate.den > (int64_t{1} << 30)) return 0;
+    int64_t ticks = rate.num;
+    while (ticks < 10000) ticks *= 2;
+    return ticks;
+}
+
+int64_t ReorderDepth(const PacketIndex& index) {
+    const std::vector<int64_t> sorted = SortedPts(index);
+    int64_t depth = 0;
+    for (size_t k = 0; k < index.packets.size(); ++k) {
+        const auto frame = static_cast<int64_t>(
+            std::lower_bound(sorted.begin(), sorted.end(), index.packets[k].pts) - sorted.begin());
+        depth = std::max(depth, static_cast<int64_t>(k) - frame);
+    }
+    return depth;
 }
 
 std::optional<Cut> CutAtOrBefore(const PacketIndex& index, int64_t frame) { return FindCut(index, frame, true); }

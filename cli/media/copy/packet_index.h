@@ -11,6 +11,19 @@
 // else within a tick (Matroska's milliseconds at 29.97 fps), and the known
 // decoding times rise: then frame i of the clip is frame i of the output,
 // with nothing dropped or repeated.
+// NearRate holds when, instead, every frame shows less than half a frame
+// from its time on that grid (a grid through the first frame), one frame a
+// place, and the known decoding times rise: times rounded to the
+// millisecond (33 and 34 ms steps at 30 fps, as Matroska keeps them).
+// Frame i is then still the output's frame i, as the full encode's nearest-
+// frame conversion takes it, and re-timed to the grid (GridTimescale) it
+// shows when it should.
+// GridTimescale: the ticks a second in which every frame of `rate` is a
+// whole number of ticks, at least 10000 (25 fps: 12800, 30000/1001: 30000),
+// as ffmpeg's MP4 muxer picks them; 0 when the rate is unknown or a frame
+// would not fit.
+// ReorderDepth: by how many packets decoding runs ahead of showing at most
+// (0 without B-frames): a re-timed packet k decodes at frame k - depth.
 // A cut at a key frame K is clean when the GOP K starts is closed: every
 // packet before K in decoding order shows before K, and every packet from
 // K on shows at K or later, and K is an IDR picture (a key frame marked
@@ -58,6 +71,9 @@ struct Cut {
 std::optional<std::vector<Packet>> ParsePacketList(const std::string& text);
 
 bool ConstantRate(const PacketIndex& index, const Rate& rate);
+bool NearRate(const PacketIndex& index, const Rate& rate);
+int64_t GridTimescale(const Rate& rate);
+int64_t ReorderDepth(const PacketIndex& index);
 
 std::optional<Cut> CutAtOrBefore(const PacketIndex& index, int64_t frame);
 std::optional<Cut> CutAtOrAfter(const PacketIndex& index, int64_t frame);

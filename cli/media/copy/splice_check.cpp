@@ -82,16 +82,27 @@ std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
         return "the spliced clip's sound starts at " + Seconds(soundStart) + " and its picture at " +
                Seconds(videoStart);
     // One encoder's packets follow each other by exactly a frame; a tick
-    // more or less at a joint is a gap or an overlap a player hears.
-    for (size_t i = 1; i < clip.sound.size(); ++i)
-        if (clip.sound[i - 1].duration != kAacFrameSamples ||
-            clip.sound[i].pts != clip.sound[i - 1].pts + clip.sound[i - 1].duration)
+    // more or less at a joint is a gap or an overlap a player hears. In a
+    // timescale that holds no whole frame (Matroska's milliseconds) each
+    // packet starts within a tick of its place instead.
+    const __int128 top = static_cast<__int128>(kAacFrameSamples) * clip.sound_time_base.den;
+    const __int128 bottom = static_cast<__int128>(e.sample_rate) * clip.sound_time_base.num;
+    const bool whole = bottom > 0 && top % bottom == 0;
+    for (size_t i = 1; i < clip.sound.size(); ++i) {
+        const SoundPacket &p = clip.sound[i], &before = clip.sound[i - 1];
+        const __int128 off = static_cast<__int128>(p.pts - clip.sound.front().pts) * bottom - top * static_cast<__int128>(i);
+        const bool right = whole ? before.duration * bottom == top && p.pts == before.pts + before.duration
+                                 : off <= bottom && off >= -bottom;
+        if (!right)
             return "the spliced clip's sound packet " + std::to_string(i) + " starts " +
-                   std::to_string(clip.sound[i].pts - clip.sound[i - 1].pts) + " ticks after the one before";
+                   std::to_string(p.pts - before.pts) + " ticks after the one before";
+    }
     const SoundPacket& last = clip.sound.back();
     const double soundEnd = at(last.pts + last.duration);
     const double planned = static_cast<double>(e.sound_samples) / static_cast<double>(e.sample_rate);
-    const double lasts = soundEnd - soundStart;
+    // From the picture's start when the sound's is before it: Matroska
+    // cannot hide the priming frame, and moves both by it instead.
+    const double lasts = soundEnd - std::max(soundStart, videoStart);
     if (lasts < planned - frame || lasts > planned + frame)
         return "the spliced clip's sound lasts " + Seconds(lasts) + ", not " + Seconds(planned);
     return {};

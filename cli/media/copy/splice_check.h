@@ -11,8 +11,10 @@
 // spaced at `rate` (every step one frame, the decoding times rising), so
 // the video lasts what the plan says; a key frame at every cut; the sound
 // starting with the picture (within one AAC frame), every packet one AAC
-// frame (1024 samples; the last may be shorter) after the last, and lasting
-// the plan's samples (within one AAC frame: its encoder pads the last).
+// frame (1024 samples; the last may be shorter) after the last (within a
+// tick of its place, in a time base that holds no whole frame: Matroska's
+// milliseconds), and lasting the plan's samples from the picture's start
+// (within one AAC frame: its encoder pads the last).
 #pragma once
 
 #include <chrono>

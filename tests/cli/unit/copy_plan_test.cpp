@@ -164,6 +164,46 @@ TEST(PacketIndexTest, ListsAreReadAndRatesChecked) {
     EXPECT_FALSE(ConstantRate(index, Rate{30000, 1001}));
 }
 
+// Times near the rate's grid are re-timed to it; how near is half a frame.
+TEST(PacketIndexTest, TimesNearTheGridAreReTimed) {
+    const struct {
+        const char* what;
+        Rate time_base;
+        const char* list;
+        Rate rate;
+        bool constant, near;
+        int64_t depth;
+    } cases[] = {
+        {"exact ticks", {1, 12800}, "0,-1024,K_\n1024,-512,__\n512,0,__\n1536,512,__\n", {25, 1}, true, true, 1},
+        // 30 fps in milliseconds: 33 and 34 ms steps, within a tick.
+        {"milliseconds", {1, 1000}, "23,N/A,K_\n90,N/A,__\n56,23,__\n123,56,__\n", {30, 1}, true, true, 1},
+        // The same milliseconds in 1/16000 s (ffmpeg's remux to MP4): 16 ticks off.
+        {"milliseconds in 1/16000 s", {1, 16000}, "368,-165,K_\n1440,368,__\n896,896,__\n1968,1440,__\n",
+         {30, 1}, false, true, 1},
+        {"a third of a frame late", {1, 16000}, "0,-1,K_\n533,0,__\n1244,533,__\n1600,1244,__\n", {30, 1}, false,
+         true, 0},
+        {"half a frame late", {1, 16000}, "0,-1,K_\n533,0,__\n1334,533,__\n1600,1334,__\n", {30, 1}, false, false,
+         0},
+        {"a frame missing", {1, 1000}, "0,-1,K_\n33,0,__\n100,33,__\n", {30, 1}, false, false, 0},
+        {"two frames at one time", {1, 1000}, "0,-1,K_\n33,0,__\n33,1,__\n", {30, 1}, false, false, 1},
+        {"decoding times falling", {1, 1000}, "0,5,K_\n33,4,__\n67,6,__\n", {30, 1}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketIndex index;
+        index.time_base = c.time_base;
+        index.packets = *ParsePacketList(c.list);
+        EXPECT_EQ(ConstantRate(index, c.rate), c.constant);
+        EXPECT_EQ(NearRate(index, c.rate), c.near);
+        EXPECT_EQ(ReorderDepth(index), c.depth);
+    }
+    // Every frame a whole number of ticks, at least 10000 a second, as ffmpeg's MP4 muxer counts.
+    EXPECT_EQ(GridTimescale(Rate{30, 1}), 15360);
+    EXPECT_EQ(GridTimescale(Rate{25, 1}), 12800);
+    EXPECT_EQ(GridTimescale(Rate{30000, 1001}), 30000);
+    EXPECT_EQ(GridTimescale(Rate{}), 0);
+}
+
 TEST(PacketIndexTest, CutsAreMadeOnlyWhereAGopIsClosed) {
     // Closed GOPs of 10 frames at 0, 10 and 20.
     const PacketIndex closed = Index({Gop(0, 10), Gop(10, 10), Gop(20, 10)});
@@ -298,6 +338,44 @@ TEST(CopyPlanTest, CutsAroundTheTransition) {
     EXPECT_EQ(tail.plan->middle_frames, 100);
 }
 
+// Times kept exactly are spliced as they are; times near the grid, or in a
+// timescale that holds no whole frame, are re-timed to it, but not in
+// Matroska, whose muxer rounds to milliseconds anyway.
+TEST(CopyPlanTest, TimesOffTheGridAreReTimed) {
+    const struct {
+        const char* what;
+        void (*change)(CopyCase&);
+        int64_t grid;
+    } cases[] = {
+        {"exact", [](CopyCase&) {}, 0},
+        {"a frame 100 ticks late", [](CopyCase& c) { c.b.index.packets[40].pts += 100; }, 12800},
+        {"30 fps in milliseconds",
+         [](CopyCase& c) {
+             c.one.rate = c.two.rate = c.plan.rate = Rate{30, 1};
+             for (CopySource* s : {&c.a, &c.b}) {
+                 s->index.time_base = Rate{1, 1000};
+                 for (Packet& p : s->index.packets) p.pts = (p.pts / 512) * 100 / 3, p.dts = (p.dts / 512) * 100 / 3;
+             }
+         },
+         15360},
+        {"into Matroska",
+         [](CopyCase& c) {
+             c.b.index.packets[40].pts += 100;
+             c.choice = ChooseEncoding("out.mkv", false, -1, "medium");
+         },
+         0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        CopyCase c;
+        k.change(c);
+        const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+        ASSERT_TRUE(d.plan) << d.refusal;
+        EXPECT_EQ(d.plan->grid_timescale, k.grid);
+        if (k.grid > 0) EXPECT_EQ(d.plan->reorder_depth, ReorderDepth(c.a.index));
+    }
+}
+
 // With key frames closer together than the transition is long, the cuts
 // fall exactly on its edges: ONE's frame N1-n is the roll's first, so it is
 // encoded and the one before it is ONE's last copied; TWO's frame n is the
@@ -352,7 +430,7 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {".webm holds no H.264", [](CopyCase& c) { c.choice = ChooseEncoding("out.webm", false, -1, "medium"); }},
         {"TWO is a still picture", [](CopyCase& c) { c.two.still = true; }},
         {"ONE is hevc, and only H.264 is copied", [](CopyCase& c) { c.a.codec = "hevc"; }},
-        {"TWO is not an MP4 or QuickTime file (matroska,webm)", [](CopyCase& c) { c.b.container = "matroska,webm"; }},
+        {"TWO is not an MP4, QuickTime or Matroska file (mpegts)", [](CopyCase& c) { c.b.container = "mpegts"; }},
         {"TWO's pixels are yuv422p", [](CopyCase& c) { c.b.pixel_format = "yuv422p"; }},
         {"ONE is shown rotated", [](CopyCase& c) { c.a.rotation = -90; }},
         {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
@@ -378,7 +456,8 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
          [](CopyCase& c) { c.one.scan = c.two.scan = Scan::kTopFirst; }},
         {"the output's frame rate 50 is not ONE's 25", [](CopyCase& c) { c.plan.rate = Rate{50, 1}; }},
         {"TWO holds 100 frames, not the 120 its length gives", [](CopyCase& c) { c.plan.two_frames = 120; }},
-        {"ONE's frames are not evenly spaced", [](CopyCase& c) { c.a.index.packets[40].pts += 1; }},
+        // Half a frame off: no nearest frame to re-time it to.
+        {"ONE's frames are not evenly spaced", [](CopyCase& c) { c.a.index.packets[40].pts += 256; }},
         {"ONE does not start with a key frame", [](CopyCase& c) { c.a.index.packets[0].key = false; }},
         // Key frames at every GOP, but open GOPs' I pictures, not IDR ones.
         {"neither ONE before the transition nor TWO after it has an IDR frame",

@@ -113,8 +113,8 @@ TEST(ParseProbeTest, ReadsSizeRateLengthSoundAndColour) {
 }
 
 // Frames at a varying rate are conformed to the nominal rate, not their
-// average; a field rate of twice the average, an interlaced clip and a tick
-// grid keep the average.
+// average, and so are frames whose average is only rounded off it; a field
+// rate of twice the average, an interlaced clip and a tick grid keep the average.
 TEST(ParseProbeTest, VaryingRatesKeepTheNominalRate) {
     const struct {
         const char* avg;
@@ -125,7 +125,8 @@ TEST(ParseProbeTest, VaryingRatesKeepTheNominalRate) {
     } cases[] = {
         {"160/19", "30/1", "progressive", "30", true},    // a screen capture that dropped frames
         {"30000/1001", "30000/1001", "progressive", "30000/1001", false},
-        {"2997/100", "30000/1001", "progressive", "2997/100", false},  // the same rate, written otherwise
+        {"2997/100", "30000/1001", "progressive", "30000/1001", false},  // the same rate, written otherwise
+        {"64000/2133", "30/1", "progressive", "30", false},  // milliseconds at 30 fps, remuxed to MP4
         {"25/1", "50/1", "progressive", "25", false},     // timed in fields
         {"25/1", "50/1", "tt", "25", false},
         {"10/1", "90000/1", "progressive", "10", false},  // a grid of ticks, no frame rate

@@ -72,5 +72,23 @@ TEST(SpliceCheckTest, WhatAPlayerWouldShowWronglyIsFound) {
     }
 }
 
+// Matroska keeps milliseconds, which hold no whole AAC frame (21.33 ms):
+// each packet within a tick of its place passes, two ticks off does not;
+// and it shows the priming frame from 0, the picture a frame later.
+TEST(SpliceCheckTest, MillisecondsAreHeldToTheTick) {
+    auto clip = [](int64_t late) {
+        SplicedClip c;
+        c.video_streams = 1, c.sound_streams = 1;
+        c.video.time_base = Rate{1, 1000};
+        for (int64_t i = 0; i < 50; ++i) c.video.packets.push_back({21 + i * 40, 21 + i * 40, i == 0 || i == 20 || i == 30});
+        c.sound_time_base = Rate{1, 1000};
+        for (int64_t k = 0; k < 95; ++k) c.sound.push_back({(k * 1024 * 1000 + 24000) / 48000, 21});
+        c.sound[40].pts += late;
+        return c;
+    };
+    EXPECT_EQ(SpliceFault(clip(0), Expected()), "");
+    EXPECT_NE(SpliceFault(clip(2), Expected()).find("sound packet 40 starts"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quadroll_cli
