@@ -372,7 +372,9 @@ TEST(CopyPlanTest, TimesOffTheGridAreReTimed) {
         const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
         ASSERT_TRUE(d.plan) << d.refusal;
         EXPECT_EQ(d.plan->grid_timescale, k.grid);
-        if (k.grid > 0) EXPECT_EQ(d.plan->reorder_depth, ReorderDepth(c.a.index));
+        if (k.grid > 0) {
+            EXPECT_EQ(d.plan->reorder_depth, ReorderDepth(c.a.index));
+        }
     }
 }
 
