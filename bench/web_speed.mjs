@@ -19,6 +19,12 @@
 // Loops that put end by reading one pixel back, so the canvas has taken
 // every frame before the clock stops. Prints a Markdown table: medians over
 // the runs and their ranges, module / copy and loop / (copy+put).
+//
+// Then the page's preview as shown (onScreen): the page itself, its
+// pictures the built-in ones at each size, one frame drawn by the page's
+// own draw() (quadrollPage.showFrame) in each animation frame; frames a
+// second from the animation frames' timestamps, and ms per frame drawn
+// (the draw() calls alone). A second table, beside copy + put.
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -38,10 +44,38 @@ const sizes = [
   [3840, 2160, 16],
 ];
 
+// The page's preview loop as shown at width x height: `frames` animation
+// frames, each drawing the next frame of the transition.
+function onScreen(page, width, height, frames) {
+  return page.evaluate(async (width, height, frames) => {
+    const { demoPicture } = await import('./quadroll.js');
+    const page = window.quadrollPage;
+    page.setRawPictures(width, height, demoPicture('from', width, height).data, demoPicture('to', width, height).data);
+    const n = page.frameCount();
+    page.showFrame(1); // warm up
+    const stamps = [];
+    let drawing = 0;
+    await new Promise((resolve) => {
+      const step = (now) => {
+        stamps.push(now);
+        if (stamps.length > frames) return resolve();
+        const t = performance.now();
+        page.showFrame(stamps.length % n);
+        drawing += performance.now() - t;
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    // Intervals between the stamps of frames whose callbacks drew.
+    return { fps: (frames * 1000) / (stamps[frames] - stamps[0]), drawn: drawing / frames, preview: page.preview };
+  }, width, height, frames);
+}
+
 const server = await serveFolder(pageFolder);
 const chromium = await startBrowser(puppeteer, { args: ['--enable-unsafe-swiftshader'] });
 const keys = ['loop', 'module', 'copy', 'copyPut', 'webgl'];
 const results = sizes.map(() => Object.fromEntries(keys.map((k) => [k, []])));
+const shown = sizes.map(() => ({ fps: [], drawn: [], preview: '' }));
 try {
   const page = await chromium.browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
@@ -120,6 +154,19 @@ try {
       for (const key of keys) results[k][key].push(r[key]);
     }
   }
+  // A page of its own, as a person opens it (its preview drawer, its canvas).
+  const screen = await chromium.browser.newPage();
+  await screen.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await screen.goto(server.url, { waitUntil: 'networkidle0' });
+  await screen.waitForFunction(() => window.quadrollPage !== undefined);
+  for (let run = 0; run < runs; run++) {
+    for (const [k, [width, height, frames]] of sizes.entries()) {
+      const r = await onScreen(screen, width, height, 2 * frames);
+      shown[k].fps.push(r.fps);
+      shown[k].drawn.push(r.drawn);
+      shown[k].preview = r.preview;
+    }
+  }
 } finally {
   await chromium.close();
   await server.close();
@@ -134,4 +181,13 @@ for (const [k, [width, height]] of sizes.entries()) {
   const r = results[k];
   const ratio = (a, b) => `${(median(a) / median(b)).toFixed(2)}×`;
   console.log(`| ${width}×${height} | ${figure(r.loop)} | ${figure(r.copyPut)} | ${ratio(r.loop, r.copyPut)} | ${figure(r.module)} | ${figure(r.copy)} | ${ratio(r.module, r.copy)} | ${figure(r.webgl)} |`);
+}
+console.log();
+console.log(`the page's preview as shown: one frame drawn in each animation frame, median (range) of ${runs} runs`);
+console.log('| size | preview drawn by | frames a second on screen | ms per frame drawn | copy + put |');
+console.log('|---|---|---|---|---|');
+for (const [k, [width, height]] of sizes.entries()) {
+  const fps = shown[k].fps;
+  const fpsFigure = `${median(fps).toFixed(1)} (${Math.min(...fps).toFixed(1)}–${Math.max(...fps).toFixed(1)})`;
+  console.log(`| ${width}×${height} | ${shown[k].preview} | ${fpsFigure} | ${figure(shown[k].drawn)} | ${figure(results[k].copyPut)} |`);
 }

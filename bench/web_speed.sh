@@ -2,7 +2,8 @@
 # The page's speed table (docs/web.md): ms per frame at 1280x720, 1920x1080
 # and 3840x2160 in headless chromium, the page's loop (the module's call plus
 # putImageData) against a wasm memory.copy of the frame plus putImageData,
-# and the module alone against that memory.copy.
+# and the module alone against that memory.copy; then the page's preview as
+# shown, one frame a requestAnimationFrame: frames a second and ms a frame.
 #
 #   bench/web_speed.sh [--runs N] [--cpu C]
 #
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
         --cpu) cpu=$2; shift 2 ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "web_speed.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
