@@ -306,12 +306,13 @@ let playFrom = 0;
 // time draw() takes in each, said in #frame-time every half second.
 const shown = { first: 0, last: 0, frames: 0, drawing: 0 };
 
-function noteFrameTime(now, drawing) {
+// `last`: the play's last frame, said however short the play was.
+function noteFrameTime(now, drawing, last) {
   if (shown.frames === 0) shown.first = now;
   shown.frames++;
   shown.drawing += drawing;
   shown.last = now;
-  if (shown.last - shown.first < 500 || shown.frames < 2) return;
+  if ((shown.last - shown.first < 500 && !last) || shown.frames < 2) return;
   const perSecond = ((shown.frames - 1) * 1000) / (shown.last - shown.first);
   $('frame-time').textContent = `Playing at ${perSecond.toFixed(0)} frames a second on screen, ${(shown.drawing / shown.frames).toFixed(1)} ms to draw a frame.`;
   Object.assign(shown, { first: now, frames: 1, drawing: 0 });
@@ -324,7 +325,7 @@ function tick(now) {
   state.frame = Math.min(index, n - 1);
   const started = performance.now();
   draw();
-  noteFrameTime(now, performance.now() - started);
+  noteFrameTime(now, performance.now() - started, state.frame >= n - 1);
   if (state.frame >= n - 1) setPlaying(false);
   else requestAnimationFrame(tick);
 }

@@ -606,6 +606,7 @@ try {
       await input('#file-to', `fit-to-${k}.png`);
       await settle(page, fitSettings);
       const [width, height] = c.size === 'first' ? c.from : c.size.split('x').map(Number);
+      if (c.keep) await page.screenshot({ path: join(shots, `5-keep-transparency-${k}.png`) });
       // quadroll render of the same files at frame i's progress, as a PNG.
       const rendered = (i) => {
         const out = join(folder, `fit-${k}-${i}.png`);
@@ -813,6 +814,9 @@ try {
   const moving = await openPage({ reduced: false });
   const autoplayed = await moving.waitForFunction(() => window.quadrollPage.frame > 0, { timeout: 30000 }).then(() => true, () => false);
   check('autoplay without a reduced-motion preference', autoplayed);
+  // Half a second of animation frames into the play, the page says its own rate.
+  const rate = await moving.waitForFunction(() => document.getElementById('frame-time').textContent, { timeout: 30000 }).then((h) => h.jsonValue(), () => '');
+  check('while playing, a line says the frames a second shown and the time to draw one', /^Playing at \d+ frames a second on screen, \d+\.\d ms to draw a frame\.$/.test(rate), rate);
   // A phone's viewport reloads the page: caught mid-roll after that.
   await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await moving.waitForFunction(() => window.quadrollPage !== undefined);
