@@ -75,6 +75,7 @@ struct JoinOptions {
     bool preset_given = false;
     std::string fit = "cover";  // or "contain": TWO fitted inside and padded
     std::optional<std::string> pad_colour;
+    bool alpha = false;  // the clips' alpha kept: .webm VP9 yuva420p, .mov ProRes 4444
 };
 
 void AddInfoCommand(CLI::App& app, CommandRun* run);

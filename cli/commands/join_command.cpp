@@ -5,7 +5,8 @@
 // encoder (ffmpeg_arguments.h), which also reads the clips' sound itself.
 // Frames cross the pipes raw, in the form the encoder takes (raw_frame.h:
 // yuv420p for the usual codecs, in the matrix colour.h picks from ONE;
-// bgr24 for --lossless and GIF). Pass-through frames go from a decoder's
+// bgr24 for --lossless and GIF; rgba with --alpha, whose transition frames
+// carry their alpha through the roll, transition.h). Pass-through frames go from a decoder's
 // pipe to the encoder's as they are; only transition frames are put in the
 // editor's layout, drawn by the module and put back, and what the roll left
 // alone keeps the decoded samples (unrolled_pixels.h).
@@ -58,7 +59,12 @@ both are H.264 in MP4 made alike by x264, the video outside the transition is
 copied, not re-encoded (--copy, --no-copy); when it cannot be, one line says
 why. --plan prints which frames would be copied and why, and makes nothing.
 Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
-(H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).)";
+(H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).
+--alpha keeps the clips' transparency (VP9 with alpha, ProRes 4444, PNG and
+other pictures with alpha; a clip without counts as opaque): each pixel has
+the alpha of the source pixel it shows, --fit contain pads with transparent
+pixels, and the output is .webm (VP9 with alpha, yuva420p, Opus) or .mov
+(ProRes 4444, AAC), progressive, every frame encoded.)";
 
 }  // namespace
 
@@ -77,6 +83,9 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
                         "to fit inside, padded")
         ->check(OneOf({"cover", "contain"}));
     AddPadColourOption(command, &o->pad_colour);
+    command->add_flag("--alpha", o->alpha,
+                      "Keep the clips' alpha: each output pixel has the alpha of the pixel it shows (.webm VP9 "
+                      "with alpha, .mov ProRes 4444)");
     AddRateOption(command, "--fps", &o->fps, 1, kMaxJoinFps, "Output frame rate, like 25 or 30000/1001 (default: ONE's)");
     command->add_flag("--keep-sar", o->keep_sar,
                       "Keep ONE's stored size and pixel shape (default: square pixels in ONE's display shape)");
@@ -114,7 +123,19 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
 int RunJoin(const JoinOptions& o) {
     if (o.copy && (o.crf || o.preset_given))
         throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
-    const EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
+    if (o.alpha) {
+        const OutputFormat* form = OutputFormatOf(o.output);
+        if (form != nullptr && form->extension != ".webm" && form->extension != ".mov")
+            throw UsageError("--alpha: only .webm (VP9 with alpha) and .mov (ProRes 4444) keep alpha; " +
+                             form->extension + " holds none");
+        if (o.lossless) throw UsageError("--lossless: FFV1 in .mkv keeps no alpha here; leave out --alpha or --lossless");
+        if (o.copy) throw UsageError("--copy: copies H.264, which holds no alpha; leave out --copy or --alpha");
+        if (o.preset_given) throw UsageError("--preset: sets H.264, which --alpha does not write");
+    }
+    EncodeChoice choice = ChooseEncoding(o.output, o.lossless, o.crf.value_or(-1), o.preset);
+    if (o.alpha && choice.format->extension == ".mov" && o.crf)
+        throw UsageError("--crf: ProRes 4444 has no quality setting");
+    choice.alpha = o.alpha;
     SetReportOutput(o.output);
     if (o.common.no_overwrite) {
         if (PathTaken(o.output)) throw OutputExists(o.output);
@@ -127,9 +148,11 @@ int RunJoin(const JoinOptions& o) {
     request.size = o.size;
     request.fps = o.fps;
     request.keep_sar = o.keep_sar;
-    request.keep_fields = !o.deinterlace && choice.format->fields;
+    // ProRes 4444 is written as whole frames.
+    request.keep_fields = !o.deinterlace && choice.format->fields && !o.alpha;
     request.allow_short = o.allow_short;
-    const TransitionSettings settings = o.roll.Settings();
+    TransitionSettings settings = o.roll.Settings();
+    settings.keep_alpha = o.alpha;
     if (o.pad_colour && o.fit != "contain") throw UsageError("--pad-colour: only --fit contain pads");
 
     // The encoder reads both clips' sound while it writes; never replace one of them.
@@ -165,7 +188,8 @@ int RunJoin(const JoinOptions& o) {
     // picture is limited range, as video usually is.
     ColourTags oneTags = one.colour;
     if (one.still) oneTags.range.clear();
-    const ColourPlan colour = JoinColour(oneTags, one.width, one.height);
+    // RGBA frames are turned into BT.709 samples by the encoder, tagged so.
+    const ColourPlan colour = o.alpha ? PictureColour() : JoinColour(oneTags, one.width, one.height);
     const size_t frameBytes = RawFrameBytes(pixels, plan.width, plan.height);
     FrameConverter converter(pixels, colour.matrix, plan.width, plan.height, 0, colour.full_range);
     FrameTarget target{pixels, colour, plan.width, plan.height, plan.sar, plan.scan, plan.rate};
@@ -189,15 +213,17 @@ int RunJoin(const JoinOptions& o) {
     const auto n = static_cast<int32_t>(plan.transition_frames);
     StageClock clock;
     FrameWork work{&roll, &converter, pixels, frameBytes, plan.width, plan.height, nullptr, &clock};
-    const bool tryCopy = o.copy || (!o.no_copy && !o.crf && !o.preset_given);
+    const bool tryCopy = !o.alpha && (o.copy || (!o.no_copy && !o.crf && !o.preset_given));
     if (o.plan) {
         std::string text;
         if (tryCopy) {
             const JoinSetting setting{&o, &one, &two, &plan, choice, target, job, ffmpeg, ffprobe, timeout};
             text = CopyPlanText(setting, clock);
         } else {
-            text = "frames 0-" + std::to_string(total - 1) + ": encoded, every frame (" +
-                   (o.no_copy ? std::string("--no-copy") : std::string("--crf or --preset sets the encoder")) + ")\n";
+            const std::string why = o.alpha     ? "--alpha: the output holds no H.264"
+                                    : o.no_copy ? "--no-copy"
+                                                : "--crf or --preset sets the encoder";
+            text = "frames 0-" + std::to_string(total - 1) + ": encoded, every frame (" + why + ")\n";
         }
         std::fputs(text.c_str(), stdout);
         return 0;

@@ -144,6 +144,7 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
         throw Failure(path + ": its video has no picture size");
     clip.width = static_cast<int32_t>(w);
     clip.height = static_cast<int32_t>(h);
+    clip.codec = field(*video, "codec_name");
     clip.sar = ParsePixelAspect(field(*video, "sample_aspect_ratio"));
     double rotation = 0;
     if (ParseNumber(field(*video, "rotation"), &rotation) && std::fabs(rotation) < 1e6 &&

@@ -58,6 +58,7 @@ enum class Scan { kProgressive, kTopFirst, kBottomFirst };
 
 struct ClipInfo {
     std::string path;
+    std::string codec;    // its video's, as ffprobe names it ("vp9", "prores", "png")
     bool still = false;   // a picture, or a clip of one frame
     bool image2 = false;  // opened by ffmpeg's image2 demuxer: its name must reach it as a name, not a pattern
     int32_t width = 0, height = 0;

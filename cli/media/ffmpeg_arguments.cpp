@@ -126,6 +126,7 @@ std::vector<std::string> EncodeFrom(const std::string& ffmpeg, const EncodeJob& 
         else
             Append(args, {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le", "-alpha_bits", "16"});
         Append(args, TagArguments(job.tags));
+        if (sound) Append(args, AudioOptions(form, job.sound->layout));
     } else if (choice.lossless) {
         Append(args, {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0"});
         Append(args, TagArguments(RgbColourTags(job.tags)));
@@ -245,7 +246,8 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
         // there, so that an odd offset is the same pixels as FitImage's.
         filters.push_back(std::string("scale=in_color_matrix=") + MatrixFilterName(matrix) +
                           ":in_range=" + (full ? "full" : "limited") + (fields ? ":interl=1" : ""));
-        filters.push_back("format=bgr24");
+        const bool rgba = target.pixels == RawPixels::kRgba;
+        filters.push_back(rgba ? "format=rgba" : "format=bgr24");
         if (fit && target.contain) {
             // The clip's display shape counted in the output's pixels, fitted
             // inside, scaled to that and padded evenly around.
@@ -257,7 +259,8 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
                 filters.push_back("scale=" + std::to_string(box.width) + ":" + std::to_string(box.height) +
                                   (fields ? ":interl=1" : ""));
             char colour[16];
-            std::snprintf(colour, sizeof colour, "0x%02X%02X%02X", target.pad[0], target.pad[1], target.pad[2]);
+            std::snprintf(colour, sizeof colour, "0x%02X%02X%02X%s", target.pad[0], target.pad[1], target.pad[2],
+                          rgba ? "00" : "");
             filters.push_back("pad=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
                               std::to_string(box.x) + ":" + std::to_string(box.y) + ":color=" + colour);
         } else if (fit) {
@@ -280,6 +283,7 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     }
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     Append(args, InputOptions(clip));
+    if (target.pixels == RawPixels::kRgba && clip.codec == "vp9") Append(args, {"-c:v", "libvpx-vp9"});
     if (seek >= 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.6f", seek);
@@ -301,7 +305,7 @@ std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::s
     // pattern; -count_packets: what the file holds, against its header.
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-count_packets",
             "-show_entries",
-            "stream=codec_type,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
+            "stream=codec_type,codec_name,width,height,sample_aspect_ratio,field_order,avg_frame_rate,r_frame_rate,duration,"
             "start_time,nb_read_packets,channels,channel_layout,color_space,color_primaries,color_transfer,"
             "color_range:stream_tags=DURATION:stream_side_data=rotation:format=format_name,duration",
             "-of", "default", input};

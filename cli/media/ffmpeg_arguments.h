@@ -83,6 +83,9 @@ struct EncodeJob {
 // scan, rate and (for yuv420p) colour; a clip of another shape is scaled to
 // cover it and cropped evenly, or with `contain` scaled to fit inside it
 // (ContainBox, as render's FitImageInside) and padded with `pad` (R, G, B).
+// RGBA frames carry the clip's alpha (opaque where it has none; VP9 is
+// decoded by libvpx, whose decoder reads the alpha ffmpeg's own ignores),
+// and their padding is transparent.
 struct FrameTarget {
     RawPixels pixels = RawPixels::kYuv420p;
     ColourPlan colour;

@@ -32,6 +32,16 @@ HostPicture CodedAlpha(const Image& image) {
     return coded;
 }
 
+// The alpha a module frame of coded pictures shows, into `image`.
+void ReadAlpha(const HostPicture& coded, Image* image) {
+    image->alpha.resize(static_cast<size_t>(image->width) * image->height);
+    for (int32_t y = 0; y < image->height; ++y) {
+        const uint8_t* row = coded.Line(y);
+        for (int32_t x = 0; x < image->width; ++x)
+            image->alpha[static_cast<size_t>(y) * image->width + x] = quadroll::AlphaOfCode(row + 3 * x);
+    }
+}
+
 }  // namespace
 
 Transition::Transition(const PluginModule& module, const Image& from, const Image& to,
@@ -89,12 +99,14 @@ Image Transition::FrameImage(float progress) {
     // Outside the rectangle the coded frame is FROM's: its alpha, too.
     const HostPicture& coded = Draw(coded_from_, coded_to_, progress);
     MirrorRect(&out_);
-    image.alpha.resize(static_cast<size_t>(image.width) * image.height);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = coded.Line(y);
-        for (int32_t x = 0; x < image.width; ++x)
-            image.alpha[static_cast<size_t>(y) * image.width + x] = quadroll::AlphaOfCode(row + 3 * x);
-    }
+    ReadAlpha(coded, &image);
+    return image;
+}
+
+Image Transition::FrameImage(const Image& from, const Image& to, float progress) {
+    Image image = FromHost(Frame(ToHost(from), ToHost(to), progress));
+    if (!settings_.keep_alpha) return image;
+    ReadAlpha(Frame(CodedAlpha(from), CodedAlpha(to), progress), &image);
     return image;
 }
 

@@ -67,6 +67,9 @@ public:
     Image FrameImage(float progress);
     // The same between two other pictures of this transition's size.
     const HostPicture& Frame(const HostPicture& from, const HostPicture& to, float progress);
+    // And as a picture, with keep_alpha carrying the two pictures' alpha
+    // (clips' frames with alpha).
+    Image FrameImage(const Image& from, const Image& to, float progress);
 
 private:
     // The module's frame of the two pictures, as they are.
