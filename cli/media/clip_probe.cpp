@@ -211,6 +211,21 @@ ClipInfo ParseProbe(const std::string& path, const std::string& output) {
     return clip;
 }
 
+std::optional<double> VideoEnd(const std::string& report, const Rate& rate) {
+    std::optional<double> end;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        double at = 0, length = 0;
+        if (!ParseNumber(line.substr(0, comma), &at)) continue;
+        // A packet of no stated length lasts a frame.
+        if (comma == std::string::npos || !ParseNumber(line.substr(comma + 1), &length) || length <= 0)
+            length = rate.known() ? 1.0 / rate.value() : 0.0;
+        end = std::max(end.value_or(at + length), at + length);
+    }
+    return end;
+}
+
 ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw Failure(path + ": is a folder, not a clip");
@@ -231,7 +246,16 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
                               (reason.empty() ? ffprobe + " " + probe.exit.Describe() : reason) + ")",
                           probe.exit, probe.last_error_line);
     }
-    return ParseProbe(path, probe.out);
+    ClipInfo clip = ParseProbe(path, probe.out);
+    if (clip.still || clip.duration < 0 || !clip.rate.known() || clip.packets < 0) return clip;
+    const int64_t said = std::llround(clip.duration * clip.rate.value());
+    if (!clip.average_rate.known() && said - clip.packets <= 1) return clip;
+    // About 20 bytes a packet: 64 MB hold days of frames.
+    ChildReport times = RunToEnd(VideoEndArguments(ffprobe, input), options, size_t{64} << 20, timeout);
+    if (times.timed_out || !times.exit.ok()) return clip;  // the count stands
+    if (const std::optional<double> end = VideoEnd(times.out, clip.rate))
+        clip.held_seconds = std::max(0.0, *end - clip.video_start);
+    return clip;
 }
 
 }  // namespace quadroll_cli

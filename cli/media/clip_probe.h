@@ -15,13 +15,18 @@
 // unreadable frame count 'x'"). Names reach ffprobe with -pattern_type
 // none, so a '%' or '*' in one is a character, not a pattern.
 // ProbeClip runs ffprobe on a file and throws Failure naming it when it is
-// missing, a folder, or not something ffmpeg can read (with ffprobe's reason).
+// missing, a folder, or not something ffmpeg can read (with ffprobe's reason);
+// when its packets may not fill its length it reads their times too
+// (held_seconds; VideoEnd reads that report: nullopt when it holds none).
+// ffmpeg's Matroska reader states no average rate of its own, so a gap in
+// a .mkv capture shows only there.
 // FfprobeFor names the ffprobe beside `ffmpeg` when there is one, else the
 // one on PATH.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,11 @@ struct ClipInfo {
     Rate average_rate;
     double duration = -1.0;  // seconds of its video, < 0 when nobody says
     int64_t packets = -1;    // video packets read through the file (ffprobe -count_packets), < 0 unknown
+    // Where its last frame ends, from its first frame's start (seconds; < 0
+    // unread): read only when its frames may not fill its length by count
+    // (a varying rate, or fewer packets than the length holds), as a long
+    // gap in a capture, not a cut, can make them.
+    double held_seconds = -1.0;
     bool has_audio = false;
     // ffmpeg's name of the first sound stream's channel layout ("stereo",
     // "5.1"), or "N channels" when it names none.
@@ -92,5 +102,6 @@ std::string FfprobeFor(const std::string& ffmpeg);
 
 ClipInfo ParseProbe(const std::string& path, const std::string& output);
 ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chrono::milliseconds timeout);
+std::optional<double> VideoEnd(const std::string& report, const Rate& rate);
 
 }  // namespace quadroll_cli

@@ -316,6 +316,11 @@ std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const s
             "stream=nb_read_packets", "-of", "csv=p=0", input};
 }
 
+std::vector<std::string> VideoEndArguments(const std::string& ffprobe, const std::string& input) {
+    return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
+            "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", input};
+}
+
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input) {
     return {ffprobe, "-hide_banner", "-loglevel", "error", "-pattern_type", "none", "-select_streams", "v:0",
             "-read_intervals", "%+#1", "-show_data", "-show_entries",

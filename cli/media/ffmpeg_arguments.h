@@ -21,8 +21,9 @@
 // of the list's streams only the first (every part's first video) is taken.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
-// ProbeArguments / FrameCountArguments: ffprobe's report on a clip, and its
-// count of the first video stream's packets.
+// ProbeArguments / FrameCountArguments / VideoEndArguments: ffprobe's
+// report on a clip, its count of the first video stream's packets, and
+// every such packet's time and length in seconds ("pts_time,duration_time").
 // CopySourceArguments / PacketListArguments: for the copying join
 // (copy_source.h), the first video stream's header fields with its first
 // packet as a hex dump, and every packet's timestamps and flags.
@@ -123,6 +124,7 @@ std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const En
 
 std::vector<std::string> ProbeArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> FrameCountArguments(const std::string& ffprobe, const std::string& input);
+std::vector<std::string> VideoEndArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> CopySourceArguments(const std::string& ffprobe, const std::string& input);
 std::vector<std::string> PacketListArguments(const std::string& ffprobe, const std::string& input);
 // For a spliced clip's check (splice_check.h): every stream's type and time

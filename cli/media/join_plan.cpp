@@ -18,24 +18,40 @@ std::string Seconds(double s) { return FormatNumber(s) + " s"; }
 int64_t ClipFrames(const ClipInfo& clip, const JoinRequest& request, double fps, std::vector<std::string>* warnings) {
     double seconds = clip.still ? request.still_seconds : clip.duration;
     if (seconds < 0) throw Failure(clip.path + ": its length is unknown (ffprobe reports none)");
+    if (clip.still || !clip.rate.known()) return std::llround(seconds * fps);
+    const double own = clip.rate.value();
+    const auto said = static_cast<int64_t>(std::llround(seconds * own));
+    auto shortOf = [&](double held) {
+        return said - static_cast<int64_t>(std::llround(held * own)) > ShortfallAllowed(said, own);
+    };
     // At a varying rate the frames counted fall short of the length by the
-    // frames dropped, which says nothing of a cut: the decoder's own count
-    // at the output's rate still holds the clip to its length.
-    if (clip.average_rate.known())
-        warnings->push_back(clip.path + ": its frames come at a varying rate (" + FormatNumber(clip.average_rate.value()) +
+    // frames dropped, which says nothing of a cut: where the last frame
+    // ends does. Frames that end where the header says, however few, come
+    // at a varying rate (a Matroska capture states no average of its own).
+    const bool counted = clip.packets >= 0;
+    const bool endsInTime = clip.held_seconds >= 0 && !shortOf(clip.held_seconds);
+    Rate average = clip.average_rate;
+    if (!average.known() && counted && endsInTime && shortOf(static_cast<double>(clip.packets) / own) &&
+        clip.held_seconds > 0)
+        average = Rate{clip.packets * 1000, std::max<int64_t>(1, std::llround(clip.held_seconds * 1000))};
+    std::string what;
+    double held = seconds;
+    if (average.known()) {
+        warnings->push_back(clip.path + ": its frames come at a varying rate (" + FormatNumber(average.value()) +
                             " fps on average); conformed to its nominal " + clip.rate.Text() + " fps");
-    else if (!clip.still && clip.packets >= 0 && clip.rate.known()) {
-        const double own = clip.rate.value();
-        const auto said = static_cast<int64_t>(std::llround(seconds * own));
-        if (said - clip.packets > ShortfallAllowed(said, own)) {
-            const double counted = static_cast<double>(clip.packets) / own;
-            const std::string what = clip.path + ": holds " + std::to_string(clip.packets) + " frames (" +
-                                     Seconds(counted) + ") but its header says " + Seconds(seconds) + " (" +
-                                     std::to_string(said) + " frames)";
-            if (!request.allow_short) throw Failure(what + "; it may be cut short, or --allow-short uses what it holds");
-            warnings->push_back(what + "; using " + Seconds(counted));
-            seconds = counted;
+        if (clip.held_seconds >= 0 && !endsInTime) {
+            held = clip.held_seconds;
+            what = clip.path + ": its last frame ends at " + Seconds(held) + " but its header says " + Seconds(seconds);
         }
+    } else if (counted && shortOf(static_cast<double>(clip.packets) / own)) {
+        held = static_cast<double>(clip.packets) / own;
+        what = clip.path + ": holds " + std::to_string(clip.packets) + " frames (" + Seconds(held) +
+               ") but its header says " + Seconds(seconds) + " (" + std::to_string(said) + " frames)";
+    }
+    if (!what.empty()) {
+        if (!request.allow_short) throw Failure(what + "; it may be cut short, or --allow-short uses what it holds");
+        warnings->push_back(what + "; using " + Seconds(held));
+        seconds = held;
     }
     return std::llround(seconds * fps);
 }

@@ -239,6 +239,12 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
         const std::string whole = Clip("whole.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=20", "-c:v", "libx264",
                                                      "-preset", "ultrafast", "-movflags", "+faststart"});
         Write("cut.mp4", whole.substr(0, whole.size() * 3 / 10));
+        // A capture that dropped 3 s of its 10, cut the same way: its frames
+        // are too few for its length either way, and end too early.
+        const std::string gap = Clip("gap.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=10", "-vf",
+                                                 "select='not(between(n,60,150))'", "-fps_mode", "vfr", "-c:v",
+                                                 "libx264", "-preset", "ultrafast", "-movflags", "+faststart"});
+        Write("cut-gap.mp4", gap.substr(0, gap.size() * 4 / 10));
     }
     const std::vector<std::string> oneFrame = {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25", "-frames:v", "1"};
     Clip("one.gif", oneFrame);
@@ -407,6 +413,9 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
              0, "", Condition::kNone, {"short.mp4"}, {}, 30},
             {"download cut to 30 %", {"join", "clip.mkv", "cut.mp4", "-o", "cut-out.mp4", "-q"}, 1,
              "but its header says 20 s (500 frames)", Condition::kNone, {}, {}, 20},
+            {"a varying rate's download cut to 40 %", {"join", "clip.mkv", "cut-gap.mp4", "-o", "cut-gap-out.mp4", "-q"}, 1,
+             "s but its header says 10 s; it may be cut short",  // by its last frame, not its count
+             Condition::kNone, {}, {}, 20},
             {"decoding runs dry", {"join", "clip.mkv", "clip.mkv", "-o", "dry.mp4", "-q", "--ffmpeg", "long-probe/ffmpeg"}, 1,
              "clip.mkv: its video ended after 50 frames (2 s) of the 1500 planned (60 s)", Condition::kNone, {}, {}, 30},
             {"one-frame GIF as TWO", {"join", "clip.mkv", "one.gif", "-o", "gif.mp4", "-q"}, 0, "", Condition::kNone,

@@ -144,6 +144,12 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     {"vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=4,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128", "-vf",
                  "select='not(between(n,20,60))*not(mod(n,3))+lt(n,10)'", "-fps_mode", "vfr", "-c:v", "libx264",
                  "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
+    // The same in Matroska with a 2 s gap (frames 30 to 89 dropped), whose
+    // reader states no average rate: only the last frame's time shows the
+    // gap is no cut.
+    {"vfr-gap.mkv", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=4,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128",
+                     "-vf", "select='not(between(n,30,89))'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset",
+                     "veryfast", "-pix_fmt", "yuv420p"}},
     // Full range, BT.601 like an untagged 64x48 clip: only the range differs from x264-one.mp4's.
     {"full-range.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-vf", "scale=out_range=full,format=yuvj420p",
                         "-c:v", "libx264", "-preset", "veryfast", "-crf", "0", "-colorspace", "smpte170m",
@@ -1062,29 +1068,42 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
 
 // A clip whose frames come at a varying rate plays at its nominal rate,
 // each frame held until the next one's time, with a note; not at its
-// average rate, which would make 3.8 s of it play choppy and off its time.
+// average rate, which would make 3.8 s of it play choppy and off its time;
+// and a gap in it is no cut.
 TEST_F(JoinTest, VaryingRateIsConformedToItsNominalRate) {
-    const std::string one = Input("vfr.mp4"), two = Input("mute-two.mkv");
-    RunResult r = RunQuadroll({"join", one, two, "-o", "out.mkv", "--lossless"}, dir_);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("vfr.mp4: its frames come at a varying rate (8.42105 fps on average); conformed to its "
-                         "nominal 30 fps"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(ProbeValue(dir_, "out.mkv", "v:0", "stream=r_frame_rate"), "30/1");
-    // 3.8 s + 2 s - 1 s at 30 fps.
-    const Frames frames = Decode("out.mkv"), source = Decode(one);
-    ASSERT_EQ(frames.size(), 144u);
-    // Source frames (greys of their own) shown at 0, 1/30, ...: 0-9, then
-    // 12, 15, 18 at their own times, then 61, 63 (the first kept after the gap) held.
-    const std::vector<double> times = FrameTimes(dir_, one);
-    ASSERT_EQ(times.size(), source.size());
-    for (size_t k = 0; k < 84; ++k) {
-        // The source frame on screen at k/30 s: the last one shown at or before it.
-        size_t shown = 0;
-        for (size_t i = 0; i < times.size(); ++i)
-            if (times[i] <= static_cast<double>(k) / 30 + 1e-6) shown = i;
-        EXPECT_EQ(DifferingBytes(frames[k], source[shown]), 0u) << "output frame " << k;
+    const struct {
+        const char* one;
+        const char* note;
+        size_t one_frames;  // its length at 30 fps
+    } cases[] = {
+        {"vfr.mp4", "vfr.mp4: its frames come at a varying rate (8.42105 fps on average); conformed to its nominal 30 fps",
+         114},
+        {"vfr-gap.mkv", "vfr-gap.mkv: its frames come at a varying rate (15 fps on average); conformed to its nominal 30 fps",
+         120},
+    };
+    const std::string two = Input("mute-two.mkv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.one);
+        const std::string one = Input(c.one);
+        RunResult r = RunQuadroll({"join", one, two, "-o", "out.mkv", "--lossless"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+        EXPECT_EQ(ProbeValue(dir_, "out.mkv", "v:0", "stream=r_frame_rate"), "30/1");
+        // ONE's length + 2 s - 1 s at 30 fps.
+        const Frames frames = Decode("out.mkv"), source = Decode(one);
+        ASSERT_EQ(frames.size(), c.one_frames + 30);
+        // Source frames (greys of their own) each shown from its own time
+        // to the next one's, across the gaps.
+        const std::vector<double> times = FrameTimes(dir_, one);
+        ASSERT_EQ(times.size(), source.size());
+        for (size_t k = 0; k + 30 < c.one_frames; ++k) {
+            // The source frame on screen at k/30 s: the last one shown at or before it.
+            size_t shown = 0;
+            for (size_t i = 0; i < times.size(); ++i)
+                if (times[i] - times[0] <= static_cast<double>(k) / 30 + 1e-3) shown = i;
+            EXPECT_EQ(DifferingBytes(frames[k], source[shown]), 0u) << "output frame " << k;
+        }
+        fs::remove(dir_ / "out.mkv");
     }
 }
 

@@ -142,5 +142,52 @@ TEST(PlanJoinTest, RefusesWhatCannotBe) {
     }
 }
 
+// A clip's length is held against what it holds: its packets by count, and
+// where its last frame ends when those differ or its rate varies, so a gap
+// in a capture is not taken for a cut, and a cut varying-rate clip is.
+TEST(PlanJoinTest, CutShortIsJudgedByTheLastFrame) {
+    struct Case {
+        const char* name;
+        int64_t packets;
+        double held;        // < 0: unread
+        Rate average;       // known: a varying rate ffprobe stated
+        const char* error;  // nullptr: planned at the header's 4 s
+        const char* note;
+    } cases[] = {
+        {"all there", 120, -1, {}, nullptr, nullptr},
+        {"a gap in a Matroska capture", 60, 4.0, {}, nullptr,
+         "gap.mkv: its frames come at a varying rate (15 fps on average); conformed to its nominal 30 fps"},
+        {"a varying rate to the end", 40, 3.97, {10, 1}, nullptr, "(10 fps on average)"},
+        {"a varying rate, cut", 20, 1.5, {10, 1}, "gap.mkv: its last frame ends at 1.5 s but its header says 4 s",
+         nullptr},
+        {"a varying rate, times unread", 20, -1, {10, 1}, nullptr, "(10 fps on average)"},
+        {"cut", 45, 1.5, {}, "gap.mkv: holds 45 frames (1.5 s) but its header says 4 s (120 frames)", nullptr},
+        {"cut, times unread", 45, -1, {}, "holds 45 frames", nullptr},
+    };
+    const ClipInfo two = Clip("two.mkv", 64, 48, Rate{30, 1}, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipInfo one = Clip("gap.mkv", 64, 48, Rate{30, 1}, 4);
+        one.packets = c.packets, one.held_seconds = c.held, one.average_rate = c.average;
+        JoinRequest request;
+        request.duration = 1.0;
+        try {
+            const JoinPlan plan = PlanJoin(one, two, request);
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+            EXPECT_EQ(plan.one_frames, 120);
+            const std::string notes = plan.warnings.empty() ? "" : plan.warnings.front();
+            if (c.note != nullptr) {
+                EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+            } else {
+                EXPECT_EQ(notes, "");
+            }
+        } catch (const std::runtime_error& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("; it may be cut short"), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quadroll_cli
