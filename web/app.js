@@ -543,7 +543,7 @@ async function runExport(what, work, opaque = false) {
 
 $('export-cancel').addEventListener('click', () => state.exporting?.abort());
 $('export-webm').addEventListener('click', () =>
-  runExport('WebM', (progress, signal) => exportVideo(frames(), formats.webm, `${baseName()}.webm`, progress, signal), true),
+  runExport('WebM', (progress, signal) => exportVideo(frames(), formats.webm, `${baseName()}.webm`, progress, signal)),
 );
 $('export-mp4').addEventListener('click', () =>
   runExport('MP4', (progress, signal) => exportVideo(frames(), formats.mp4, `${baseName()}.mp4`, progress, signal), true),

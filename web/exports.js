@@ -1,8 +1,9 @@
 // exports.js - what the page saves: video through WebCodecs and mediabunny
 // (WebM with VP9 or VP8; MP4 with H.264 where the browser encodes it), GIF
 // through gifenc, PNG from the canvas (png.js where the frames keep their
-// transparency) and a zip of PNG frames through fflate. Videos and GIFs
-// are opaque: they take the frames' colours and not their alpha. Each export takes the transition's frames in order, reports how
+// transparency) and a zip of PNG frames through fflate. With transparency
+// kept, a WebM carries it (VP8/VP9 alpha); MP4 and GIF are opaque: they
+// take the frames' colours and not their alpha. Each export takes the transition's frames in order, reports how
 // far it is (0 .. 1) and stops when its signal is aborted.
 //
 // A frame from the transition is a view into the module's memory at an
@@ -109,25 +110,30 @@ export async function exportVideo(frames, format, name, progress, signal) {
   });
   let packets = 0;
   let encoded = 0;
+  // WebM carries alpha as a second VP8/VP9 stream beside the colour one
+  // (mediabunny splits each I420A frame); MP4 here has none.
+  const alpha = Boolean(frames.alpha) && format.kind === 'webm';
   const source = new VideoSampleSource({
     codec: format.codec,
     bitrate: QUALITY_HIGH,
     keyFrameInterval: 1,
+    alpha: alpha ? 'keep' : 'discard',
     onEncodedPacket: (packet) => {
       packets++;
-      encoded += packet.data.byteLength;
+      // A WebM's alpha comes as the packet's side data: the file holds both.
+      encoded += packet.data.byteLength + (packet.sideData?.alpha?.byteLength ?? 0);
     },
   });
   output.addVideoTrack(source, { frameRate: frames.fps });
   await output.start();
   const { width, height } = frames;
-  const planes = new Uint8Array(i420Bytes(width, height));
+  const planes = new Uint8Array(i420Bytes(width, height, alpha));
   try {
     for (let i = 0; i < frames.count; i++) {
       checkAborted(signal);
-      rgbaToI420(frames.at(i).data, width, height, planes);
+      rgbaToI420(frames.at(i).data, width, height, planes, alpha);
       const sample = new VideoSample(planes, {
-        format: 'I420',
+        format: alpha ? 'I420A' : 'I420',
         codedWidth: width,
         codedHeight: height,
         timestamp: i / frames.fps,

@@ -1,7 +1,8 @@
 // yuv.js - an RGBA frame as the 4:2:0 pictures quadroll render encodes:
 // the BT.709 matrix in limited range (luma 16-235, chroma 16-240), chroma
 // the mean of each 2 x 2 block (the last column or line alone where a side
-// is odd), planes Y, U, V one after another (WebCodecs' I420). The tags
+// is odd), planes Y, U, V one after another (WebCodecs' I420), and with
+// alpha the frame's alpha bytes as they are after them (I420A). The tags
 // that say so go with each frame (`limitedBt709`), so the file's stream
 // states what quadroll render's do: bt709 matrix and primaries, the sRGB
 // curve, tv range.
@@ -18,15 +19,15 @@ const Y0 = 16 * 65536 + 32768;
 const CB = 224 / 255 / (2 * (1 - KB));
 const CR = 224 / 255 / (2 * (1 - KR));
 
-/** Bytes of an I420 picture of width x height. */
-export function i420Bytes(width, height) {
+/** Bytes of an I420 picture of width x height, or of an I420A one. */
+export function i420Bytes(width, height, alpha = false) {
   const cw = (width + 1) >> 1;
   const ch = (height + 1) >> 1;
-  return width * height + 2 * cw * ch;
+  return width * height + 2 * cw * ch + (alpha ? width * height : 0);
 }
 
-/** Writes the RGBA picture `rgba` (width x height) into `out` (i420Bytes long). */
-export function rgbaToI420(rgba, width, height, out) {
+/** Writes the RGBA picture `rgba` (width x height) into `out` (i420Bytes long), with `alpha` its alpha plane too. */
+export function rgbaToI420(rgba, width, height, out, alpha = false) {
   const cw = (width + 1) >> 1;
   const ch = (height + 1) >> 1;
   const u0 = width * height;
@@ -57,5 +58,9 @@ export function rgbaToI420(rgba, width, height, out) {
       out[u0 + cy * cw + cx] = Math.round(128 + CB * (b / n - luma));
       out[v0 + cy * cw + cx] = Math.round(128 + CR * (r / n - luma));
     }
+  }
+  if (alpha) {
+    const a0 = v0 + cw * ch;
+    for (let i = 0, p = 3; i < width * height; i++, p += 4) out[a0 + i] = rgba[p];
   }
 }

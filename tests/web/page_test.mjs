@@ -504,6 +504,60 @@ try {
     }
     check('png zip holds exactly the module\'s frames', ok, detail);
   }
+  // Transparency kept: the WebM carries it as a VP9 (or VP8) alpha stream,
+  // decoded by libvpx; frame 13's alpha within the codec's error of the
+  // module's keepAlpha frame 13 and nearer to it than to any other frame.
+  if (formats.webm) {
+    const graded = (rgba, along) => {
+      const out = Buffer.from(rgba);
+      for (let i = 0; i < 320 * 240; i++) out[4 * i + 3] = along === 'x' ? Math.round((255 * (i % 320)) / 319) : Math.round((255 * Math.floor(i / 320)) / 239);
+      return out;
+    };
+    const clear = { from: graded(shown.from, 'x'), to: graded(shown.to, 'y') };
+    await page.evaluate(
+      (a, b) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        const keep = document.getElementById('keep-alpha');
+        keep.checked = true;
+        keep.dispatchEvent(new Event('change', { bubbles: true }));
+        window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
+      },
+      clear.from.toString('base64'),
+      clear.to.toString('base64'),
+    );
+    await settle(page, exportSettings);
+    const picture = (rgba) => ({ width: 320, height: 240, data: new Uint8ClampedArray(rgba) });
+    const alphas = Array.from({ length: 21 }, (_, i) => {
+      const f = npm.renderFrame(picture(clear.from), picture(clear.to), frameProgress(i, 21), { ...exportSettings, rect: undefined, keepAlpha: true });
+      return f.data.filter((_, k) => k % 4 === 3);
+    });
+    const { file, status } = await saved('#export-webm');
+    let detail = status;
+    let ok = false;
+    if (file) {
+      const codec = probe(file).codec;
+      const decoded = execFileSync('ffmpeg', ['-v', 'error', '-c:v', codec === 'vp9' ? 'libvpx-vp9' : 'libvpx', '-i', file, '-vsync', 'passthrough',
+        '-f', 'rawvideo', '-pix_fmt', 'yuva420p', '-'], { maxBuffer: 1 << 28 });
+      const frameBytes = 320 * 240 * 2 + 2 * 160 * 120;
+      const plane = decoded.subarray(13 * frameBytes + 320 * 240 + 2 * 160 * 120, 14 * frameBytes);
+      const distances = alphas.map((a) => a.reduce((sum, v, k) => sum + Math.abs(v - plane[k]), 0) / a.length);
+      const nearest = distances.indexOf(Math.min(...distances));
+      // The colour stream as without alpha: its tags, and frame 13's colours
+      // (the pictures' colours are those of the opaque exports above).
+      const tags = colourTags(file);
+      const colour = frameThirteen(file, true);
+      ok = decoded.length === 21 * frameBytes && distances[13] < 5 && nearest === 13 && !status.includes('opaque') &&
+        tags === 'bt709/bt709/iec61966-2-1/tv' && colour.error < 5 && colour.nearest === 13;
+      detail = `${codec}, ${decoded.length / frameBytes} frames, alpha of frame 13 off by ${distances[13].toFixed(2)} a byte, nearest to the module's frame ${nearest}; ` +
+        `colour ${tags}, off by ${colour.error.toFixed(2)}, nearest to frame ${colour.nearest}; ${status}`;
+    }
+    check('webm export with transparency kept: its alpha and colour are the module\'s keepAlpha frames\' within the codec\'s error', ok, detail);
+    await page.evaluate(() => {
+      const keep = document.getElementById('keep-alpha');
+      keep.checked = false;
+      keep.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+  }
   // Odd sides: WebM, whose codecs take them, with the last column and line
   // of chroma from one pixel a side.
   if (formats.webm) {
