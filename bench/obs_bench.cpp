@@ -85,37 +85,47 @@ bool Run(uint32_t cx, uint32_t cy, int runs, double seconds) {
         frei0r_testing::WritePng(path, frei0r_testing::MakePicture(i, cx, cy), &error);
         pictures[i] = obs_testing::MakePictureSource("picture" + std::to_string(i), path);
     }
-    for (const Kind& kind : kKinds) {
+    // The kinds take turns, one ramp each per round, so a machine whose
+    // load drifts weighs on all of them alike.
+    constexpr size_t kCount = sizeof(kKinds) / sizeof(kKinds[0]);
+    obs_source_t* transitions[kCount] = {};
+    std::vector<double> means[kCount];
+    uint32_t lagged[kCount] = {};
+    bool ok = true;
+    for (size_t k = 0; k < kCount && ok; ++k) {
+        const Kind& kind = kKinds[k];
         obs_data_t* settings = obs_data_create();
         obs_data_set_bool(settings, "draw_on_cpu", kind.onCpu);
         obs_data_set_int(settings, "mirror", kind.options ? 3 : 0);
         obs_data_set_bool(settings, "keep_alpha", kind.options);
-        obs_source_t* transition = obs_source_create_private(kind.id, kind.label, settings);
+        transitions[k] = obs_source_create_private(kind.id, kind.label, settings);
         obs_data_release(settings);
-        if (transition == nullptr) {
+        if (transitions[k] == nullptr) {
             std::fprintf(stderr, "no transition %s\n", kind.id);
-            return false;
+            ok = false;
         }
-        obs_transition_set(transition, pictures[0]);
-        obs_set_output_source(0, transition);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the averages settle on this source
-        std::vector<double> means;
-        uint32_t lagged = 0;
-        for (int r = 0; r < runs; ++r) {
-            uint32_t l = 0;
-            means.push_back(Ramp(transition, pictures[0], pictures[1], seconds, &l));
-            lagged += l;
-        }
-        obs_set_output_source(0, nullptr);
-        obs_source_release(transition);
-        std::sort(means.begin(), means.end());
-        std::printf("| %ux%u | %s | %.2f ms | %.2f - %.2f | %u |\n", cx, cy, kind.label, means[means.size() / 2],
-                    means.front(), means.back(), lagged);
-        std::fflush(stdout);
     }
+    for (int r = 0; r < runs && ok; ++r) {
+        for (size_t k = 0; k < kCount; ++k) {
+            obs_transition_set(transitions[k], pictures[0]);
+            obs_set_output_source(0, transitions[k]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the averages settle on this source
+            uint32_t l = 0;
+            means[k].push_back(Ramp(transitions[k], pictures[0], pictures[1], seconds, &l));
+            lagged[k] += l;
+        }
+    }
+    obs_set_output_source(0, nullptr);
+    for (size_t k = 0; k < kCount && ok; ++k) {
+        std::sort(means[k].begin(), means[k].end());
+        std::printf("| %ux%u | %s | %.2f ms | %.2f - %.2f | %u |\n", cx, cy, kKinds[k].label,
+                    means[k][means[k].size() / 2], means[k].front(), means[k].back(), lagged[k]);
+    }
+    std::fflush(stdout);
+    for (obs_source_t* t : transitions) obs_source_release(t);
     for (obs_source_t* p : pictures) obs_source_release(p);
     std::filesystem::remove_all(dir);
-    return true;
+    return ok;
 }
 
 }  // namespace
