@@ -124,6 +124,9 @@ EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string
     // A pixel shape ONE does not state is not written either (0/1: unknown).
     job.sar = a.sample_aspect.empty() ? PixelAspect{0, 1} : s.one->sar;
     job.timescale = a.index.time_base.den;
+    job.turn = TurnBackFilter(a.rotation);
+    // The clip's pixel shape was turned with its sides; as stored it is not.
+    if (RotateTag(a.rotation) % 180 == 90) std::swap(job.sar.num, job.sar.den);
     return job;
 }
 
@@ -267,6 +270,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     EncodeJob whole = s.job;
     whole.timescale = copy.timescale;
     whole.grid_timescale = copy.grid_timescale;
+    whole.rotate_tag = RotateTag(a.rotation);
     // No packet may decode after it shows, the middle's included.
     if (copy.retimed()) whole.grid_delay = std::max(copy.reorder_depth, ReorderDepth(m.index));
     VideoEncoder splice(

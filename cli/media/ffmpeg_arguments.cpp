@@ -105,6 +105,7 @@ std::vector<std::string> EncodeFrom(const std::string& ffmpeg, const EncodeJob& 
         if (choice.alpha)
             video += std::string("scale=out_color_matrix=bt709:out_range=tv,format=") +
                      (form.codec == VideoCodec::kVp9 ? "yuva420p" : "yuva444p10le") + ",";
+        if (!job.turn.empty()) video += job.turn + ",";
         video += "setsar=" + job.sar.Text();
         if (fields) video += job.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";
         graph.push_back(video + "[v]");
@@ -193,6 +194,9 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
                                     ")*" + step + ":dts=(N-" + std::to_string(job.grid_delay) + ")*" + step});
     }
     if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
+    // The splice takes the first part's stream as it is, turn and all; the
+    // turn is stated outright, as the first part may be the middle.
+    if (job.rotate_tag != 0) Append(args, {"-metadata:s:v:0", "rotate=" + std::to_string(job.rotate_tag)});
     // The parts' own times are kept: ONE's first frame at 0, as the list puts it.
     Append(args, {"-copyts"});
     Append(args, form.container);

@@ -78,6 +78,11 @@ struct EncodeJob {
     // When set, the splice re-times its video to the frame rate's grid in
     // this many ticks a second, packet k decoding at frame k - grid_delay.
     int64_t grid_timescale = 0, grid_delay = 0;
+    // When set, a filter applied to the frames before they are encoded (a
+    // part turned back as its clips store their pictures), and the turn
+    // the splice states (ffmpeg's "rotate" tag, degrees; 0: none).
+    std::string turn{};
+    long rotate_tag = 0;
 };
 
 // What a clip's decoder delivers: raw frames of this size, pixel shape,

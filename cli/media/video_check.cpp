@@ -44,7 +44,8 @@ void CheckVideo(const std::string& ffmpeg, const std::string& file, const std::s
     const std::string named = FfmpegPath(file);
     for (size_t at; (at = last.find(named)) != std::string::npos;) last.replace(at, named.size(), what);
     int64_t counted = -1;
-    while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
+    // A stream stating a turn ends its line in a comma (its side data's empty field).
+    while (!count.empty() && (count.back() == '\n' || count.back() == '\r' || count.back() == ',')) count.pop_back();
     if (exit.ok() && last.empty()) {
         // At most 18 digits: any count this program could have sent.
         if (count.empty() || count.size() > 18 || count.find_first_not_of("0123456789") != std::string::npos)

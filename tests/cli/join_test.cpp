@@ -1066,6 +1066,56 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
     }
 }
 
+// Clips shown turned alike are copied as stored, the turn stated again,
+// and the middle, rolled upright, turned back: the output shows what the
+// full encode shows (which turns the pixels themselves). A turn the two do
+// not share, or Matroska, which states none, is refused.
+TEST_F(JoinTest, TurnedClipsAreCopiedTurned) {
+    const std::string one = Input("x264-one.mp4"), two = Input("x264-two.mp4");
+    auto turned = [&](const std::string& from, int rotate) {
+        const std::string name = "turned" + std::to_string(rotate) + "-" + from;
+        RunResult r = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", from, "-c",
+                                  "copy", "-metadata:s:v:0", "rotate=" + std::to_string(rotate), name},
+                                 dir_);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return name;
+    };
+    for (int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        const std::string a = turned(one, rotate), b = turned(two, rotate);
+        RunResult r = RunQuadroll({"join", a, b, "-o", "copied.mp4"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(Join({a, b, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
+        EXPECT_EQ(ProbeValue(dir_, "copied.mp4", "v:0", "stream=width"), "64");
+        EXPECT_EQ(ProbeValue(dir_, "copied.mp4", "v:0", "stream_side_data=rotation"),
+                  ProbeValue(dir_, a, "v:0", "stream_side_data=rotation"));
+        // Shown as players show them: two encodes of the same pictures.
+        const Frames copied = Decode("copied.mp4"), encoded = Decode("encoded.mp4");
+        ASSERT_EQ(copied.size(), 75u);
+        ASSERT_EQ(encoded.size(), 75u);
+        for (size_t k = 0; k < copied.size(); ++k) {
+            ASSERT_EQ(copied[k].size(), encoded[k].size());
+            double sum = 0;
+            for (size_t i = 0; i < copied[k].size(); ++i) sum += std::abs(copied[k][i] - encoded[k][i]);
+            EXPECT_LT(sum / static_cast<double>(copied[k].size()), 8.0) << "frame " << k;
+        }
+        fs::remove(dir_ / "copied.mp4"), fs::remove(dir_ / "encoded.mp4");
+    }
+    const struct {
+        std::string one, two, output;
+        const char* refusal;
+    } refused[] = {
+        {"turned90-x264-one.mp4", "turned270-x264-two.mp4", "out.mp4", "TWO's turn is not ONE's (-90 degrees against 90 degrees)"},
+        {"turned90-x264-one.mp4", "turned90-x264-two.mp4", "out.mkv", "ONE is shown turned, and a Matroska file cannot say so"},
+    };
+    for (const auto& c : refused) {
+        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", c.output, "--plan"}, dir_);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+    }
+}
+
 // A clip whose frames come at a varying rate plays at its nominal rate,
 // each frame held until the next one's time, with a note; not at its
 // average rate, which would make 3.8 s of it play choppy and off its time;

@@ -1,6 +1,7 @@
 #include "cli/media/copy/copy_plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cli/media/copy/x264_settings.h"
 
@@ -33,7 +34,8 @@ std::string Unfit(const char* who, const ClipInfo& clip, const CopySource& s) {
     if (s.codec != "h264") return name + " is " + (s.codec.empty() ? "of an unknown codec" : s.codec) + ", and only H.264 is copied";
     if (s.pixel_format != "yuv420p" && s.pixel_format != "yuvj420p")
         return name + "'s pixels are " + s.pixel_format + ", and only yuv420p is copied";
-    if (s.rotation != 0) return name + " is shown rotated";
+    if (std::fmod(s.rotation, 90.0) != 0.0)
+        return name + " is shown turned by " + std::to_string(std::lround(s.rotation)) + " degrees, not by quarter turns";
     // The splice matches a file's streams by their place: the video must be the first.
     if (s.video_index != 0)
         return name + "'s video is not its first stream (it is stream " + std::to_string(s.video_index) +
@@ -59,6 +61,12 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
     auto differs = [](const char* what, const std::string& x, const std::string& y) {
         return std::string("TWO's ") + what + " is not ONE's (" + y + " against " + x + ")";
     };
+    // A turn is stated once for the whole track, and Matroska states none.
+    if (a.rotation != b.rotation)
+        return differs("turn", std::to_string(std::lround(a.rotation)) + " degrees",
+                       std::to_string(std::lround(b.rotation)) + " degrees");
+    if (a.rotation != 0 && choice.format->muxer == "matroska")
+        return "ONE is shown turned, and a Matroska file cannot say so";
     if (a.profile != b.profile) return differs("profile", a.profile, b.profile);
     if (a.level != b.level) return differs("level", std::to_string(a.level), std::to_string(b.level));
     if (a.pixel_format != b.pixel_format) return differs("pixel format", a.pixel_format, b.pixel_format);
@@ -152,6 +160,17 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
         copy.reorder_depth = std::max(ReorderDepth(a.index), ReorderDepth(b.index));
     }
     return CopyDecision{copy, {}};
+}
+
+long RotateTag(double rotation) { return ((std::lround(rotation) % 360) + 360) % 360; }
+
+std::string TurnBackFilter(double rotation) {
+    switch (RotateTag(rotation)) {
+        case 90: return "transpose=clock";
+        case 180: return "hflip,vflip";
+        case 270: return "transpose=cclock";
+        default: return {};
+    }
 }
 
 std::string DescribeCopy(const CopyPlan& copy, const JoinPlan& plan) {

@@ -13,7 +13,7 @@
 // PlanCopy says yes only when that gives exactly the frames the full encode
 // would: both clips H.264 in MP4, QuickTime or Matroska files, yuv420p, the video
 // their first stream, with the same profile, level, stored size, pixel
-// shape, rotation (none), scan, colour tags, timescale and parameter sets;
+// shape, turn (by quarter turns, not into Matroska), scan, colour tags, timescale and parameter sets;
 // ONE made by x264; both at the output's rate with evenly spaced frames
 // (or frames near their places, re-timed: packet_index.h) and as many
 // packets as the plan counts; the output at ONE's stored size,
@@ -72,5 +72,13 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
                       const JoinPlan& plan, const EncodeChoice& choice);
 
 std::string DescribeCopy(const CopyPlan& copy, const JoinPlan& plan);
+
+// For clips shown turned (both alike, by `rotation` degrees as ffprobe
+// states it): the middle is rolled upright, as the decoders turn the clips,
+// then turned back as they store their pictures by TurnBackFilter's filter
+// ("transpose=clock"; empty: none), and the output states the turn again
+// as ffmpeg's "rotate" tag, RotateTag (90, 180, 270; 0: none).
+std::string TurnBackFilter(double rotation);
+long RotateTag(double rotation);
 
 }  // namespace quadroll_cli

@@ -118,6 +118,8 @@ SplicedClip ReadSplicedClip(const std::string& ffprobe, const std::string& file,
         std::string line;
         bool firstSound = true;
         while (std::getline(lines, line)) {
+            // A stream stating a turn ends its line in a comma (its side data's empty field).
+            while (!line.empty() && line.back() == ',') line.pop_back();
             const size_t comma = line.find(',');
             const std::string type = line.substr(0, comma), base = comma == std::string::npos ? "" : line.substr(comma + 1);
             if (type == "video") ++clip.video_streams;

@@ -338,6 +338,24 @@ TEST(CopyPlanTest, CutsAroundTheTransition) {
     EXPECT_EQ(tail.plan->middle_frames, 100);
 }
 
+// ffprobe's turns (of either sign) as ffmpeg's rotate tag
+// states them again, and the filter that undoes the decoders' turn.
+TEST(CopyPlanTest, TurnsAreUndoneAndStatedAgain) {
+    const struct {
+        double rotation;
+        long tag;
+        const char* filter;
+    } cases[] = {{0, 0, ""}, {90, 90, "transpose=clock"}, {-90, 270, "transpose=cclock"},
+                 {270, 270, "transpose=cclock"}, {-180, 180, "hflip,vflip"}, {180, 180, "hflip,vflip"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RotateTag(c.rotation), c.tag) << c.rotation;
+        EXPECT_EQ(TurnBackFilter(c.rotation), c.filter) << c.rotation;
+    }
+    CopyCase turned;
+    turned.a.rotation = turned.b.rotation = -90;
+    EXPECT_TRUE(PlanCopy(turned.one, turned.a, turned.two, turned.b, turned.plan, turned.choice).plan);
+}
+
 // Times kept exactly are spliced as they are; times near the grid, or in a
 // timescale that holds no whole frame, are re-timed to it, but not in
 // Matroska, whose muxer rounds to milliseconds anyway.
@@ -434,7 +452,13 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {"ONE is hevc, and only H.264 is copied", [](CopyCase& c) { c.a.codec = "hevc"; }},
         {"TWO is not an MP4, QuickTime or Matroska file (mpegts)", [](CopyCase& c) { c.b.container = "mpegts"; }},
         {"TWO's pixels are yuv422p", [](CopyCase& c) { c.b.pixel_format = "yuv422p"; }},
-        {"ONE is shown rotated", [](CopyCase& c) { c.a.rotation = -90; }},
+        {"TWO's turn is not ONE's (0 degrees against -90 degrees)", [](CopyCase& c) { c.a.rotation = -90; }},
+        {"TWO is shown turned by 45 degrees, not by quarter turns", [](CopyCase& c) { c.b.rotation = 45; }},
+        {"ONE is shown turned, and a Matroska file cannot say so",
+         [](CopyCase& c) {
+             c.a.rotation = c.b.rotation = 90;
+             c.choice = ChooseEncoding("out.mkv", false, -1, "medium");
+         }},
         {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
         {"ONE's video is not its first stream (it is stream 1)", [](CopyCase& c) { c.a.video_index = 1; }},
         {"TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s",
