@@ -76,13 +76,16 @@ struct Layout {
     ptrdiff_t stride;
     int32_t width, height, halfH;
     int32_t phase;
-    int32_t qCol, qRow, qW, qH;  // the moving quarter
+    int32_t qCol, qRow, qW, qH;  // the moving quarter, in the output's columns
     const PixelKernels* kernels; // taken once for the frame
     int32_t size;                // bytes per pixel
     // A frame large against the cache streams its output
     // (render/row_writer.h) and fetches all of the band's source bytes
     // ahead, not only their first kAheadBytes.
     bool stream;
+    // Columns mirrored (Frame::mirrorColumns): what lies left of the
+    // quarter in the roll's own frame lies right of it here.
+    bool mirrored;
 
     bool InQuarter(int32_t row) const { return row >= qRow && row < qRow + qH; }
 
@@ -90,16 +93,25 @@ struct Layout {
     // rolls, the revealed one (its row copy) once the upper half does.
     const uint8_t* OtherRows() const { return phase <= 2 ? rolled : revealed; }
 
-    // Left of the quarter (phases 2 and 3): Q1's copy in phase 2; in phase 3
-    // the rolled picture, except on the middle row of an odd height, which
-    // the row copy has set before Q3 draws over part of it.
-    const uint8_t* LeftOf(int32_t row) const {
+    // The roll's own left of the quarter (phases 2 and 3): Q1's copy in
+    // phase 2; in phase 3 the rolled picture, except on the middle row of an
+    // odd height, which the row copy has set before Q3 draws over part of it.
+    const uint8_t* BeforeQuarter(int32_t row) const {
         if (phase == 2) return revealed;
         return row >= halfH ? revealed : rolled;
     }
 
-    // Right of the quarter (phases 1 and 4).
-    const uint8_t* RightOf() const { return phase == 1 ? rolled : revealed; }
+    // The roll's own right of the quarter (phases 1 and 4).
+    const uint8_t* AfterQuarter() const { return phase == 1 ? rolled : revealed; }
+
+    // The pictures left and right of the quarter in the output.
+    const uint8_t* LeftOf(int32_t row) const { return mirrored ? AfterQuarter() : BeforeQuarter(row); }
+    const uint8_t* RightOf(int32_t row) const { return mirrored ? BeforeQuarter(row) : AfterQuarter(); }
+
+    // Whether that side's picture changes from row to row: the roll's own
+    // left in phase 3.
+    bool LeftVaries() const { return phase == 3 && !mirrored; }
+    bool RightVaries() const { return phase == 3 && mirrored; }
 
     int32_t RightCol() const { return qCol + qW; }
 
@@ -142,7 +154,7 @@ void AddLeft(const Layout& f, int32_t row, RowPlan* plan) {
 }
 
 void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
-    plan->AddBlock(f.RightOf() + f.RowOffset(row) + f.Bytes(f.RightCol()), f.size * f.RightCol(),
+    plan->AddBlock(f.RightOf(row) + f.RowOffset(row) + f.Bytes(f.RightCol()), f.size * f.RightCol(),
                    f.width - f.RightCol(), 0);
 }
 
@@ -182,14 +194,14 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
             const ptrdiff_t o = f.RowOffset(later);
             leftAhead = f.LeftOf(later) + o;
             quarterAhead = src.source;
-            rightAhead = f.RightOf() + o + rightByte;
+            rightAhead = f.RightOf(later) + o + rightByte;
         }
         const RowSource src = ahead[i % (kRowRollAhead + 1)];
         const ptrdiff_t o = f.RowOffset(row);
         const uint8_t* wholeFrom = nullptr;
         for (const uint8_t* picture : {f.rolled, f.revealed}) {
             if (!f.stream && src.darken == 0 && src.source == picture + o + leftBytes &&
-                (leftBytes == 0 || f.LeftOf(row) == picture) && (rightBytes == 0 || f.RightOf() == picture)) {
+                (leftBytes == 0 || f.LeftOf(row) == picture) && (rightBytes == 0 || f.RightOf(row) == picture)) {
                 wholeFrom = picture;
             }
         }
@@ -202,13 +214,13 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
             // writer's buffer measured slower than two partial stores.
             f.kernels->stream(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
             f.kernels->stream(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
-            f.kernels->stream(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
+            f.kernels->stream(f.out + o + rightByte, f.RightOf(row) + o + rightByte, rightBytes, 0, rightAhead);
             continue;
         }
         RowWriter writer(*f.kernels, false);
         writer.Copy(f.out + o, f.LeftOf(row) + o, leftBytes, 0, leftAhead);
         writer.Copy(f.out + o + leftBytes, src.source, quarterBytes, src.darken, quarterAhead);
-        writer.Copy(f.out + o + rightByte, f.RightOf() + o + rightByte, rightBytes, 0, rightAhead);
+        writer.Copy(f.out + o + rightByte, f.RightOf(row) + o + rightByte, rightBytes, 0, rightAhead);
         writer.Finish();
     }
     const WholeRows after = f.RowsAfter();
@@ -223,9 +235,9 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
 // its rows, so the frame is still written row after row in address order.
 void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, float percent, int32_t rollType) {
     const ptrdiff_t qOrigin = f.RowOffset(f.qRow) + f.Bytes(f.qCol);
-    // The side part left of the quarter changes on the middle row in phase
-    // 3, so there it stays out of the shared plan.
-    const bool leftInPlan = f.phase != 3;
+    // A side part that changes on the middle row (phase 3) stays out of the
+    // shared plan.
+    const bool leftInPlan = !f.LeftVaries(), rightInPlan = !f.RightVaries();
     RowPlan plan(*f.kernels);
     if (leftInPlan) AddLeft(f, f.qRow, &plan);
     const int32_t planned =
@@ -241,20 +253,20 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
             const ptrdiff_t o = f.RowOffset(row);
             DarkenBytes(*f.kernels, f.out + o, f.LeftOf(row) + o, f.Bytes(f.qCol), 0);
             const ptrdiff_t r = o + f.Bytes(f.RightCol());
-            DarkenBytes(*f.kernels, f.out + r, f.RightOf() + r, f.Bytes(f.width - f.RightCol()), 0);
+            DarkenBytes(*f.kernels, f.out + r, f.RightOf(row) + r, f.Bytes(f.width - f.RightCol()), 0);
         }
         DrawRollingPiece(*f.kernels, f.rolled, f.revealed, f.out, f.qW, f.qH, f.qCol, f.qRow, percent, rollType,
                          kColumnRadius, f.stride);
         return;
     }
-    AddRight(f, f.qRow, &plan);
+    if (rightInPlan) AddRight(f, f.qRow, &plan);
     plan.FindShuffles();
     plan.FindMirrors();
     uint8_t* planRow = f.out + f.RowOffset(f.qRow);
     f.CopyRows(f.RowsBefore());
     // A frame that does not stream, with the whole row in the plan, needs
     // no writer.
-    const bool direct = !f.stream && leftInPlan;
+    const bool direct = !f.stream && leftInPlan && rightInPlan;
     // The quarter's rows in drawing order, kColumnRollAhead rows ahead
     // fetched meanwhile.
     const int32_t step = f.Descending() ? -1 : 1;
@@ -274,6 +286,11 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
                         ahead ? f.LeftOf(later) + f.RowOffset(later) : nullptr);
         }
         DrawRuns(plan, writer, planRow, f.RowOffset(row - f.qRow), aheadOffset);
+        if (!rightInPlan && f.RightCol() < f.width) {
+            const ptrdiff_t r = o + f.Bytes(f.RightCol());
+            writer.Copy(f.out + r, f.RightOf(row) + r, f.Bytes(f.width - f.RightCol()), 0,
+                        ahead ? f.RightOf(later) + f.RowOffset(later) + f.Bytes(f.RightCol()) : nullptr);
+        }
         writer.Finish();
     }
     f.CopyRows(f.RowsAfter());
@@ -341,13 +358,21 @@ void RenderFrame(const Frame& frame, float progress) {
     }
 
     const PieceCall piece = PieceFor(horizontal, phase, halfW, halfH);
+    // Mirrored columns: the quarter at the mirror of its place, and a column
+    // piece drawn as the mirror of itself, which is the piece of the other
+    // column roll type (a type 1 line k lies at column k, a type 2 one at
+    // n - 1 - k, its source alike). Blocks, gathers and back-side runs then
+    // keep their kernels and their forward order.
+    const bool mirrored = frame.mirrorColumns;
+    const int32_t qCol = mirrored ? width - piece.pieceColumn - halfWUp : piece.pieceColumn;
     const Layout layout{rolled, revealed, out, stride, width, height, halfH, phase,
-                        piece.pieceColumn, piece.pieceRow, halfWUp, halfHUp, &kernels,
-                        size, stream};
+                        qCol, piece.pieceRow, halfWUp, halfHUp, &kernels,
+                        size, stream, mirrored};
     const float percent = PhasePercent(framePercent, phase);
     if (horizontal) {
         const RollSetup setup = MakeRollSetup(halfWUp, percent, kColumnRadius);
-        DrawColumnRoll(layout, setup, piece.rollType == 2, percent, piece.rollType);
+        const int32_t rollType = mirrored ? 3 - piece.rollType : piece.rollType;
+        DrawColumnRoll(layout, setup, rollType == 2, percent, rollType);
     } else {
         const RollSetup setup = MakeRollSetup(halfHUp, percent, kRowRadius);
         DrawRowRoll(layout, setup, piece.rollType == 3);

@@ -11,6 +11,10 @@
 // quarter draws it again. In a bottom-up picture Q1 .. Q4 are top left, top
 // right, bottom right, bottom left on screen.
 //
+// With frame.mirrorColumns the frame drawn is the mirror, left to right, of
+// the one the mirrored pictures give, each pixel read and written at its
+// own place; nothing else changes.
+//
 // The frame is trusted (frame.h). Writes exactly the
 // output rectangle (every pixel of it when rectWidth > 0 and rectHeight > 0,
 // nothing otherwise) and reads the two sources only inside it.

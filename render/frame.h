@@ -35,6 +35,10 @@ struct Frame {
     // 4-byte pixels only: each output pixel's fourth byte is that of the
     // source pixel it shows, not 0xFF.
     bool keepAlpha = false;
+    // Draws the mirror, left to right inside the rectangle, of the frame of
+    // the two pictures so mirrored, reading and writing each pixel once at
+    // its own place: no mirrored copies.
+    bool mirrorColumns = false;
 };
 
 }  // namespace quadroll
