@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "render/frame.h"
+#include "render/mirror.h"
 
 namespace quadroll {
 
@@ -44,6 +45,13 @@ void RenderRgbaFrame(const RgbaFrame& frame, float progress);
 // source pixel whose colour it shows (straight alpha: the darkening leaves
 // it alone), in the same single pass.
 void RenderRgbaFrameKeepingAlpha(const RgbaFrame& frame, float progress);
+
+// Either of the two mirrored (render/mirror.h): the mirror, inside the
+// rectangle, of the frame drawn on the two pictures mirrored there. It
+// costs what the plain frame costs: rows are taken from the rectangle's
+// last row with the row step negated, and mirrored columns are drawn at
+// their mirrored places (Frame::mirrorColumns).
+void RenderRgbaFrame(const RgbaFrame& frame, float progress, Mirror mirror, bool keepAlpha);
 
 // A whole top-down frame of width x height pixels, rows 4 x width bytes
 // apart, first row at the lowest address: buffer row 0 is its last row.

@@ -2,26 +2,22 @@
 // that compose around the roll: a mirroring, and the inputs' alpha kept.
 //
 // Mirror (mirror.h): the frame is the mirror of the plain frame of the
-// mirrored pictures, inside the rectangle. Mirroring rows costs nothing: the
-// three pictures are handed to the roll from their last rectangle row with
-// the row step negated. Mirroring columns copies both inputs' rectangles
-// mirrored into the scratch and reverses the output's rows in place.
+// mirrored pictures, inside the rectangle, drawn at the plain frame's cost
+// (RenderRgbaFrame with a Mirror, rgba_frame.h): nothing is copied mirrored.
 //
 // keepAlpha: every output pixel's fourth byte is the fourth byte of the
 // source pixel whose colour it shows (straight alpha; darkening never
 // changes it): the frame is RenderRgbaFrameKeepingAlpha's, whose kernels
-// carry each moved pixel's fourth byte along, and the mirror's copies move
-// whole pixels. Off, the fourth byte is 0xFF as in RenderRgbaFrame.
+// carry each moved pixel's fourth byte along. Off, the fourth byte is 0xFF
+// as in RenderRgbaFrame.
 //
 // With neither option the call is RenderRgbaFrame itself. The colour bytes
 // are always those of the plain frame of the (mirrored) pictures. The
-// scratch (only a column mirror uses it) grows to what a call needs and is
-// kept for the next; one scratch serves one call at a time. The output may
-// not overlap a source.
+// scratch holds nothing any more: no option needs one. The output may not
+// overlap a source.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "render/mirror.h"
 #include "render/rgba_frame.h"
@@ -33,11 +29,8 @@ struct RgbaOptions {
     bool keepAlpha = false;
 };
 
-struct RgbaScratch {
-    std::vector<uint8_t> from, to;         // mirrored inputs
-};
+struct RgbaScratch {};
 
-// Throws std::bad_alloc only when the scratch cannot grow.
 void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options, RgbaScratch& scratch);
 
 }  // namespace quadroll
