@@ -260,45 +260,10 @@ void CopyRows(const Picture& from, const Picture& to) {
     for (Py_ssize_t y = 0; y < from.height; ++y) std::memcpy(to.top + y * to.rowStep, from.top + y * from.rowStep, bytes);
 }
 
-// The rectangle's pixels of `from`, each row in reverse, into the same
-// place of `to` (a picture of the same layout).
-void MirrorColumnsInto(const Picture& from, const Picture& to, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const Py_ssize_t p = from.channels;
-    for (Py_ssize_t r = y; r < y + h; ++r) {
-        const uint8_t* s = from.top + r * from.rowStep + x * p;
-        uint8_t* d = to.top + r * to.rowStep + x * p;
-        for (Py_ssize_t c = 0; c < w; ++c) std::memcpy(d + (w - 1 - c) * p, s + c * p, static_cast<size_t>(p));
-    }
-}
-
-void MirrorColumnsInPlace(const Picture& out, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const Py_ssize_t p = out.channels;
-    uint8_t pixel[4];
-    for (Py_ssize_t r = y; r < y + h; ++r) {
-        uint8_t* row = out.top + r * out.rowStep + x * p;
-        for (Py_ssize_t c = 0; c < w / 2; ++c) {
-            uint8_t* a = row + c * p;
-            uint8_t* b = row + (w - 1 - c) * p;
-            std::memcpy(pixel, a, static_cast<size_t>(p));
-            std::memmove(a, b, static_cast<size_t>(p));
-            std::memcpy(b, pixel, static_cast<size_t>(p));
-        }
-    }
-}
-
-// Scratch for the drawing: mirrored inputs, the 4-byte options' buffers.
+// Scratch for the drawing: the 4-byte options' buffers.
 struct DrawScratch {
-    std::vector<uint8_t> from, to;
     quadroll::RgbaScratch rgba;
 };
-
-// A picture laid out as `like`, its bytes in `buffer` (grown to fit).
-Picture LaidOutAs(const Picture& like, std::vector<uint8_t>& buffer) {
-    buffer.resize(static_cast<size_t>(std::abs(like.rowStep)) * static_cast<size_t>(like.height));
-    Picture copy = like;
-    copy.top = buffer.data() + (like.rowStep < 0 ? (like.height - 1) * -like.rowStep : 0);
-    return copy;
-}
 
 // Throws std::bad_alloc only when a mirrored or alpha frame's scratch
 // cannot grow.
@@ -333,21 +298,11 @@ void Draw(const Picture& from, const Picture& to, const Picture& out, const Requ
                                       scratch.rgba);
         return;
     }
-    // 3-byte pixels mirrored: the inputs' rectangles mirrored first, the
-    // roll on them, its frame mirrored back. Rows are mirrored by handing
-    // the roll the rectangle from its top row down instead of bottom up.
-    const Picture* drawFrom = &from;
-    const Picture* drawTo = &to;
-    Picture mirroredFrom, mirroredTo;
+    // 3-byte pixels mirrored: the mirror of the frame of the mirrored
+    // pictures, drawn in place (Frame::mirrorColumns). Rows are mirrored by
+    // handing the roll the rectangle from its top row down instead of
+    // bottom up.
     const bool columns = quadroll::MirrorsColumns(request.mirror);
-    if (columns) {
-        mirroredFrom = LaidOutAs(out, scratch.from);
-        mirroredTo = LaidOutAs(out, scratch.to);
-        MirrorColumnsInto(from, mirroredFrom, x, y, w, h);
-        MirrorColumnsInto(to, mirroredTo, x, y, w, h);
-        drawFrom = &mirroredFrom;
-        drawTo = &mirroredTo;
-    }
     // The roll counts buffer rows from the bottom line: buffer row r is
     // picture row height - 1 - r, reached with the negated row step.
     const bool rows = quadroll::MirrorsRows(request.mirror);
@@ -355,16 +310,16 @@ void Draw(const Picture& from, const Picture& to, const Picture& out, const Requ
     const Py_ssize_t origin = firstRow * out.rowStep + Py_ssize_t{x} * out.channels;
     quadroll::Frame frame;
     frame.outOrigin = out.top + origin;
-    frame.fromOrigin = drawFrom->top + origin;
-    frame.toOrigin = drawTo->top + origin;
+    frame.fromOrigin = from.top + origin;
+    frame.toOrigin = to.top + origin;
     frame.stride = rows ? out.rowStep : -out.rowStep;
     frame.rectWidth = w;
     frame.rectHeight = h;
     frame.style = request.style;
     frame.reverse = request.reverse;
     frame.pixelBytes = static_cast<int32_t>(out.channels);
+    frame.mirrorColumns = columns;
     quadroll::RenderFrame(frame, progress);
-    if (columns) MirrorColumnsInPlace(out, x, y, w, h);
 }
 
 // ---- the output
