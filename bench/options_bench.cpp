@@ -3,9 +3,10 @@
 //
 //   Options/WxH/MIRROR[/alpha]   per iteration, for each of nine progress
 //                                values across the transition: the plain
-//                                frame, the frame with the options, and a
-//                                memcpy of the frame, back to back, so all
-//                                three see the same moment of a shared machine
+//                                frame and the frame with the options (in
+//                                turn first), and a memcpy of the frame,
+//                                back to back, so all three see the same
+//                                moment of a shared machine
 // Counters:
 //   extra_per_memcpy  (frame with options - plain frame) / memcpy, the sums
 //                     over every timed frame: the options' own cost in
@@ -42,16 +43,29 @@ void Options(benchmark::State& state, int32_t width, int32_t height, quadroll::M
     int64_t frames = 0;
     for (auto _ : state) {
         for (float p : progress) {
+            // Every other frame the frame with the options goes first, so
+            // neither pays more often for coming after the other.
+            const bool optionsFirst = (frames & 1) != 0;
             const auto t0 = Clock::now();
-            quadroll::RenderRgbaFrame(frame, p);
+            if (optionsFirst) {
+                quadroll::RenderRgbaFrameWith(frame, p, options, scratch);
+            } else {
+                quadroll::RenderRgbaFrame(frame, p);
+            }
             const auto t1 = Clock::now();
-            quadroll::RenderRgbaFrameWith(frame, p, options, scratch);
+            if (optionsFirst) {
+                quadroll::RenderRgbaFrame(frame, p);
+            } else {
+                quadroll::RenderRgbaFrameWith(frame, p, options, scratch);
+            }
             const auto t2 = Clock::now();
             std::memcpy(copy.data(), out.data(), bytes);
             benchmark::ClobberMemory();
             const auto t3 = Clock::now();
-            plain += std::chrono::duration<double>(t1 - t0).count();
-            with += std::chrono::duration<double>(t2 - t1).count();
+            const double first = std::chrono::duration<double>(t1 - t0).count();
+            const double second = std::chrono::duration<double>(t2 - t1).count();
+            plain += optionsFirst ? second : first;
+            with += optionsFirst ? first : second;
             copied += std::chrono::duration<double>(t3 - t2).count();
             ++frames;
         }
