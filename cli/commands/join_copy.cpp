@@ -1,5 +1,5 @@
-// The join that copies: ONE's packets up to a cut, a middle encoded with
-// ONE's own settings, TWO's packets from a cut (copy_plan.h).
+// The join that copies: ONE's packets up to a cut, an encoded middle, TWO's
+// packets from a cut, each part with its own parameter sets (copy_plan.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,11 +13,11 @@
 #include "cli/commands/join_parts.h"
 #include "cli/media/copy/copy_plan.h"
 #include "cli/media/copy/copy_source.h"
+#include "cli/media/copy/decode_delay.h"
 #include "cli/media/ffmpeg_arguments.h"
 #include "cli/media/output_forms.h"
 #include "cli/media/copy/sound_chunks.h"
 #include "cli/media/copy/splice_check.h"
-#include "cli/media/copy/x264_settings.h"
 #include "cli/plumbing/child_process.h"
 #include "cli/plumbing/cli_error.h"
 #include "cli/plumbing/output_file.h"
@@ -112,13 +112,13 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> encoders_;
 };
 
-// The re-encoded part's job: ONE's x264 settings (`x264`), ONE's stated
-// tags and pixel shape, no sound, in ONE's timescale.
+// The re-encoded part's job: its x264 settings (middle_settings.h), ONE's
+// stated tags and pixel shape, no sound, in ONE's timescale.
 EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string& x264, const std::string& output) {
     EncodeJob job = s.job;
     job.choice = ChooseEncoding(output, false, -1, s.choice.preset);
     job.sound = nullptr;
-    job.x264_params = x264 + ":level=" + std::to_string(a.level);
+    job.x264_params = x264;
     // The middle states what ONE states, no more.
     job.tags = StatedTags(s.one->colour);
     // A pixel shape ONE does not state is not written either (0/1: unknown).
@@ -130,47 +130,12 @@ EncodeJob MiddleJob(const JoinSetting& s, const CopySource& a, const std::string
     return job;
 }
 
-// Whether x264, given the middle's job, writes ONE's parameter sets: one
-// grey frame encoded to a raw stream, whose sets are read back; empty
-// when they are ONE's.
-std::string TrialRefusal(const JoinSetting& s, const EncodeJob& job, const CopySource& a) {
-    ChildOptions options;
-    options.install_hint = kFfmpegInstallHint;
-    ChildReport r = RunToEnd(TrialArguments(s.ffmpeg, job), options, size_t{64} << 20, s.timeout);
-    if (r.timed_out || !r.exit.ok())
-        return "x264 could not encode with the settings ONE states (" +
-               (r.timed_out ? std::string("no progress") : ExitDetail(r.exit, r.last_error_line)) + ")";
-    const std::optional<ParameterSets> sets =
-        ReadParameterSets(std::vector<uint8_t>(r.out.begin(), r.out.end()));
-    if (!sets || !(*sets == *a.parameter_sets))
-        return "x264 does not write ONE's parameter sets again with the settings ONE states";
-    return {};
-}
-
-// The x264 settings that write ONE's parameter sets, tried side by side:
-// those ONE states, and the same with a fixed frame rate declared (x264's
-// VFR-input setting, which -tune zerolatency turns off, goes into the
-// headers but not into its settings note). Empty, with the refusal, when
-// neither does.
-std::string MatchingX264Settings(const JoinSetting& s, const CopySource& a, std::string* refusal) {
-    const std::string stated = X264ParamsFor(a.x264_options);
-    const std::string cfr = stated + ":force-cfr=1";
-    auto fixed = std::async(std::launch::async, [&] { return TrialRefusal(s, MiddleJob(s, a, cfr, "trial.mp4"), a); });
-    *refusal = TrialRefusal(s, MiddleJob(s, a, stated, "trial.mp4"), a);
-    if (refusal->empty()) return stated;
-    const std::string other = fixed.get();
-    if (other.empty()) refusal->clear();
-    return other.empty() ? cfr : std::string();
-}
-
 }  // namespace
 
 namespace {
 
 // A clip's packets and the copy's cuts, or why there are none. Everything
-// knowable before encoding is decided here: the headers, the packets, and
-// whether x264 writes ONE's parameter sets again with the settings found
-// (a trial of one frame, so a refusal costs no encoding of the middle).
+// knowable before encoding is decided here: the headers, then the packets.
 std::optional<CopyPlan> DecideCopy(const JoinSetting& s, StageClock& clock, CopySource* a, CopySource* b,
                                    std::string* refusal) {
     const ClipInfo& one = *s.one;
@@ -191,21 +156,14 @@ std::optional<CopyPlan> DecideCopy(const JoinSetting& s, StageClock& clock, Copy
     *refusal = HeaderRefusal(one, *a, two, *b, plan, s.choice);
     clock.Charge(&clock.probe);
     if (!refusal->empty()) return std::nullopt;
-    // The packets, and meanwhile the trial, which needs only the headers.
-    std::string x264;
     {
-        auto first = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, one, s.timeout, a); });
         auto second = std::async(std::launch::async, [&] { ReadPackets(s.ffprobe, two, s.timeout, b); });
-        x264 = MatchingX264Settings(s, *a, refusal);
-        first.get();
+        ReadPackets(s.ffprobe, one, s.timeout, a);
         second.get();
     }
     clock.Charge(&clock.probe);
-    // What the packets rule out is said first: it holds whatever encoder is used.
     CopyDecision decision = PlanCopy(one, *a, two, *b, plan, s.choice);
     if (!decision.plan) *refusal = decision.refusal;
-    if (!refusal->empty()) return std::nullopt;
-    decision.plan->x264_params = x264;
     return decision.plan;
 }
 
@@ -241,17 +199,17 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
         encoder.Finish();
         work.clock->Charge(&work.clock->encode);
     }
-    // The trial showed x264's headers; the middle's own are checked too,
-    // as a stand-in frame is not the real pictures.
+    // The middle's own reorder delay, which its encoder chose.
     ClipInfo encoded;
     encoded.path = middle;
     CopySource m = ProbeCopySource(s.ffprobe, encoded, s.timeout);
-    if (copy.retimed()) ReadPackets(s.ffprobe, encoded, s.timeout, &m);
+    ReadPackets(s.ffprobe, encoded, s.timeout, &m);
     work.clock->Charge(&work.clock->probe);
-    if (!m.parameter_sets || !(*m.parameter_sets == *a.parameter_sets)) {
-        *refusal = "x264 did not write ONE's parameter sets again for the re-encoded part";
-        return false;
-    }
+    std::vector<PartDelay> delays;
+    if (copy.copies_one()) delays.push_back({copy.one_cut, copy.one_delay});
+    delays.push_back({copy.middle_frames, DelayAt(m.index, 0)});
+    if (copy.two_cut < plan.two_frames) delays.push_back({plan.two_frames - copy.two_cut, copy.two_delay});
+    const std::string shift = DecodeTimeShift(delays);
 
     std::string list = "ffconcat version 1.0\n";
     auto entry = [&](const std::string& path, const std::string& lines) { list += ConcatFile(path) + lines; };
@@ -275,7 +233,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     if (copy.retimed()) whole.grid_delay = std::max(copy.reorder_depth, ReorderDepth(m.index));
     VideoEncoder splice(
         s.ffmpeg, s.options->output, plan.width, plan.height,
-        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, whole, listInput, soundList, output); },
+        [&](const std::string& output) { return SpliceArguments(s.ffmpeg, whole, listInput, soundList, output, shift); },
         s.timeout);
     splice.ExpectFrames(plan.total_frames());
     SpliceExpectation expected;

@@ -164,21 +164,15 @@ std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const Encod
     return EncodeFrom(ffmpeg, job, RawFrameInput(job.choice.pixels(), job.width, job.height, job.rate), out);
 }
 
-std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job) {
-    EncodeJob video = job;
-    video.sound = nullptr;
-    const std::string size = std::to_string(job.width) + "x" + std::to_string(job.height);
-    return EncodeFrom(ffmpeg, video, {"-f", "lavfi", "-i", "color=c=gray:s=" + size + ":r=" + job.rate},
-                      {"-frames:v", "1", "-f", "h264", "pipe:1"});
-}
-
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
-                                         const std::string& sound, const std::string& output) {
+                                         const std::string& sound, const std::string& output,
+                                         const std::string& decode_times) {
     const OutputFormat& form = *job.choice.format;
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
-    // auto_convert off: the packets stay byte for byte as the parts hold
-    // them (no start codes, no parameter sets added in the stream).
-    Append(args, {"-y", "-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", list});
+    // auto_convert on: each part's parameter sets go in band before each of
+    // its IDR pictures (h264_mp4toannexb, started afresh for every part with
+    // that part's own sets); the pictures' own bytes stay as the parts hold them.
+    Append(args, {"-y", "-auto_convert", "1", "-f", "concat", "-safe", "0", "-i", list});
     if (!sound.empty()) Append(args, {"-auto_convert", "0", "-f", "concat", "-safe", "0", "-i", sound});
     // One video track: a part's other video streams (a second angle, a
     // cover picture) are not the picture being joined.
@@ -192,7 +186,11 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
         const std::string step = std::to_string(job.grid_timescale / rate.num * rate.den);
         Append(args, {"-bsf:v", "setts=time_base=1/" + std::to_string(job.grid_timescale) + ":pts=round(PTS/" + step +
                                     ")*" + step + ":dts=(N-" + std::to_string(job.grid_delay) + ")*" + step});
+    } else if (!decode_times.empty()) {
+        Append(args, {"-bsf:v", "setts=" + decode_times});
     }
+    // The sample entry that says the sets in band rule, not the header's alone.
+    if (form.muxer == "mp4" || form.muxer == "mov") Append(args, {"-tag:v", "avc3"});
     if (!sound.empty()) Append(args, {"-map", "1:a", "-c:a", "copy"});
     // The splice takes the first part's stream as it is, turn and all; the
     // turn is stated outright, as the first part may be the middle.

@@ -17,7 +17,8 @@
 // silence) and the two crossfaded over the transition's samples, so sound
 // and picture end together.
 // SpliceArguments: the joined clip from a concat list of video parts
-// (copy_plan.h) and a sound already encoded (sound_chunks.h), both copied;
+// (copy_plan.h), each part's parameter sets in band, and a sound already
+// encoded (sound_chunks.h), both copied;
 // of the list's streams only the first (every part's first video) is taken.
 // DecoderArguments: one clip's first video stream as raw frames on stdout
 // (see clip_decoder.h for what it does to them).
@@ -105,11 +106,6 @@ struct FrameTarget {
 
 std::vector<std::string> EncoderArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& output);
 
-// One grey frame encoded as EncoderArguments would encode the job's
-// frames (no sound), as a raw H.264 stream on stdout: the parameter sets
-// the job's encoder writes, seen at the cost of one frame.
-std::vector<std::string> TrialArguments(const std::string& ffmpeg, const EncodeJob& job);
-
 // `seek` >= 0: start there (ffmpeg's -ss, seconds from the file's start),
 // at the first frame at or after it.
 std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipInfo& clip, const std::string& input,
@@ -117,10 +113,14 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
 
 // The joined clip from parts: the video of the concat list `list` (an
 // ffconcat file naming the copied parts and the encoded middle) copied as
-// it is, packets untouched, and the sound of the concat list `sound`, when
-// given (encoded pieces, sound_chunks.h), copied too.
+// it is, each picture's bytes untouched, with each part's parameter sets
+// written in band before its IDR pictures (an avc3 sample entry in MP4
+// and QuickTime), and the sound of the concat list `sound`, when
+// given (encoded pieces, sound_chunks.h), copied too; `decode_times`, when
+// given, is a `setts` filter's value for the video (decode_delay.h).
 std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const EncodeJob& job, const std::string& list,
-                                         const std::string& sound, const std::string& output);
+                                         const std::string& sound, const std::string& output,
+                                         const std::string& decode_times = {});
 
 // Samples [first, end) of the job's sound (the graph EncoderArguments
 // uses), encoded with the form's sound options into the MP4 file `output`.

@@ -97,8 +97,13 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
     // Each frame a flat grey of its own: which frame a decoder gave is plain.
     {"x264-count.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2,geq=lum='mod(N*37\\,200)+16':cb=128:cr=128",
                         "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p"}},
-    {"x264-crf30.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset", "veryfast",
-                        "-g", "10", "-crf", "30", "-pix_fmt", "yuv420p"}},
+    // Other settings than x264-one.mp4's: CRF (x264 writes it into the
+    // PPS), preset (references, B-frames), and no B-frames at all.
+    {"x264-crf30.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                        "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-crf", "30", "-pix_fmt", "yuv420p",
+                        "-c:a", "aac"}},
+    {"x264-slow.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-f", "lavfi", "-i", "sine=f=660:d=2",
+                       "-c:v", "libx264", "-preset", "slow", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
     {"x264-open-one.mp4", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
                            "veryfast", "-g", "10", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"}},
     {"x264-open-two.mp4", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2", "-c:v", "libx264", "-preset",
@@ -170,6 +175,15 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                               "-pix_fmt", "yuv420p", "-c:a", "aac"}},
 };
 
+// Clips from another encoder: GStreamer's openh264enc (Constrained
+// Baseline, no B-frames, no settings note), its stream put with a sound
+// into MP4 by ffmpeg, as x264's clips are. Elements between videotestsrc's
+// caps and the byte stream's.
+const std::map<std::string, std::string> kOpenH264Patterns = {
+    {"openh264-one.mp4", "ball"},
+    {"openh264-two.mp4", "smpte"},
+};
+
 // ffprobe's value of `entry` ("stream=sample_aspect_ratio") for the first
 // video (or audio) stream of `name`.
 std::string ProbeValue(const fs::path& dir, const std::string& name, const std::string& stream,
@@ -190,6 +204,24 @@ protected:
 
     // The input `name`, made on first use.
     std::string Input(const std::string& name) {
+        if (!fs::exists(dir_ / name) && kOpenH264Patterns.count(name) != 0) {
+            const std::string stream = name + ".h264";
+            RunResult made = RunProgram({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=50",
+                                         "pattern=" + kOpenH264Patterns.at(name), "!",
+                                         "video/x-raw,width=64,height=48,framerate=25/1,format=I420", "!",
+                                         "openh264enc", "gop-size=10", "!", "h264parse", "!",
+                                         "video/x-h264,stream-format=byte-stream", "!", "filesink",
+                                         "location=" + stream},
+                                        dir_);
+            EXPECT_EQ(made.exit_code, 0) << name << ": " << made.err;
+            RunResult muxed = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-r", "25",
+                                          "-i", stream, "-f", "lavfi", "-i", "sine=f=550:d=2", "-c:v", "copy",
+                                          "-c:a", "aac", "-shortest", name},
+                                         dir_);
+            EXPECT_EQ(muxed.exit_code, 0) << name << ": " << muxed.err;
+            fs::remove(dir_ / stream);
+            inputs_.push_back(name);
+        }
         if (!fs::exists(dir_ / name)) {
             std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
             const auto& recipe = kRecipes.at(name);
@@ -807,14 +839,18 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
     }
 }
 
-// Each packet of the first video stream of `name`: its MD5 and whether it is a key frame.
+// Each packet of the first video stream of `name`: the MD5 of its NAL
+// units but parameter sets (a joined file carries each part's sets in band
+// before its key frames; the pictures' own units are the inputs'), and
+// whether it is a key frame.
 struct PacketPrint {
     std::string md5;
     bool key;
 };
 std::vector<PacketPrint> Packets(const fs::path& dir, const std::string& name) {
     RunResult hashes = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-map",
-                                   "0:v:0", "-c", "copy", "-f", "framemd5", "pipe:1"},
+                                   "0:v:0", "-c", "copy", "-bsf:v", "filter_units=remove_types=7-8", "-f",
+                                   "framemd5", "pipe:1"},
                                   dir);
     RunResult flags = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags",
                                   "-of", "csv=p=0", name},
@@ -858,8 +894,8 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
     for (size_t i = s2; i < 50; ++i) EXPECT_EQ(out[25 + i].md5, b[i].md5) << "TWO's packet " << i;
     EXPECT_NE(out[s1].md5, a[s1].md5);  // the middle is encoded
 
-    // One set of parameter sets, ONE's, serves the whole file; it decodes
-    // without a single error.
+    // The file's header holds ONE's parameter sets (the other parts bring
+    // theirs in band); it decodes without a single error.
     auto extradata = [&](const std::string& name) {
         RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_data", "-show_entries",
                                   "stream=extradata", "-of", "default=nw=1", name},
@@ -977,9 +1013,10 @@ double StreamSeconds(const fs::path& dir, const std::string& name, const std::st
     return h * 3600.0 + m * 60.0 + sec - std::stod(ProbeValue(dir, name, stream, "stream=start_time"));
 }
 
-// Pairs of clips a join must either copy right or refuse before encoding:
-// copied, the packets outside the middle are the inputs' own, the clip
-// decodes without a complaint, one video track, each frame one frame
+// Pairs of clips a join must either copy right or refuse before encoding,
+// whoever encoded them and with whatever settings: copied, the packets
+// outside the middle are the inputs' own and decode to the inputs' frames,
+// the clip decodes without a complaint, one video track, each frame one frame
 // after the last (to the timescale's tick), and the sound as long as the
 // picture; refused, its line says why and --plan says the same.
 TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
@@ -995,6 +1032,12 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
         {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
         {"-tune zerolatency", "zerolatency-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO at another CRF", "x264-one.mp4", "x264-crf30.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO at another preset", "x264-one.mp4", "x264-slow.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO without B-frames (zerolatency)", "x264-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"another encoder (openh264)", "openh264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"ONE by x264, TWO by openh264", "x264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"ONE by openh264, TWO by x264", "openh264-one.mp4", "x264-two.mp4", 25, 1.0 / 12800, nullptr},
         {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
          "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
@@ -1049,6 +1092,12 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
             << plan.out;
         for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
         for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
+        // Each part decoded with its own parameter sets: the copied frames are the inputs'.
+        const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode("out.mp4");
+        ASSERT_EQ(joined.size(), out.size());
+        for (size_t i = 0; i < s1; ++i) EXPECT_EQ(DifferingBytes(joined[i], one[i]), 0u) << "frame " << i;
+        for (size_t i = s2; i < b.size(); ++i)
+            EXPECT_EQ(DifferingBytes(joined[rollStart + i], two[i]), 0u) << "frame " << rollStart + i;
         RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
                                        c.output, "-f", "null", "-"},
                                       dir_);
@@ -1188,7 +1237,6 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
         std::string one, two, output;
         const char* reason;
     } cases[] = {
-        {"x264-one.mp4", "x264-crf30.mp4", "out.mp4", "TWO's parameter sets differ from ONE's"},
         {"x264-one.mp4", "two.mkv", "out.mp4", "TWO is ffv1, and only H.264 is copied"},
         {"x264-one.mp4", "x264-two.ts", "out.mp4", "TWO is not an MP4, QuickTime or Matroska file (mpegts)"},
         {"x264-one.mp4", "x264-two.mp4", "out.webm", ".webm holds no H.264"},

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/media/copy/x264_settings.h"
+#include "cli/media/copy/decode_delay.h"
+#include "cli/media/copy/middle_settings.h"
 
 namespace quadroll_cli {
 
@@ -67,17 +68,16 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
                        std::to_string(std::lround(b.rotation)) + " degrees");
     if (a.rotation != 0 && choice.format->muxer == "matroska")
         return "ONE is shown turned, and a Matroska file cannot say so";
-    if (a.profile != b.profile) return differs("profile", a.profile, b.profile);
-    if (a.level != b.level) return differs("level", std::to_string(a.level), std::to_string(b.level));
     if (a.pixel_format != b.pixel_format) return differs("pixel format", a.pixel_format, b.pixel_format);
     if (one.width != two.width || one.height != two.height)
         return differs("size", SizeText(one.width, one.height), SizeText(two.width, two.height));
-    if (one.sar != two.sar || a.sample_aspect != b.sample_aspect)
+    // An unstated pixel shape is a square one to players, as to ffprobe's sar.
+    if (one.sar != two.sar)
         return differs("pixel shape", one.sar.Text(), two.sar.Text());
     if (one.scan != two.scan) return differs("scan", ScanName(one.scan), ScanName(two.scan));
     // Tags that mean the same count the same ("unknown" range is limited;
-    // an untagged matrix is what players take by the size); the headers
-    // themselves are compared below.
+    // an untagged matrix is what players take by the size). Profile, level
+    // and parameter sets may differ: each part brings its own sets.
     const ColourTags x = StatedTags(one.colour), y = StatedTags(two.colour);
     auto agree = [](const std::string& p, const std::string& q) { return p == q || p.empty() || q.empty(); };
     if (ClipMatrix(one.colour, one.width, one.height) != ClipMatrix(two.colour, two.width, two.height) ||
@@ -89,9 +89,6 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
     if (a.index.time_base.den != b.index.time_base.den)
         return "TWO's timestamps count in 1/" + std::to_string(b.index.time_base.den) + " s and ONE's in 1/" +
                std::to_string(a.index.time_base.den) + " s, and the parts are spliced in one time base";
-    if (!(*a.parameter_sets == *b.parameter_sets))
-        return "TWO's parameter sets differ from ONE's (it was encoded with other settings)";
-    if (a.x264_options.empty()) return "ONE was not made by x264, so a re-encoded part could not share its parameter sets";
 
     if (plan.width != one.width || plan.height != one.height || plan.sar != one.sar)
         return "the output's size or pixel shape is not ONE's (" + SizeText(plan.width, plan.height) + " against " +
@@ -151,7 +148,9 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
         copy.one_seek = -1;
     }
     if (second) copy.two_in = Seconds(b.index, second->pts);
-    copy.x264_params = X264ParamsFor(a.x264_options);
+    copy.one_delay = DelayAt(a.index, 0);
+    if (second) copy.two_delay = DelayAt(b.index, static_cast<size_t>(second->packet));
+    copy.x264_params = MiddleX264Params(a, b, one.scan, plan.rate);
     copy.timescale = a.index.time_base.den;
     // Matroska keeps milliseconds whatever the parts' times: its muxer rounds them there itself.
     if (retime && choice.format->muxer != "matroska") {

@@ -5,21 +5,21 @@
 // then TWO's frames n .. N2-1 (join_plan.h). With copying, ONE's packets
 // are copied up to a clean cut (packet_index.h) at frame s1 <= N1-n, TWO's
 // from a clean cut at frame s2 >= n, and only the middle - ONE's frames
-// s1 .. N1-n-1, the transition, TWO's frames n .. s2-1 - is encoded, with
-// ONE's own encoder settings (x264_settings.h), so that it shares ONE's
-// parameter sets: the file then has one set, valid for every frame, and
-// a player that reads only the file's header decodes all of it. When TWO
-// has no clean cut after the transition, the middle runs to its end.
+// s1 .. N1-n-1, the transition, TWO's frames n .. s2-1 - is encoded
+// (middle_settings.h). Each part keeps its own parameter sets: the splice
+// writes every part's sets in band before its first picture, so ONE and
+// TWO may come from any encoder with any settings. When TWO has no clean
+// cut after the transition, the middle runs to its end.
 // PlanCopy says yes only when that gives exactly the frames the full encode
-// would: both clips H.264 in MP4, QuickTime or Matroska files, yuv420p, the video
-// their first stream, with the same profile, level, stored size, pixel
-// shape, turn (by quarter turns, not into Matroska), scan, colour tags, timescale and parameter sets;
-// ONE made by x264; both at the output's rate with evenly spaced frames
-// (or frames near their places, re-timed: packet_index.h) and as many
-// packets as the plan counts; the output at ONE's stored size,
-// pixel shape and scan, in an H.264 form. Cuts are made only at IDR frames
-// that start a closed GOP (packet_index.h). Otherwise `refusal` says, in
-// one line, the first thing that stands in the way.
+// would: both clips H.264 in MP4, QuickTime or Matroska files, yuv420p,
+// the video their first stream, with readable parameter sets, the same
+// stored size, pixel shape, turn (by quarter turns, not into Matroska),
+// scan, colour tags and timescale; both at the output's rate with evenly
+// spaced frames (or frames near their places, re-timed: packet_index.h)
+// and as many packets as the plan counts; the output at ONE's stored
+// size, pixel shape and scan, in an H.264 form. Cuts are made only at IDR
+// frames that start a closed GOP (packet_index.h). Otherwise `refusal`
+// says, in one line, the first thing that stands in the way.
 // DescribeCopy: the plan in lines a user reads (--plan): which of the
 // output's frames are copied from which clip, which are encoded, and why.
 #pragma once
@@ -47,7 +47,9 @@ struct CopyPlan {
     // Where ONE's decoder starts (ffmpeg's -ss: from the file's start, a
     // hair before the cut's pts, so the cut is the first frame kept).
     double one_seek = 0;
-    std::string x264_params;
+    std::string x264_params;  // the middle's (middle_settings.h)
+    // Each copied part's reorder delay, in ticks (decode_delay.h).
+    int64_t one_delay = 0, two_delay = 0;
     int64_t timescale = 0;  // ticks a second of ONE's and TWO's video, the re-encoded part's too
     // When the clips' times are only near their rate's grid (NearRate), the
     // spliced video is re-timed to it in this many ticks a second, each

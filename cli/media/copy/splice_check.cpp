@@ -50,6 +50,23 @@ bool ReadInteger(const std::string& text, int64_t* value) {
     return true;
 }
 
+// Whether the decoding times step by one frame, to the tick (a fractional
+// step either way): an MP4 sample lasts until the next one's decoding time,
+// so a squeezed step is a frame a player shows for a tick.
+bool EvenDecodingTimes(const PacketIndex& v, const Rate& rate) {
+    const __int128 top = static_cast<__int128>(rate.den) * v.time_base.den;
+    const __int128 bottom = static_cast<__int128>(rate.num) * v.time_base.num;
+    if (bottom == 0 || v.packets.empty() || v.packets.front().dts == kUnknownTime) return false;
+    const __int128 slack = top % bottom == 0 ? 0 : bottom;
+    const __int128 first = static_cast<__int128>(v.packets.front().dts) * bottom;
+    for (size_t i = 0; i < v.packets.size(); ++i) {
+        if (v.packets[i].dts == kUnknownTime) return false;
+        const __int128 off = static_cast<__int128>(v.packets[i].dts) * bottom - first - static_cast<__int128>(i) * top;
+        if (off > slack || off < -slack) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
@@ -64,6 +81,8 @@ std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
                std::to_string(e.frames);
     if (!ConstantRate(v, e.rate))
         return "the spliced clip's frames are not evenly spaced at " + e.rate.Text() + " fps";
+    if (!EvenDecodingTimes(v, e.rate))
+        return "the spliced clip's decoding times are not evenly spaced at " + e.rate.Text() + " fps";
     const std::vector<size_t> order = DisplayOrder(v);
     for (int64_t k : e.key_frames)
         if (k < 0 || k >= e.frames || !v.packets[order[static_cast<size_t>(k)]].key)

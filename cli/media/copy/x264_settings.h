@@ -15,9 +15,8 @@
 // trellis; the offset given back is the one it was given. Settings it
 // cannot take back (analyse's bit masks, threads) are left to their
 // defaults; a GOP is always closed (open-gop=0), so a cut can follow it.
-// The caller still compares the headers x264 then writes with the
-// original's (h264_parameter_sets.h): these are the likeliest settings,
-// not a promise.
+// A copying join encodes its middle with them (middle_settings.h), so the
+// middle is coded as ONE is.
 #pragma once
 
 #include <cstdint>

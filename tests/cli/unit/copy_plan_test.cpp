@@ -7,8 +7,10 @@
 
 #include "cli/media/copy/copy_plan.h"
 #include "cli/media/copy/copy_source.h"
+#include "cli/media/copy/decode_delay.h"
 #include "cli/media/copy/h264_parameter_sets.h"
 #include "cli/media/copy/h264_pictures.h"
+#include "cli/media/copy/middle_settings.h"
 #include "cli/media/copy/packet_index.h"
 #include "cli/media/copy/sound_chunks.h"
 #include "cli/media/copy/x264_settings.h"
@@ -441,6 +443,80 @@ TEST(CopyPlanTest, TagsThatMeanTheSameDoNotStandInTheWay) {
     EXPECT_TRUE(PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice).plan);
 }
 
+// Each part brings its own parameter sets, so whoever encoded the clips,
+// and with whatever settings, does not stand in the way.
+TEST(CopyPlanTest, AnyEncoderAndSettingsAreCopied) {
+    const struct {
+        const char* what;
+        void (*change)(CopyCase&);
+    } cases[] = {
+        {"another profile", [](CopyCase& c) { c.b.profile = "Constrained Baseline"; }},
+        {"another level", [](CopyCase& c) { c.b.level = 40; }},
+        {"other parameter sets", [](CopyCase& c) { c.b.parameter_sets->pps[0].push_back(0x80); }},
+        {"ONE not made by x264", [](CopyCase& c) { c.a.x264_options.clear(); }},
+        {"a pixel shape stated by one only", [](CopyCase& c) { c.b.sample_aspect.clear(); }},
+    };
+    for (const auto& k : cases) {
+        CopyCase c;
+        k.change(c);
+        const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
+        EXPECT_TRUE(d.plan) << k.what << ": " << d.refusal;
+    }
+}
+
+// The middle at a quality at least the sources': a CRF lowered, a bitrate
+// and its buffer kept, and a cap near the sources' rate when none is stated.
+TEST(MiddleSettingsTest, TheMiddleIsEncodedAtLeastAsWellAsTheSources) {
+    const struct {
+        const char* what;
+        std::string one_options;  // x264's note, empty: another encoder
+        Scan scan;
+        std::vector<std::string> has, lacks;
+    } cases[] = {
+        {"x264 veryfast at CRF 23", "subme=2 bframes=3 b_pyramid=2 rc=crf crf=23.0", Scan::kProgressive,
+         {"subme=2", "bframes=3", "b-pyramid=normal", "crf=18.0", "open-gop=0", "vbv-maxrate=800", "vbv-bufsize=800"},
+         {"crf=23.0"}},
+        {"x264 at CRF 16", "rc=crf crf=16.0", Scan::kProgressive, {"crf=13.0"}, {}},
+        {"x264 at CRF 1", "rc=crf crf=1.0", Scan::kProgressive, {"crf=0.0"}, {}},
+        {"x264 CBR", "rc=cbr bitrate=3000 vbv_maxrate=3000 vbv_bufsize=6000 nal_hrd=cbr filler=1", Scan::kProgressive,
+         {"bitrate=3000", "vbv-maxrate=3000", "vbv-bufsize=6000", "nal-hrd=cbr", "filler=1"}, {"crf=18.0"}},
+        {"x264 CRF under a buffer", "rc=crf crf=20.0 vbv_maxrate=5000 vbv_bufsize=5000", Scan::kProgressive,
+         {"crf=17.0", "vbv-maxrate=5000", "vbv-bufsize=5000"}, {"vbv-maxrate=800"}},
+        {"another encoder", "", Scan::kProgressive, {"crf=18.0", "open-gop=0", "vbv-maxrate=800"}, {"subme=2"}},
+        {"another encoder, fields", "", Scan::kBottomFirst, {"bff=1"}, {"tff=1"}},
+    };
+    for (const auto& k : cases) {
+        CopyCase c;
+        c.a.x264_options = k.one_options;
+        // 1000 and 2000 bytes a frame at 25 fps: 200 and 400 kbit/s.
+        for (Packet& p : c.a.index.packets) p.size = 1000;
+        for (Packet& p : c.b.index.packets) p.size = 2000;
+        const std::string params = MiddleX264Params(c.a, c.b, k.scan, Rate{25, 1});
+        for (const std::string& item : k.has) EXPECT_TRUE(Has(params, item)) << k.what << ": " << params;
+        for (const std::string& item : k.lacks) EXPECT_FALSE(Has(params, item)) << k.what << ": " << params;
+    }
+    // Sizes not known: no cap is made up.
+    CopyCase c;
+    c.a.x264_options.clear();
+    EXPECT_EQ(MiddleX264Params(c.a, c.b, Scan::kProgressive, Rate{25, 1}), "open-gop=0:crf=18.0");
+}
+
+// Parts of other reorder delays: every part's decoding times are moved
+// back to the largest, counted by packets in decoding order.
+TEST(DecodeDelayTest, PartsAreMovedBackToTheLargestDelay) {
+    const PacketIndex x264 = Index({Gop(0, 25), Gop(25, 25)});
+    EXPECT_EQ(DelayAt(x264, 0), 1024);   // two frames of B-pyramid
+    EXPECT_EQ(DelayAt(x264, 25), 1024);  // the second GOP's key frame
+    PacketIndex plain;
+    plain.time_base = Rate{1, 12800};
+    for (int64_t i = 0; i < 10; ++i) plain.packets.push_back({i * 512, i * 512, i == 0});
+    EXPECT_EQ(DelayAt(plain, 0), 0);
+    EXPECT_EQ(DecodeTimeShift({{20, 1024}, {35, 1024}, {20, 1024}}), "");
+    EXPECT_EQ(DecodeTimeShift({{20, 0}, {35, 1024}, {20, 0}}),
+              "pts=PTS:dts=DTS-if(lt(N\\,20)\\,1024\\,if(lt(N\\,55)\\,0\\,1024))");
+    EXPECT_EQ(DecodeTimeShift({{35, 512}, {20, 0}}), "pts=PTS:dts=DTS-if(lt(N\\,35)\\,0\\,512)");
+}
+
 TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
     const struct {
         const char* refusal;
@@ -465,8 +541,6 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
          [](CopyCase& c) { c.b.index.time_base = Rate{1, 90000}; }},
         {"ONE's video has no whole-numbered timescale (1001/30000)",
          [](CopyCase& c) { c.a.index.time_base = Rate{1001, 30000}; }},
-        {"TWO's profile is not ONE's (Main against High)", [](CopyCase& c) { c.b.profile = "Main"; }},
-        {"TWO's level is not ONE's", [](CopyCase& c) { c.b.level = 40; }},
         {"TWO's size is not ONE's (1280x720 against 640x360)",
          [](CopyCase& c) { c.two.width = 1280, c.two.height = 720; }},
         {"TWO's pixel shape is not ONE's", [](CopyCase& c) { c.two.sar = PixelAspect{4, 3}; }},
@@ -474,9 +548,6 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         {"TWO's colour is not ONE's", [](CopyCase& c) { c.two.colour.range = "pc"; }},
         {"TWO's colour is not ONE's", [](CopyCase& c) { c.two.colour.space = "smpte170m"; }},
         {"TWO's frame rate is not ONE's (50 against 25)", [](CopyCase& c) { c.two.rate = Rate{50, 1}; }},
-        {"TWO's parameter sets differ from ONE's",
-         [](CopyCase& c) { c.b.parameter_sets->pps[0].push_back(0x80); }},
-        {"ONE was not made by x264", [](CopyCase& c) { c.a.x264_options.clear(); }},
         {"the output's size or pixel shape is not ONE's", [](CopyCase& c) { c.plan.width = 320; }},
         {"the output is progressive and ONE is top field first",
          [](CopyCase& c) { c.one.scan = c.two.scan = Scan::kTopFirst; }},

@@ -51,6 +51,10 @@ TEST(SpliceCheckTest, WhatAPlayerWouldShowWronglyIsFound) {
          [](SplicedClip& c, SpliceExpectation&) {
              for (int64_t i = 30; i < 50; ++i) c.video.packets[i].pts += 512, c.video.packets[i].dts += 512;
          }},
+        // A part of a longer reorder delay after one without: its decoding
+        // times would fall back, and are squeezed into one-tick steps.
+        {"decoding times are not evenly spaced at 25 fps",
+         [](SplicedClip& c, SpliceExpectation&) { c.video.packets[20].dts = 19 * 512 + 1, c.video.packets[21].dts = 19 * 512 + 2; }},
         {"frame 30, where a part starts, is not a key frame",
          [](SplicedClip& c, SpliceExpectation&) { c.video.packets[30].key = false; }},
         {"sound lasts 1.96267 s, not 2 s",
