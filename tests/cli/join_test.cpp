@@ -1093,7 +1093,7 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
         for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
         // Each part decoded with its own parameter sets: the copied frames are the inputs'.
-        const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode("out.mp4");
+        const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode(c.output);
         ASSERT_EQ(joined.size(), out.size());
         for (size_t i = 0; i < s1; ++i) EXPECT_EQ(DifferingBytes(joined[i], one[i]), 0u) << "frame " << i;
         for (size_t i = s2; i < b.size(); ++i)

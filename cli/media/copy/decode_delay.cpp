@@ -5,15 +5,16 @@
 namespace quadroll_cli {
 
 int64_t DelayAt(const PacketIndex& index, size_t first) {
-    if (first >= index.packets.size()) return 0;
+    if (first >= index.packets.size()) return -1;
     const Packet& p = index.packets[first];
-    return p.dts == kUnknownTime ? 0 : p.pts - p.dts;
+    return p.dts == kUnknownTime ? -1 : p.pts - p.dts;
 }
 
 std::string DecodeTimeShift(const std::vector<PartDelay>& parts) {
     int64_t most = 0;
     bool differ = false;
     for (const PartDelay& p : parts) {
+        if (p.delay < 0) return {};
         most = std::max(most, p.delay);
         differ = differ || p.delay != parts.front().delay;
     }

@@ -31,7 +31,9 @@ struct PartDelay {
 };
 
 // The delay of the part that starts at packet `first` of `index` (a key
-// frame that opens a closed GOP); 0 when its decoding time is not known.
+// frame that opens a closed GOP); -1 when its decoding time is not known
+// (Matroska stores none: a muxer then guesses them, and there is nothing
+// to move).
 int64_t DelayAt(const PacketIndex& index, size_t first);
 
 std::string DecodeTimeShift(const std::vector<PartDelay>& parts);

@@ -52,15 +52,18 @@ bool ReadInteger(const std::string& text, int64_t* value) {
 
 // Whether the decoding times step by one frame, to the tick (a fractional
 // step either way): an MP4 sample lasts until the next one's decoding time,
-// so a squeezed step is a frame a player shows for a tick.
+// so a squeezed step is a frame a player shows for a tick. A file that
+// stores no decoding times (Matroska: ffprobe gives some as N/A, guesses
+// the rest) is timed by its showing times alone.
 bool EvenDecodingTimes(const PacketIndex& v, const Rate& rate) {
+    for (const Packet& p : v.packets)
+        if (p.dts == kUnknownTime) return true;
     const __int128 top = static_cast<__int128>(rate.den) * v.time_base.den;
     const __int128 bottom = static_cast<__int128>(rate.num) * v.time_base.num;
-    if (bottom == 0 || v.packets.empty() || v.packets.front().dts == kUnknownTime) return false;
+    if (bottom == 0 || v.packets.empty()) return false;
     const __int128 slack = top % bottom == 0 ? 0 : bottom;
     const __int128 first = static_cast<__int128>(v.packets.front().dts) * bottom;
     for (size_t i = 0; i < v.packets.size(); ++i) {
-        if (v.packets[i].dts == kUnknownTime) return false;
         const __int128 off = static_cast<__int128>(v.packets[i].dts) * bottom - first - static_cast<__int128>(i) * top;
         if (off > slack || off < -slack) return false;
     }

@@ -9,7 +9,7 @@
 // `expected` (empty: none): exactly one video track, and one sound track
 // when sound is due (none otherwise); exactly `frames` pictures evenly
 // spaced at `rate` (every step one frame, the decoding times one frame
-// apart too, to the tick), so
+// apart too, to the tick, where the file stores them), so
 // the video lasts what the plan says; a key frame at every cut; the sound
 // starting with the picture (within one AAC frame), every packet one AAC
 // frame (1024 samples; the last may be shorter) after the last (within a

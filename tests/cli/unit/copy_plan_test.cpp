@@ -511,6 +511,9 @@ TEST(DecodeDelayTest, PartsAreMovedBackToTheLargestDelay) {
     plain.time_base = Rate{1, 12800};
     for (int64_t i = 0; i < 10; ++i) plain.packets.push_back({i * 512, i * 512, i == 0});
     EXPECT_EQ(DelayAt(plain, 0), 0);
+    plain.packets[0].dts = kUnknownTime;  // as Matroska gives them
+    EXPECT_EQ(DelayAt(plain, 0), -1);
+    EXPECT_EQ(DecodeTimeShift({{20, -1}, {35, 1024}, {20, 0}}), "");
     EXPECT_EQ(DecodeTimeShift({{20, 1024}, {35, 1024}, {20, 1024}}), "");
     EXPECT_EQ(DecodeTimeShift({{20, 0}, {35, 1024}, {20, 0}}),
               "pts=PTS:dts=DTS-if(lt(N\\,20)\\,1024\\,if(lt(N\\,55)\\,0\\,1024))");
