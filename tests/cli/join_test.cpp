@@ -197,6 +197,16 @@ std::string ProbeValue(const fs::path& dir, const std::string& name, const std::
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
+// A pair of clips a join must either copy right or refuse before encoding.
+struct PairCase {
+    const char* what;
+    std::string one, two;
+    double fps;
+    double tick;          // seconds of the output's timescale
+    const char* refusal;  // nullptr: copied
+    std::string output = "out.mp4";
+};
+
 class JoinTest : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = FreshTestFolder("quadroll-join"); }
@@ -281,6 +291,8 @@ protected:
         }
         return extra;
     }
+
+    void CopiedRightOrRefused(const PairCase& c);
 
     fs::path dir_;
     std::vector<std::string> inputs_;
@@ -1013,31 +1025,79 @@ double StreamSeconds(const fs::path& dir, const std::string& name, const std::st
     return h * 3600.0 + m * 60.0 + sec - std::stod(ProbeValue(dir, name, stream, "stream=start_time"));
 }
 
-// Pairs of clips a join must either copy right or refuse before encoding,
-// whoever encoded them and with whatever settings: copied, the packets
-// outside the middle are the inputs' own and decode to the inputs' frames,
-// the clip decodes without a complaint, one video track, each frame one frame
-// after the last (to the timescale's tick), and the sound as long as the
-// picture; refused, its line says why and --plan says the same.
+// Copied, the packets outside the middle are the inputs' own and decode
+// to the inputs' frames, the clip decodes without a complaint, one video
+// track, each frame one frame after the last (to the timescale's tick),
+// and the sound as long as the picture; refused, its line says why and
+// --plan says the same.
+void JoinTest::CopiedRightOrRefused(const PairCase& c) {
+    SCOPED_TRACE(c.what);
+    Input(c.one), Input(c.two);
+    RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", c.output, "--plan"}, dir_);
+    ASSERT_EQ(plan.exit_code, 0) << plan.err;
+    EXPECT_FALSE(fs::exists(dir_ / c.output));
+    RunResult r = RunQuadroll({"join", c.one, c.two, "-o", c.output}, dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<PacketPrint> a = Packets(dir_, c.one), b = Packets(dir_, c.two);
+    const std::vector<PacketPrint> out = Packets(dir_, c.output);
+    if (c.refusal != nullptr) {
+        EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(plan.out.find(c.refusal), std::string::npos) << plan.out;
+        EXPECT_NE(plan.out.find(": encoded, every frame ("), std::string::npos) << plan.out;
+        EXPECT_NE(out.front().md5, a.front().md5);
+        fs::remove(dir_ / c.output);
+        return;
+    }
+    EXPECT_EQ(r.err, "");
+    // The plan names the roll's frames: ONE's last n and TWO's first n.
+    const size_t at = plan.out.find(": encoded, the roll");
+    ASSERT_NE(at, std::string::npos) << plan.out;
+    const size_t from = plan.out.rfind("frames ", at) + 7, dash = plan.out.find('-', from);
+    const size_t rollStart = std::stoul(plan.out.substr(from, dash - from));
+    const size_t n = std::stoul(plan.out.substr(dash + 1, at - dash - 1)) + 1 - rollStart;
+    ASSERT_EQ(rollStart + n, a.size());
+    ASSERT_EQ(out.size(), a.size() + b.size() - n);
+    size_t s1 = 0, s2 = b.size();
+    for (size_t i = 0; i <= rollStart; ++i)
+        if (a[i].key) s1 = i;
+    for (size_t i = b.size(); i-- > n;)
+        if (b[i].key) s2 = i;
+    ASSERT_GT(s1, 0u);
+    ASSERT_LT(s2, b.size());
+    EXPECT_NE(plan.out.find("frames 0-" + std::to_string(s1 - 1) + ": copied from ONE"), std::string::npos)
+        << plan.out;
+    for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
+    for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
+    // Each part decoded with its own parameter sets: the copied frames are the inputs'.
+    const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode(c.output);
+    ASSERT_EQ(joined.size(), out.size());
+    for (size_t i = 0; i < s1; ++i) EXPECT_EQ(DifferingBytes(joined[i], one[i]), 0u) << "frame " << i;
+    for (size_t i = s2; i < b.size(); ++i)
+        EXPECT_EQ(DifferingBytes(joined[rollStart + i], two[i]), 0u) << "frame " << rollStart + i;
+    RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
+                                   c.output, "-f", "null", "-"},
+                                  dir_);
+    EXPECT_EQ(decode.exit_code, 0);
+    EXPECT_EQ(decode.err, "");
+    EXPECT_EQ(ProbeValue(dir_, c.output, "v:1", "stream=index"), "");  // one video track
+    const std::vector<double> times = FrameTimes(dir_, c.output);
+    ASSERT_EQ(times.size(), out.size());
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
+    const double video = StreamSeconds(dir_, c.output, "v:0"), sound = StreamSeconds(dir_, c.output, "a:0");
+    EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
+    EXPECT_NEAR(sound, video, 1024.0 / 48000);
+    fs::remove(dir_ / c.output);
+}
+
 TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
-    const struct {
-        const char* what;
-        std::string one, two;
-        double fps;
-        double tick;             // seconds of the output's timescale
-        const char* refusal;     // nullptr: copied
-        std::string output = "out.mp4";
-    } cases[] = {
+    const PairCase cases[] = {
         {"90 kHz timescale", "ts90-one.mp4", "ts90-two.mp4", 30, 1.0 / 90000, nullptr},
         {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
         {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
         {"-tune zerolatency", "zerolatency-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
-        {"TWO at another CRF", "x264-one.mp4", "x264-crf30.mp4", 25, 1.0 / 12800, nullptr},
-        {"TWO at another preset", "x264-one.mp4", "x264-slow.mp4", 25, 1.0 / 12800, nullptr},
-        {"TWO without B-frames (zerolatency)", "x264-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
-        {"another encoder (openh264)", "openh264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
-        {"ONE by x264, TWO by openh264", "x264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
-        {"ONE by openh264, TWO by x264", "openh264-one.mp4", "x264-two.mp4", 25, 1.0 / 12800, nullptr},
         {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
          "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
@@ -1052,67 +1112,21 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"Matroska and its remux", "x264-30-one.mkv", "remux-two.mp4", 30, 0,
          "TWO's timestamps count in 1/16000 s and ONE's in 1/1000 s"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Input(c.one), Input(c.two);
-        RunResult plan = RunQuadroll({"join", c.one, c.two, "-o", c.output, "--plan"}, dir_);
-        ASSERT_EQ(plan.exit_code, 0) << plan.err;
-        EXPECT_FALSE(fs::exists(dir_ / c.output));
-        RunResult r = RunQuadroll({"join", c.one, c.two, "-o", c.output}, dir_);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        const std::vector<PacketPrint> a = Packets(dir_, c.one), b = Packets(dir_, c.two);
-        const std::vector<PacketPrint> out = Packets(dir_, c.output);
-        if (c.refusal != nullptr) {
-            EXPECT_NE(r.err.find("quadroll join: encoding every frame: "), std::string::npos) << r.err;
-            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-            EXPECT_NE(plan.out.find(c.refusal), std::string::npos) << plan.out;
-            EXPECT_NE(plan.out.find(": encoded, every frame ("), std::string::npos) << plan.out;
-            EXPECT_NE(out.front().md5, a.front().md5);
-            fs::remove(dir_ / c.output);
-            continue;
-        }
-        EXPECT_EQ(r.err, "");
-        // The plan names the roll's frames: ONE's last n and TWO's first n.
-        const size_t at = plan.out.find(": encoded, the roll");
-        ASSERT_NE(at, std::string::npos) << plan.out;
-        const size_t from = plan.out.rfind("frames ", at) + 7, dash = plan.out.find('-', from);
-        const size_t rollStart = std::stoul(plan.out.substr(from, dash - from));
-        const size_t n = std::stoul(plan.out.substr(dash + 1, at - dash - 1)) + 1 - rollStart;
-        ASSERT_EQ(rollStart + n, a.size());
-        ASSERT_EQ(out.size(), a.size() + b.size() - n);
-        size_t s1 = 0, s2 = b.size();
-        for (size_t i = 0; i <= rollStart; ++i)
-            if (a[i].key) s1 = i;
-        for (size_t i = b.size(); i-- > n;)
-            if (b[i].key) s2 = i;
-        ASSERT_GT(s1, 0u);
-        ASSERT_LT(s2, b.size());
-        EXPECT_NE(plan.out.find("frames 0-" + std::to_string(s1 - 1) + ": copied from ONE"), std::string::npos)
-            << plan.out;
-        for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
-        for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
-        // Each part decoded with its own parameter sets: the copied frames are the inputs'.
-        const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode(c.output);
-        ASSERT_EQ(joined.size(), out.size());
-        for (size_t i = 0; i < s1; ++i) EXPECT_EQ(DifferingBytes(joined[i], one[i]), 0u) << "frame " << i;
-        for (size_t i = s2; i < b.size(); ++i)
-            EXPECT_EQ(DifferingBytes(joined[rollStart + i], two[i]), 0u) << "frame " << rollStart + i;
-        RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
-                                       c.output, "-f", "null", "-"},
-                                      dir_);
-        EXPECT_EQ(decode.exit_code, 0);
-        EXPECT_EQ(decode.err, "");
-        EXPECT_EQ(ProbeValue(dir_, c.output, "v:1", "stream=index"), "");  // one video track
-        const std::vector<double> times = FrameTimes(dir_, c.output);
-        ASSERT_EQ(times.size(), out.size());
-        for (size_t i = 1; i < times.size(); ++i)
-            EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
-        const double video = StreamSeconds(dir_, c.output, "v:0"), sound = StreamSeconds(dir_, c.output, "a:0");
-        EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
-        EXPECT_NEAR(sound, video, 1024.0 / 48000);
-        fs::remove(dir_ / c.output);
-    }
+    for (const PairCase& c : cases) CopiedRightOrRefused(c);
+}
+
+// Each part keeps its own parameter sets and reorder delay: whoever
+// encoded the clips, and with whatever settings, they are copied.
+TEST_F(JoinTest, CopiedWhoeverEncodedThem) {
+    const PairCase cases[] = {
+        {"TWO at another CRF", "x264-one.mp4", "x264-crf30.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO at another preset", "x264-one.mp4", "x264-slow.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO without B-frames (zerolatency)", "x264-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"another encoder (openh264)", "openh264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"ONE by x264, TWO by openh264", "x264-one.mp4", "openh264-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"ONE by openh264, TWO by x264", "openh264-one.mp4", "x264-two.mp4", 25, 1.0 / 12800, nullptr},
+    };
+    for (const PairCase& c : cases) CopiedRightOrRefused(c);
 }
 
 // Clips shown turned alike are copied as stored, the turn stated again,
