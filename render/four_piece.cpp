@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/column_plan.h"
+#include "render/cache_probe.h"
 #include "render/moving_quarter.h"
 #include "render/phase.h"
 #include "render/pixel_rows.h"
@@ -314,7 +315,15 @@ void RenderFrame(const Frame& frame, float progress) {
     // boundaries: a streaming row is cut at line boundaries
     // (render/row_writer.h), which then fall between pixels.
     const bool aligned = size == 3 || ((reinterpret_cast<uintptr_t>(out) | static_cast<uintptr_t>(stride)) & 3) == 0;
-    const bool stream = kernels.stream != nullptr && aligned && StreamingPays(int64_t{rowBytes} * height);
+    LineProbe probed;
+    const bool stream = kernels.stream != nullptr && aligned &&
+                        StreamOutput(&probed, out, stride, rowBytes, height);
+    auto endStream = [&] {
+        kernels.streamFence();
+#if defined(QUADROLL_X86_KERNELS)
+        TouchLines_SSE2(probed);
+#endif
+    };
     // A frame that is one picture whole.
     auto copyAll = [&](const uint8_t* picture) {
         if (!stream) {
@@ -322,7 +331,7 @@ void RenderFrame(const Frame& frame, float progress) {
             return;
         }
         StreamRows(kernels, out, picture, stride, height, rowBytes);
-        kernels.streamFence();
+        endStream();
     };
 
     const uint32_t bits = FloatBits(progress);
@@ -377,7 +386,7 @@ void RenderFrame(const Frame& frame, float progress) {
         const RollSetup setup = MakeRollSetup(halfHUp, percent, kRowRadius);
         DrawRowRoll(layout, setup, piece.rollType == 3);
     }
-    if (stream) kernels.streamFence();
+    if (stream) endStream();
 }
 
 }  // namespace quadroll

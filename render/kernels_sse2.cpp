@@ -1,11 +1,13 @@
 // The SSE2 kernels. Built only for x86, with -msse2 (render/CMakeLists.txt);
 // SSE2 is the baseline of both x86 builds.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
 #include "render/gather_pixels.h"
 #include "render/mirror_pixels.h"
+#include "render/cache_probe.h"
 #include "render/saturating_subtract.h"
 #include "render/stream_bytes.h"
 
@@ -347,5 +349,32 @@ void StreamPixels4Alpha_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, 
 }
 
 void StreamFence_SSE2() { _mm_sfence(); }
+
+namespace {
+
+inline void Load(const uint8_t* p) { static_cast<void>(*static_cast<const volatile uint8_t*>(p)); }
+
+}  // namespace
+
+int ColdLines_SSE2(const LineProbe& probe, int enough) {
+    for (int i = 0; i < probe.count; ++i) Load(probe.page[i]);
+    int cold = 0;
+    for (int i = 0; i < probe.count && cold < enough; ++i) {
+        // The fences keep the load between the two readings of the counter
+        // and the pages' loads before the first.
+        _mm_lfence();
+        const uint64_t t0 = __rdtsc();
+        _mm_lfence();
+        Load(probe.timed[i]);
+        _mm_lfence();
+        const uint64_t t1 = __rdtsc();
+        cold += t1 - t0 > kColdTicks ? 1 : 0;
+    }
+    return cold;
+}
+
+void TouchLines_SSE2(const LineProbe& probe) {
+    for (int i = 0; i < probe.count; ++i) Load(probe.timed[i]);
+}
 
 }  // namespace quadroll

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "render/cache_probe.h"
+
 namespace quadroll {
 
 namespace {
@@ -18,5 +20,20 @@ int64_t StreamThresholdBytes() {
 void SetStreamThresholdForTests(int64_t bytes) { g_testThreshold.store(bytes, std::memory_order_relaxed); }
 
 bool StreamingPays(int64_t rectBytes) { return rectBytes >= StreamThresholdBytes(); }
+
+bool StreamOutput(LineProbe* probed, const uint8_t* out, ptrdiff_t stride, ptrdiff_t rowBytes, int32_t rows) {
+    probed->count = 0;
+    const int64_t rectBytes = int64_t{rowBytes} * rows;
+    if (!StreamingPays(rectBytes)) return false;
+    if (g_testThreshold.load(std::memory_order_relaxed) >= 0 || rectBytes >= kAlwaysStreamBytes) return true;
+#if defined(QUADROLL_X86_KERNELS)
+    if (!probed->Pick(out, stride, rowBytes, rows)) return true;
+    return ColdLines_SSE2(*probed, kColdLines) >= kColdLines;
+#else
+    static_cast<void>(out);
+    static_cast<void>(stride);
+    return true;
+#endif
+}
 
 }  // namespace quadroll

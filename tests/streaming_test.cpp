@@ -99,8 +99,9 @@ testing::AssertionResult ShiftedSameAsLiteral(const Case& c, uint32_t seed) {
 
 const uint32_t kStyles[] = {EFFECT_FLAG_HORIZONTAL, EFFECT_FLAG_VERTICAL};
 
-// Which frames stream: from 1 MB on, whatever pictures they come from; a
-// forced threshold alone decides.
+// The size from which a frame may stream (what is in the cache decides
+// from there, tests/cache_probe_test.cpp): 1 MB; a forced threshold
+// replaces it.
 TEST(StreamingChoice, FollowsSizeAlone) {
     const int64_t bound = quadroll::kStreamBytes;
     EXPECT_EQ(quadroll::StreamThresholdBytes(), bound);
