@@ -122,7 +122,7 @@ void AddJoinCommand(CLI::App& app, CommandRun* run) {
 
 int RunJoin(const JoinOptions& o) {
     if (o.copy && (o.crf || o.preset_given))
-        throw UsageError("--copy: the re-encoded part takes ONE's own encoder settings; leave out --crf and --preset");
+        throw UsageError("--copy: the re-encoded part's quality follows the clips' own; leave out --crf and --preset");
     if (o.alpha) {
         const OutputFormat* form = OutputFormatOf(o.output);
         if (form != nullptr && form->extension != ".webm" && form->extension != ".mov")

@@ -1269,7 +1269,7 @@ TEST_F(JoinTest, CopyFallsBackAndSaysWhy) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     RunResult both = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--copy", "--crf", "20"}, dir_);
     EXPECT_EQ(both.exit_code, 2);
-    EXPECT_NE(both.err.find("--copy: the re-encoded part takes ONE's own encoder settings"), std::string::npos);
+    EXPECT_NE(both.err.find("--copy: the re-encoded part's quality follows the clips' own"), std::string::npos);
     // --plan says what a join would do and makes nothing, asked to copy or not.
     RunResult plan = RunQuadroll({"join", "x264-one.mp4", "x264-two.mp4", "-o", "out.mp4", "--plan", "--no-copy"}, dir_);
     EXPECT_EQ(plan.exit_code, 0) << plan.err;
