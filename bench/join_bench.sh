@@ -24,6 +24,10 @@
 #          13-frame interval (refused: no IDR frame to cut at); join as it
 #          is by default (copying where it can) against --no-copy (the
 #          same encoder settings) and xfade, with join's one line, if any
+#   openh264  two 30 s 1920x1080 25 fps clips from another encoder than
+#          x264 (GStreamer's openh264enc, a key frame every 2 s, the sound
+#          put in by ffmpeg): join by default (copying, the middle encoded
+#          by x264) against --no-copy and xfade
 # CPU=N pins every run to core N (taskset), so a shared machine disturbs
 # the figures less; without it the tools use every core.
 #
@@ -67,6 +71,20 @@ make_kind() {
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$@" "$work/one.mp4"
     "${ff[@]}" -f lavfi -i "testsrc=s=$size:r=$rate:d=$seconds" -f lavfi -i "sine=f=660:d=$seconds:sample_rate=48000" \
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$@" "$work/two.mp4"
+}
+
+# make_openh264 SECONDS SIZE: one.mp4 and two.mp4 made by openh264enc.
+make_openh264() {
+    local frames=$(($1 * 25)) w=${2%x*} h=${2#*x}
+    echo "making two $1 s $2 clips with openh264enc in $work ..."
+    for clip in one:ball:440 two:smpte:660; do
+        IFS=: read -r name pattern tone <<<"$clip"
+        gst-launch-1.0 -q videotestsrc num-buffers="$frames" pattern="$pattern" ! \
+            "video/x-raw,width=$w,height=$h,framerate=25/1,format=I420" ! openh264enc gop-size=50 bitrate=8000000 ! \
+            h264parse ! video/x-h264,stream-format=byte-stream ! filesink location="$work/$name.h264" >/dev/null
+        "${ff[@]}" -r 25 -i "$work/$name.h264" -f lavfi -i "sine=f=$tone:d=$1:sample_rate=48000" -c:v copy \
+            -c:a aac -ac 2 -shortest "$work/$name.mp4"
+    done
 }
 
 # median_of LABEL COMMAND...: runs COMMAND $runs times, prints and keeps the median wall time.
@@ -201,8 +219,24 @@ for job in $jobs; do
                 "$(calc "${median[ffmpeg xfade=wipeleft + acrossfade]} / ${median[quadroll join (default)]}")"
         done
         ;;
+    openh264)
+        command -v gst-launch-1.0 >/dev/null || { echo "join_bench: openh264 needs gst-launch-1.0 (scripts/packages/gstreamer.txt)" >&2; exit 1; }
+        make_openh264 30 1920x1080
+        join_default() {
+            "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_default.mp4" --duration 1 2>"$work/default.err"
+        }
+        join_no_copy() { "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_no_copy.mp4" --duration 1 --no-copy; }
+        echo "openh264, 30 s + 30 s, 1080p:"
+        median_of "ffmpeg xfade=wipeleft + acrossfade" xfade 30
+        median_of "quadroll join (default)" join_default
+        median_of "quadroll join --no-copy" join_no_copy
+        echo "  join's line: $(cat "$work/default.err" 2>/dev/null || true)"
+        printf '  xfade / default: %.2f   --no-copy / default: %.2f\n' \
+            "$(calc "${median[ffmpeg xfade=wipeleft + acrossfade]} / ${median[quadroll join (default)]}")" \
+            "$(calc "${median[quadroll join --no-copy]} / ${median[quadroll join (default)]}")"
+        ;;
     *)
-        echo "join_bench: unknown job '$job' (5s, 60s, 4k, 10min, webm, kinds)" >&2
+        echo "join_bench: unknown job '$job' (5s, 60s, 4k, 10min, webm, kinds, openh264)" >&2
         exit 2
         ;;
     esac
