@@ -206,7 +206,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     ReadPackets(s.ffprobe, encoded, s.timeout, &m);
     work.clock->Charge(&work.clock->probe);
     std::vector<PartDelay> delays;
-    if (copy.copies_one()) delays.push_back({copy.one_cut, copy.one_delay});
+    if (copy.copies_one()) delays.push_back({copy.one_cut + copy.one_hidden, copy.one_delay});
     delays.push_back({copy.middle_frames, DelayAt(m.index, 0)});
     if (copy.two_cut < plan.two_frames) delays.push_back({plan.two_frames - copy.two_cut, copy.two_delay});
     const std::string shift = DecodeTimeShift(delays);
@@ -235,11 +235,13 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
         s.ffmpeg, s.options->output, plan.width, plan.height,
         [&](const std::string& output) { return SpliceArguments(s.ffmpeg, whole, listInput, soundList, output, shift); },
         s.timeout);
-    splice.ExpectFrames(plan.total_frames());
+    splice.ExpectFrames(plan.total_frames() + copy.one_hidden);
     SpliceExpectation expected;
     expected.rate = plan.rate;
     expected.frames = plan.total_frames();
-    expected.key_frames = {0, copy.one_cut};
+    // A trimmed ONE's first shown frame follows its hidden key frame.
+    expected.key_frames = {copy.one_cut};
+    if (copy.one_hidden == 0) expected.key_frames.push_back(0);
     if (copy.two_cut < plan.two_frames) expected.key_frames.push_back(plan.one_frames - n + copy.two_cut);
     expected.sound = !soundList.empty();
     if (expected.sound)

@@ -43,7 +43,7 @@ public:
     // A frame in the form ffmpeg was told to read, `size` bytes.
     void AddRawFrame(const uint8_t* frame, size_t size);
     // For an ffmpeg that makes its frames itself (a splice of copied
-    // parts): the frames the clip must hold.
+    // parts): the packets the clip must hold (its frames, and any it hides).
     void ExpectFrames(int64_t frames) { frames_ = frames; }
     // A further check of the finished file (given as written, before it is
     // put in place), which throws Failure to keep it out.

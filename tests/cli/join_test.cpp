@@ -168,6 +168,8 @@ const std::map<std::string, std::vector<std::string>> kRecipes = {
                          "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
     {"remux-one.mp4", {"-i", "x264-30-one.mkv", "-c", "copy"}},
     {"x264-two.ts", {"-i", "x264-two.mp4", "-c", "copy"}},
+    {"trim-one.mp4", {"-ss", "0.48", "-i", "x264-one.mp4", "-c", "copy"}},
+    {"trim-two.mp4", {"-ss", "0.48", "-i", "x264-two.mp4", "-c", "copy"}},
     {"remux-two.mp4", {"-i", "x264-30-two.mkv", "-c", "copy"}},
     // The sound as the first stream, the video second.
     {"x264-sound-first.mp4", {"-f", "lavfi", "-i", "sine=f=660:d=2", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=2",
@@ -853,11 +855,12 @@ TEST_F(JoinTest, ErrorsNameTheProblemAndLeaveNothing) {
 
 // Each packet of the first video stream of `name`: the MD5 of its NAL
 // units but parameter sets (a joined file carries each part's sets in band
-// before its key frames; the pictures' own units are the inputs'), and
-// whether it is a key frame.
+// before its key frames; the pictures' own units are the inputs'), whether
+// it is a key frame, and whether the file's edit list hides it (a trim's lead).
 struct PacketPrint {
     std::string md5;
     bool key;
+    bool hidden;
 };
 std::vector<PacketPrint> Packets(const fs::path& dir, const std::string& name) {
     RunResult hashes = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", name, "-map",
@@ -874,7 +877,8 @@ std::vector<PacketPrint> Packets(const fs::path& dir, const std::string& name) {
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::getline(keys, key);
-        packets.push_back({line.substr(line.rfind(',') + 2), key.find('K') != std::string::npos});
+        packets.push_back({line.substr(line.rfind(',') + 2), key.find('K') != std::string::npos,
+                           key.find('D') != std::string::npos});
     }
     return packets;
 }
@@ -1057,24 +1061,32 @@ void JoinTest::CopiedRightOrRefused(const PairCase& c) {
     const size_t from = plan.out.rfind("frames ", at) + 7, dash = plan.out.find('-', from);
     const size_t rollStart = std::stoul(plan.out.substr(from, dash - from));
     const size_t n = std::stoul(plan.out.substr(dash + 1, at - dash - 1)) + 1 - rollStart;
-    ASSERT_EQ(rollStart + n, a.size());
-    ASSERT_EQ(out.size(), a.size() + b.size() - n);
-    size_t s1 = 0, s2 = b.size();
+    // A trim's hidden lead: ONE's is copied and hidden again, TWO's is not copied.
+    auto hidden = [](const std::vector<PacketPrint>& p) {
+        return static_cast<size_t>(std::count_if(p.begin(), p.end(), [](const PacketPrint& q) { return q.hidden; }));
+    };
+    const size_t ha = hidden(a), hb = hidden(b);
+    ASSERT_EQ(hidden(out), ha);
+    ASSERT_EQ(rollStart + n, a.size() - ha);
+    ASSERT_EQ(out.size(), a.size() + b.size() - hb - n);
+    // Packet i of a clip, in decoding order, counted from its first shown one.
+    size_t s1 = 0, s2 = b.size() - hb;
     for (size_t i = 0; i <= rollStart; ++i)
-        if (a[i].key) s1 = i;
-    for (size_t i = b.size(); i-- > n;)
-        if (b[i].key) s2 = i;
+        if (a[ha + i].key) s1 = i;
+    for (size_t i = b.size() - hb; i-- > n;)
+        if (b[hb + i].key) s2 = i;
     ASSERT_GT(s1, 0u);
-    ASSERT_LT(s2, b.size());
+    ASSERT_LT(s2, b.size() - hb);
     EXPECT_NE(plan.out.find("frames 0-" + std::to_string(s1 - 1) + ": copied from ONE"), std::string::npos)
         << plan.out;
-    for (size_t i = 0; i < s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
-    for (size_t i = s2; i < b.size(); ++i) EXPECT_EQ(out[rollStart + i].md5, b[i].md5) << "TWO's packet " << i;
+    for (size_t i = 0; i < ha + s1; ++i) EXPECT_EQ(out[i].md5, a[i].md5) << "ONE's packet " << i;
+    for (size_t i = s2; i < b.size() - hb; ++i)
+        EXPECT_EQ(out[ha + rollStart + i].md5, b[hb + i].md5) << "TWO's packet " << i;
     // Each part decoded with its own parameter sets: the copied frames are the inputs'.
     const Frames one = Decode(c.one), two = Decode(c.two), joined = Decode(c.output);
-    ASSERT_EQ(joined.size(), out.size());
+    ASSERT_EQ(joined.size(), out.size() - ha);
     for (size_t i = 0; i < s1; ++i) EXPECT_EQ(DifferingBytes(joined[i], one[i]), 0u) << "frame " << i;
-    for (size_t i = s2; i < b.size(); ++i)
+    for (size_t i = s2; i < b.size() - hb; ++i)
         EXPECT_EQ(DifferingBytes(joined[rollStart + i], two[i]), 0u) << "frame " << rollStart + i;
     RunResult decode = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "warning", "-nostdin", "-xerror", "-i",
                                    c.output, "-f", "null", "-"},
@@ -1083,11 +1095,11 @@ void JoinTest::CopiedRightOrRefused(const PairCase& c) {
     EXPECT_EQ(decode.err, "");
     EXPECT_EQ(ProbeValue(dir_, c.output, "v:1", "stream=index"), "");  // one video track
     const std::vector<double> times = FrameTimes(dir_, c.output);
-    ASSERT_EQ(times.size(), out.size());
+    ASSERT_EQ(times.size(), out.size() - ha);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_NEAR(times[i] - times[i - 1], 1 / c.fps, c.tick + 1e-6) << "frame " << i;
     const double video = StreamSeconds(dir_, c.output, "v:0"), sound = StreamSeconds(dir_, c.output, "a:0");
-    EXPECT_NEAR(video, static_cast<double>(out.size()) / c.fps, 0.002);
+    EXPECT_NEAR(video, static_cast<double>(times.size()) / c.fps, 0.002);
     EXPECT_NEAR(sound, video, 1024.0 / 48000);
     fs::remove(dir_ / c.output);
 }
@@ -1111,6 +1123,11 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"a remux of Matroska into QuickTime", "remux-one.mp4", "remux-two.mp4", 30, 1.0 / 15360, nullptr, "out.mov"},
         {"Matroska and its remux", "x264-30-one.mkv", "remux-two.mp4", 30, 0,
          "TWO's timestamps count in 1/16000 s and ONE's in 1/1000 s"},
+        // Trimmed by stream copy from frame 12: the key frame at 10 and its
+        // GOP's pictures before 12 are kept, hidden by an edit list.
+        {"ONE trimmed by stream copy", "trim-one.mp4", "x264-two.mp4", 25, 1.0 / 12800, nullptr},
+        {"TWO trimmed by stream copy", "x264-one.mp4", "trim-two.mp4", 25, 0,
+         "TWO's first pictures are hidden by its edit list (a trim by stream copy)"},
     };
     for (const PairCase& c : cases) CopiedRightOrRefused(c);
 }

@@ -107,10 +107,17 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     for (auto [who, clip, source, frames] :
          {std::tuple{"ONE", &one, &a, plan.one_frames}, std::tuple{"TWO", &two, &b, plan.two_frames}}) {
         const std::string name = who;
-        if (static_cast<int64_t>(source->index.packets.size()) != frames)
-            return No(name + " holds " + std::to_string(source->index.packets.size()) + " frames, not the " +
-                      std::to_string(frames) + " its length gives");
+        const int64_t shown = VisibleFrames(source->index);
+        if (shown != frames)
+            return No(name + " holds " + std::to_string(shown) + " frames, not the " + std::to_string(frames) +
+                      " its length gives");
         if (!source->index.packets.front().key) return No(name + " does not start with a key frame");
+        // ffmpeg's concat demuxer starts a part that an edit list trims at
+        // the wrong time (a fraction of a frame off, with pictures from
+        // before its cut), so only ONE, copied from its start, may be trimmed.
+        if (source == &b && VisibleFrames(b.index) != static_cast<int64_t>(b.index.packets.size()))
+            return No("TWO's first pictures are hidden by its edit list (a trim by stream copy), and a part "
+                      "cut from such a file is not started at its time");
         if (ConstantRate(source->index, plan.rate)) continue;
         if (!NearRate(source->index, plan.rate))
             return No(name + "'s frames are not evenly spaced at " + plan.rate.Text() + " fps");
@@ -134,11 +141,19 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     copy.one_cut = copyOne ? first->frame : 0;
     copy.two_cut = second ? second->frame : plan.two_frames;
     copy.middle_frames = (plan.one_frames - copy.one_cut) + (copy.two_cut - n);
+    // Where the shown frames start: the pictures an edit list hides before
+    // them (a trim by stream copy) still come, before the part's start,
+    // and the output's own edit list hides them again.
     auto minPts = [](const PacketIndex& index) {
-        int64_t m = index.packets.front().pts;
-        for (const Packet& p : index.packets) m = std::min(m, p.pts);
+        int64_t m = INT64_MAX;
+        for (const Packet& p : index.packets)
+            if (!p.discard) m = std::min(m, p.pts);
         return m;
     };
+    const auto hidden = static_cast<int64_t>(a.index.packets.size()) - VisibleFrames(a.index);
+    if (copyOne) copy.one_hidden = hidden;
+    if (retime && hidden > 0 && copyOne)
+        return No("ONE's times are off its rate's grid and its first pictures are hidden (a trim), which are not re-timed together");
     copy.one_in = Seconds(a.index, minPts(a.index));
     if (copyOne) {
         copy.one_out = Seconds(a.index, first->previous_dts) + (Seconds(a.index, first->dts) - Seconds(a.index, first->previous_dts)) / 2;

@@ -39,6 +39,9 @@ struct CopyPlan {
     int64_t one_cut = 0;   // s1: ONE's frames before it are copied
     int64_t two_cut = 0;   // s2: TWO's frames from it on are copied (two_frames: none)
     int64_t middle_frames = 0;
+    // ONE's pictures its edit list hides (a trim's), copied before its first
+    // shown frame and hidden again by the output's: packets, not frames.
+    int64_t one_hidden = 0;
     // For ffmpeg's concat demuxer, in seconds of each file's own timeline:
     // where ONE's video starts, a point between the dts of the packet
     // before ONE's cut and the cut's own (copying stops at the first packet

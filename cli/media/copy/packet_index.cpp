@@ -19,11 +19,12 @@ bool ReadInteger(const std::string& text, int64_t* value) {
     return true;
 }
 
-// Display order of every packet: the index of its pts among all.
+// Display order of every shown packet: the index of its pts among all.
 std::vector<int64_t> SortedPts(const PacketIndex& index) {
     std::vector<int64_t> pts;
     pts.reserve(index.packets.size());
-    for (const Packet& p : index.packets) pts.push_back(p.pts);
+    for (const Packet& p : index.packets)
+        if (!p.discard) pts.push_back(p.pts);
     std::sort(pts.begin(), pts.end());
     return pts;
 }
@@ -49,7 +50,7 @@ std::optional<Cut> FindCut(const PacketIndex& index, int64_t frame, bool before)
     std::optional<Cut> best;
     for (size_t k = 0; k < n; ++k) {
         const Packet& p = index.packets[k];
-        if (!p.key || p.not_idr || !CleanAt(index, k, prefixMax, suffixMin)) continue;
+        if (!p.key || p.not_idr || p.discard || !CleanAt(index, k, prefixMax, suffixMin)) continue;
         if (p.dts == kUnknownTime || (k > 0 && index.packets[k - 1].dts == kUnknownTime)) continue;
         const auto at = static_cast<int64_t>(std::lower_bound(sorted.begin(), sorted.end(), p.pts) - sorted.begin());
         if (before ? at > frame : at < frame) continue;
@@ -81,6 +82,7 @@ std::optional<std::vector<Packet>> ParsePacketList(const std::string& text) {
         else if (!ReadInteger(dts, &p.dts))
             return std::nullopt;
         p.key = flags.find('K') != std::string::npos;
+        p.discard = flags.find('D') != std::string::npos;
         packets.push_back(p);
     }
     return packets;
@@ -91,7 +93,7 @@ namespace {
 // Whether frame i shows at the first frame's time plus i frames: to the
 // tick or within one (`near` false), or within less than half a frame.
 bool OnGrid(const PacketIndex& index, const Rate& rate, bool near) {
-    if (!rate.known() || !index.time_base.known() || index.packets.empty()) return false;
+    if (!rate.known() || !index.time_base.known() || VisibleFrames(index) == 0) return false;
     // One frame in ticks: (1 / rate) / time_base = rate.den * tb.den / (rate.num * tb.num).
     const __int128 top = static_cast<__int128>(rate.den) * index.time_base.den;
     const __int128 bottom = static_cast<__int128>(rate.num) * index.time_base.num;
@@ -118,6 +120,11 @@ bool OnGrid(const PacketIndex& index, const Rate& rate, bool near) {
 
 }  // namespace
 
+int64_t VisibleFrames(const PacketIndex& index) {
+    return static_cast<int64_t>(
+        std::count_if(index.packets.begin(), index.packets.end(), [](const Packet& p) { return !p.discard; }));
+}
+
 bool ConstantRate(const PacketIndex& index, const Rate& rate) { return OnGrid(index, rate, false); }
 bool NearRate(const PacketIndex& index, const Rate& rate) { return OnGrid(index, rate, true); }
 
@@ -130,11 +137,11 @@ int64_t GridTimescale(const Rate& rate) {
 
 int64_t ReorderDepth(const PacketIndex& index) {
     const std::vector<int64_t> sorted = SortedPts(index);
-    int64_t depth = 0;
-    for (size_t k = 0; k < index.packets.size(); ++k) {
-        const auto frame = static_cast<int64_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), index.packets[k].pts) - sorted.begin());
-        depth = std::max(depth, static_cast<int64_t>(k) - frame);
+    int64_t depth = 0, k = 0;
+    for (const Packet& p : index.packets) {
+        if (p.discard) continue;
+        const auto frame = static_cast<int64_t>(std::lower_bound(sorted.begin(), sorted.end(), p.pts) - sorted.begin());
+        depth = std::max(depth, k++ - frame);
     }
     return depth;
 }

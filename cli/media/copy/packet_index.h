@@ -5,7 +5,9 @@
 // -of csv=p=0" lines ("pts,dts,size,pos,K_", or "pts,dts,K_" without the
 // place) in decoding order; a dts may be unknown ("N/A", as Matroska's
 // first packets are), a pts may not; a line it cannot read gives nullopt. Packets are counted in output frames by their display
-// order: frame i is the packet with the i-th smallest pts.
+// order: frame i is the shown packet with the i-th smallest pts; hidden
+// ones (`discard`) are no frame, and no cut falls at one. VisibleFrames
+// counts the shown ones.
 // ConstantRate holds when frame i shows at the first frame's time plus i
 // frames at `rate`, to the tick when a frame is a whole number of ticks,
 // else within a tick (Matroska's milliseconds at 29.97 fps), and the known
@@ -23,7 +25,8 @@
 // as ffmpeg's MP4 muxer picks them; 0 when the rate is unknown or a frame
 // would not fit.
 // ReorderDepth: by how many packets decoding runs ahead of showing at most
-// (0 without B-frames): a re-timed packet k decodes at frame k - depth.
+// (0 without B-frames), among the shown ones: a re-timed packet k decodes
+// at frame k - depth.
 // A cut at a key frame K is clean when the GOP K starts is closed: every
 // packet before K in decoding order shows before K, and every packet from
 // K on shows at K or later, and K is an IDR picture (a key frame marked
@@ -51,6 +54,10 @@ struct Packet {
     int64_t pts = 0, dts = 0;  // dts may be kUnknownTime
     bool key = false;
     bool not_idr = false;      // a key frame whose picture is not IDR
+    // Hidden by the file's edit list (flag "D"): a clip trimmed by stream
+    // copy keeps the pictures from the key frame before its start, which
+    // decode the first shown ones but are not shown themselves.
+    bool discard = false;
     int64_t size = 0, pos = -1;  // bytes, and where in the file (-1: unknown)
 };
 
@@ -70,6 +77,7 @@ struct Cut {
 
 std::optional<std::vector<Packet>> ParsePacketList(const std::string& text);
 
+int64_t VisibleFrames(const PacketIndex& index);
 bool ConstantRate(const PacketIndex& index, const Rate& rate);
 bool NearRate(const PacketIndex& index, const Rate& rate);
 int64_t GridTimescale(const Rate& rate);

@@ -22,10 +22,11 @@ std::string Seconds(double s) {
     return text.str();
 }
 
-// The output's frame `k` (display order) among the packets: its index in decoding order.
+// The output's frame `k` (display order) among the shown packets: its index in decoding order.
 std::vector<size_t> DisplayOrder(const PacketIndex& index) {
-    std::vector<size_t> order(index.packets.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < index.packets.size(); ++i)
+        if (!index.packets[i].discard) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return index.packets[x].pts < index.packets[y].pts; });
     return order;
@@ -79,9 +80,8 @@ std::string SpliceFault(const SplicedClip& clip, const SpliceExpectation& e) {
         return "the spliced clip has " + std::to_string(clip.sound_streams) + " sound tracks, not " +
                std::to_string(sound);
     const PacketIndex& v = clip.video;
-    if (static_cast<int64_t>(v.packets.size()) != e.frames)
-        return "the spliced clip holds " + std::to_string(v.packets.size()) + " frames, not " +
-               std::to_string(e.frames);
+    if (VisibleFrames(v) != e.frames)
+        return "the spliced clip holds " + std::to_string(VisibleFrames(v)) + " frames, not " + std::to_string(e.frames);
     if (!ConstantRate(v, e.rate))
         return "the spliced clip's frames are not evenly spaced at " + e.rate.Text() + " fps";
     if (!EvenDecodingTimes(v, e.rate))

@@ -186,6 +186,9 @@ TEST(PacketIndexTest, TimesNearTheGridAreReTimed) {
          true, 0},
         {"half a frame late", {1, 16000}, "0,-1,K_\n533,0,__\n1334,533,__\n1600,1334,__\n", {30, 1}, false, false,
          0},
+        // A trim by stream copy: the hidden key frame and picture before the first shown one are no frames.
+        {"a trim's hidden lead", {1, 12800}, "-1024,-2048,KD\n1024,-1536,__\n0,-1024,__\n-512,-512,_D\n512,0,__\n",
+         {25, 1}, true, true, 1},
         {"a frame missing", {1, 1000}, "0,-1,K_\n33,0,__\n100,33,__\n", {30, 1}, false, false, 0},
         {"two frames at one time", {1, 1000}, "0,-1,K_\n33,0,__\n33,1,__\n", {30, 1}, false, false, 1},
         {"decoding times falling", {1, 1000}, "0,5,K_\n33,4,__\n67,6,__\n", {30, 1}, false, false, 0},
@@ -559,6 +562,11 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
         // Half a frame off: no nearest frame to re-time it to.
         {"ONE's frames are not evenly spaced", [](CopyCase& c) { c.a.index.packets[40].pts += 256; }},
         {"ONE does not start with a key frame", [](CopyCase& c) { c.a.index.packets[0].key = false; }},
+        {"TWO's first pictures are hidden by its edit list",
+         [](CopyCase& c) {
+             c.b.index.packets.insert(c.b.index.packets.begin(), Packet{-512, -1536, true});
+             c.b.index.packets.front().discard = true;
+         }},
         // Key frames at every GOP, but open GOPs' I pictures, not IDR ones.
         {"neither ONE before the transition nor TWO after it has an IDR frame",
          [](CopyCase& c) {
