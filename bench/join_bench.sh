@@ -4,8 +4,8 @@
 # two clips with sound (ffmpeg lavfi testsrc2/testsrc and sine tones, H.264 +
 # AAC), joined with a 1 s transition, encoded with libx264 -preset veryfast
 # -crf 23 and AAC 192k into .mp4; and `quadroll join --copy`, which copies
-# the video outside the transition and encodes the middle with the inputs'
-# own x264 settings (the same ones). Each is run RUNS times (default 3), one
+# the video outside the transition and encodes the middle alone (x264,
+# from ONE's own settings). Each is run RUNS times (default 3), one
 # after the other, and the median is reported.
 #
 # JOBS picks the jobs (default "5s"):
@@ -115,8 +115,7 @@ join() {
     "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join.mp4" --duration 1 \
         --preset veryfast --crf 23 --quiet
 }
-# The same job copying the video outside the transition: the inputs were
-# made with the same x264 settings, so the middle takes them.
+# The same job copying the video outside the transition.
 join_copy() {
     local err=$work/copy.err
     "$quadroll" join "$work/one.mp4" "$work/two.mp4" -o "$work/join_copy.mp4" --duration 1 --copy --quiet 2>"$err"

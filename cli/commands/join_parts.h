@@ -7,12 +7,10 @@
 // each (frame i at progress i / (transition - 1); what the roll left alone
 // keeps the decoded samples, unrolled_pixels.h), then `after` frames of
 // the second; each decoder is finished when it has given its last.
-// CopyJoin: the join of copy_plan.h. It probes both clips' packets, plans
-// the cuts and encodes one stand-in frame with ONE's own settings to see
-// that x264 writes ONE's parameter sets again - all before any real
-// encoding, so a refusal costs next to nothing. Then it encodes the middle
-// with those settings, in ONE's timescale, into a temporary folder beside
-// the output, checks its parameter sets once more, encodes the sound (the
+// CopyJoin: the join of copy_plan.h. It probes both clips' headers and
+// packets and plans the cuts before any encoding, so a refusal costs next
+// to nothing. Then it encodes the middle (middle_settings.h), in ONE's
+// timescale, into a temporary folder beside the output, encodes the sound (the
 // full encode's, sample for sample) in pieces side by side
 // (sound_chunks.h), splices ONE's copied packets, the middle and TWO's
 // copied packets into the output with that sound, and puts the output in

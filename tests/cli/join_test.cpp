@@ -889,7 +889,7 @@ TEST_F(JoinTest, CopyKeepsThePacketsOutsideTheTransition) {
     ASSERT_EQ(copied.exit_code, 0) << copied.err;
     EXPECT_NE(copied.err.find("75 frames, "), std::string::npos) << copied.err;
     EXPECT_EQ(copied.err.find("encoding every frame"), std::string::npos) << copied.err;
-    // The default copies too; --no-copy encodes every frame with ONE's settings' stand-ins.
+    // The default copies too; --no-copy encodes every frame.
     ASSERT_EQ(Join({one, two, "-o", "default.mp4"}).exit_code, 0);
     ASSERT_EQ(Join({one, two, "-o", "encoded.mp4", "--no-copy"}).exit_code, 0);
 
