@@ -21,7 +21,7 @@
 // CopyPlanText: what CopyJoin would do, for --plan: which of the output's
 // frames are copied and which encoded, and why (copy_plan.h's
 // DescribeCopy), or the one line that stands in the way; nothing is
-// written but the one-frame trial's temporary.
+// written.
 #pragma once
 
 #include <chrono>
