@@ -272,7 +272,16 @@ void DrawColumnRoll(const Layout& f, const RollSetup& setup, bool reversed, floa
     // fetched meanwhile.
     const int32_t step = f.Descending() ? -1 : 1;
     const int32_t first = f.Descending() ? f.qRow + f.qH - 1 : f.qRow;
+    // A set that cannot fetch ahead draws the rows two at a time instead,
+    // so that two rows' reads of each piece are in flight together.
+    const bool pairs = direct && f.kernels->darkenPair != nullptr;
     for (int32_t i = 0, row = first; i < f.qH; ++i, row += step) {
+        if (pairs && i + 1 < f.qH) {
+            DrawRunPairs(plan, planRow, f.RowOffset(row - f.qRow), f.RowOffset(step));
+            ++i;
+            row += step;
+            continue;
+        }
         const int32_t later = row + step * kColumnRollAhead;
         const bool ahead = f.InQuarter(later);
         const ptrdiff_t aheadOffset = ahead ? f.RowOffset(step * kColumnRollAhead) : 0;

@@ -34,6 +34,7 @@ struct OwnPart {
     Own<GatherKernel> gather4Alpha = {};
     Own<MirrorKernel> mirror4Alpha = {};
     Own<StreamKernel> stream4Alpha = {};
+    Own<DarkenPairKernel> darkenPair4 = {};
 };
 
 // A set made of the set below it and its own part: the name and every
@@ -62,6 +63,7 @@ constexpr KernelSet Above(const KernelSet& below, const OwnPart& own) {
     take(set.gather4Alpha, own.gather4Alpha);
     take(set.mirror4Alpha, own.mirror4Alpha);
     take(set.stream4Alpha, own.stream4Alpha);
+    take(set.darkenPair4, own.darkenPair4);
     return set;
 }
 
@@ -131,6 +133,7 @@ constexpr KernelSet kWasmSimd128 = Above(kPortable, {
     .darken4 = DarkenPixels4_SIMD128,
     .gather4 = GatherPixels4_SIMD128,
     .mirror4 = MirrorPixels4_SIMD128,
+    .darkenPair4 = DarkenPixelPairs4_SIMD128,
 });
 #endif
 

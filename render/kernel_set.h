@@ -62,6 +62,10 @@ struct KernelSet {
     GatherKernel gather4Alpha = nullptr;
     MirrorKernel mirror4Alpha = nullptr;
     StreamKernel stream4Alpha = nullptr;
+    // Where not null, the moving quarter's rows are drawn two at a time,
+    // their blocks by this kernel (the 4-byte form that sets the fourth
+    // bytes only; a set that fetches ahead has none).
+    DarkenPairKernel darkenPair4 = nullptr;
 };
 
 std::span<const KernelSet> KernelSets();

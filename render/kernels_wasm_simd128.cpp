@@ -75,6 +75,60 @@ void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, ui
     for (; d < end; d += 4, s += 4) wasm_v128_store32_lane(d, DarkenPixel(wasm_v128_load32_zero(s), a, alpha), 0);
 }
 
+namespace {
+
+// Two rows' 64 bytes: the first row's four loads, the second's, then the
+// stores. Copies (amount 0) only set the fourth bytes, as above.
+template <bool kCopy>
+void DarkenPairStep(uint8_t* d, const uint8_t* s, ptrdiff_t stride, v128_t a, v128_t alpha) {
+    const auto pixel = [&](v128_t v) { return kCopy ? wasm_v128_or(v, alpha) : DarkenPixel(v, a, alpha); };
+    const v128_t v0 = wasm_v128_load(s);
+    const v128_t v1 = wasm_v128_load(s + 16);
+    const v128_t v2 = wasm_v128_load(s + 32);
+    const v128_t v3 = wasm_v128_load(s + 48);
+    const v128_t w0 = wasm_v128_load(s + stride);
+    const v128_t w1 = wasm_v128_load(s + stride + 16);
+    const v128_t w2 = wasm_v128_load(s + stride + 32);
+    const v128_t w3 = wasm_v128_load(s + stride + 48);
+    wasm_v128_store(d, pixel(v0));
+    wasm_v128_store(d + 16, pixel(v1));
+    wasm_v128_store(d + 32, pixel(v2));
+    wasm_v128_store(d + 48, pixel(v3));
+    wasm_v128_store(d + stride, pixel(w0));
+    wasm_v128_store(d + stride + 16, pixel(w1));
+    wasm_v128_store(d + stride + 32, pixel(w2));
+    wasm_v128_store(d + stride + 48, pixel(w3));
+}
+
+}  // namespace
+
+void DarkenPixelPairs4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount, ptrdiff_t stride) {
+    const v128_t a = wasm_i32x4_splat(static_cast<int32_t>(amount * 0x010101u));
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    uint8_t* d = dst;
+    const uint8_t* s = src;
+    uint8_t* const end = dst + (bytes & ~ptrdiff_t{3});
+    // Both rows' stores 16-byte aligned where one head brings both there.
+    if (((reinterpret_cast<uintptr_t>(d) & 3) | (static_cast<uintptr_t>(stride) & 15)) == 0) {
+        for (; d < end && (reinterpret_cast<uintptr_t>(d) & 15) != 0; d += 4, s += 4) {
+            wasm_v128_store32_lane(d, DarkenPixel(wasm_v128_load32_zero(s), a, alpha), 0);
+            wasm_v128_store32_lane(d + stride, DarkenPixel(wasm_v128_load32_zero(s + stride), a, alpha), 0);
+        }
+    }
+    if (amount == 0) {
+        for (; end - d >= 64; d += 64, s += 64) DarkenPairStep<true>(d, s, stride, a, alpha);
+    }
+    for (; end - d >= 64; d += 64, s += 64) DarkenPairStep<false>(d, s, stride, a, alpha);
+    for (; end - d >= 16; d += 16, s += 16) {
+        wasm_v128_store(d, DarkenPixel(wasm_v128_load(s), a, alpha));
+        wasm_v128_store(d + stride, DarkenPixel(wasm_v128_load(s + stride), a, alpha));
+    }
+    for (; d < end; d += 4, s += 4) {
+        wasm_v128_store32_lane(d, DarkenPixel(wasm_v128_load32_zero(s), a, alpha), 0);
+        wasm_v128_store32_lane(d + stride, DarkenPixel(wasm_v128_load32_zero(s + stride), a, alpha), 0);
+    }
+}
+
 void GatherPixels4_SIMD128(uint8_t* dst, const uint8_t* span, int32_t, const GatherPixel* pixels, int32_t count,
                            bool) {
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));

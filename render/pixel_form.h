@@ -35,6 +35,7 @@ struct PixelKernels {
     StreamKernel stream;     // null: frames never stream
     FenceKernel streamFence;
     bool copiesWhole;        // amount 0 copies the bytes as they are (a memcpy)
+    DarkenPairKernel darkenPair = nullptr;  // 4-byte form only; null: rows one at a time
 };
 
 // `set`'s kernels for pixels of pixelBytes (3 or 4) bytes; keepAlpha

@@ -332,6 +332,21 @@ void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t 
     }
 }
 
+void DrawRunPairs(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t pairOffset) {
+    uint8_t* row = out + rowOffset;
+    for (int32_t r = 0; r < plan.runCount; ++r) {
+        const RowRun& run = plan.runs[r];
+        const uint8_t* span = run.source + rowOffset;
+        uint8_t* dst = row + run.outByte;
+        if (run.kind != RunKind::kBlock) {
+            DrawBand(plan, run, dst, span);
+            DrawBand(plan, run, dst + pairOffset, span + pairOffset);
+        } else {
+            plan.kernels.darkenPair(dst, span, ptrdiff_t{run.pixels} * plan.PixelBytes(), run.darken, pairOffset);
+        }
+    }
+}
+
 void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset) {
     // Without streaming the runs go straight to the output, after what the
     // writer holds.

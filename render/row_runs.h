@@ -154,6 +154,13 @@ void DrawRuns(const RowPlan& plan, RowWriter& writer, uint8_t* out, ptrdiff_t ro
 // stream, one call and one branch a run.
 void DrawRuns(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t aheadOffset = 0);
 
+// The same on two rows at once, at out + rowOffset and out + rowOffset +
+// pairOffset (a whole number of strides, reading source + each): blocks by
+// the plan's pair kernel (render/saturating_subtract.h), which the plan's
+// kernels must have, the other runs row by row. Nothing is fetched ahead:
+// the sets with a pair kernel have no way to.
+void DrawRunPairs(const RowPlan& plan, uint8_t* out, ptrdiff_t rowOffset, ptrdiff_t pairOffset);
+
 // Asks for every line of the `bytes` from p on to be fetched toward the
 // cache; never reads them now and never faults. p .. p + bytes must lie in
 // one picture.

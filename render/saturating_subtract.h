@@ -27,12 +27,22 @@ namespace quadroll {
 
 using DarkenKernel = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 
+// The 4-byte kernel's work on two rows at once: dst[0 .. bytes) from src
+// and dst + stride [0 .. bytes) from src + stride, as two calls of the
+// 4-byte kernel would write them. The two rows' loads are interleaved so
+// that both rows' reads are in flight together: for a set that cannot
+// fetch ahead, where a row's piece of a picture starts a new stream of
+// reads each time. |stride| >= bytes; nothing else is written.
+using DarkenPairKernel = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount,
+                                  ptrdiff_t stride);
+
 void SubtractSaturating_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4Alpha_C(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 #if defined(QUADROLL_WASM_SIMD128_KERNELS)
 void SubtractSaturating_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
 void DarkenPixels4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
+void DarkenPixelPairs4_SIMD128(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount, ptrdiff_t stride);
 #endif
 #if defined(QUADROLL_X86_KERNELS)
 void SubtractSaturating_SSE2(uint8_t* dst, const uint8_t* src, ptrdiff_t bytes, uint8_t amount);
