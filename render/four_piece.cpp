@@ -159,6 +159,43 @@ void AddRight(const Layout& f, int32_t row, RowPlan* plan) {
                    f.width - f.RightCol(), 0);
 }
 
+// A row of the row roll's quarter as its blocks, the ones that continue
+// each other joined (as RowWriter joins them): at most three.
+struct RowBlocks {
+    struct Block {
+        ptrdiff_t at;  // from the row's start
+        const uint8_t* source;
+        ptrdiff_t bytes;
+        uint8_t darken;
+    };
+    Block blocks[3];
+    int32_t count = 0;
+
+    void Add(ptrdiff_t at, const uint8_t* source, ptrdiff_t bytes, uint8_t darken) {
+        if (bytes <= 0) return;
+        Block* last = count > 0 ? &blocks[count - 1] : nullptr;
+        if (last != nullptr && last->at + last->bytes == at && last->source + last->bytes == source &&
+            last->darken == darken) {
+            last->bytes += bytes;
+            return;
+        }
+        blocks[count++] = {at, source, bytes, darken};
+    }
+
+    // Whether `other` is this row's blocks shifted by `offset` bytes, so
+    // that the two rows can be drawn by a pair kernel.
+    bool PairsWith(const RowBlocks& other, ptrdiff_t offset) const {
+        if (other.count != count) return false;
+        for (int32_t k = 0; k < count; ++k) {
+            const Block &a = blocks[k], &b = other.blocks[k];
+            if (b.at != a.at || b.bytes != a.bytes || b.darken != a.darken || b.source != a.source + offset) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 // Rows of the quarter are rows of the pieces: each row line comes whole
 // from one source row, joined to the side parts where they continue it.
 void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
@@ -182,6 +219,18 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
     // streaming frame: there the quarter's rows measured 0.01-0.02 better
     // streamed piece by piece with their fetching ahead.
     WholeRows whole = f.RowsBefore();
+    // A set that cannot fetch ahead draws two rows of the quarter at a
+    // time where neither is whole and their blocks are the same shape, so
+    // that two rows' reads of each piece are in flight together.
+    const bool pairs = !f.stream && f.kernels->darkenPair != nullptr;
+    auto blocksOf = [&](int32_t row, const RowSource& src) {
+        const ptrdiff_t o = f.RowOffset(row);
+        RowBlocks b;
+        b.Add(0, f.LeftOf(row) + o, leftBytes, 0);
+        b.Add(leftBytes, src.source, quarterBytes, src.darken);
+        b.Add(rightByte, f.RightOf(row) + o + rightByte, rightBytes, 0);
+        return b;
+    };
     for (int32_t i = 0; i < f.qH; ++i) {
         const int32_t row = rowAt(i);
         const int32_t next = i + kRowRollAhead;
@@ -210,6 +259,33 @@ void DrawRowRoll(const Layout& f, const RollSetup& setup, bool reversed) {
         f.CopyRows(whole);
         whole = wholeFrom != nullptr ? WholeRows{wholeFrom, row, row + 1} : WholeRows{};
         if (wholeFrom != nullptr) continue;
+        if (pairs) {
+            const RowBlocks first = blocksOf(row, src);
+            // The next row's source is in the ring already; a row drawn
+            // here fills the ring for the row it skips.
+            if (i + 1 < f.qH) {
+                const int32_t row2 = rowAt(i + 1);
+                const ptrdiff_t offset = f.RowOffset(row2) - o;
+                const RowBlocks second = blocksOf(row2, ahead[(i + 1) % (kRowRollAhead + 1)]);
+                if (first.PairsWith(second, offset)) {
+                    for (int32_t k = 0; k < first.count; ++k) {
+                        const RowBlocks::Block& b = first.blocks[k];
+                        f.kernels->darkenPair(f.out + o + b.at, b.source, b.bytes, b.darken, offset);
+                    }
+                    if (i + 1 + kRowRollAhead < f.qH) {
+                        const int32_t next2 = i + 1 + kRowRollAhead;
+                        ahead[next2 % (kRowRollAhead + 1)] = sources.Of(rowAt(next2) - f.qRow);
+                    }
+                    ++i;
+                    continue;
+                }
+            }
+            for (int32_t k = 0; k < first.count; ++k) {
+                const RowBlocks::Block& b = first.blocks[k];
+                DarkenBytes(*f.kernels, f.out + o + b.at, b.source, b.bytes, b.darken);
+            }
+            continue;
+        }
         if (f.stream) {
             // Two pieces a row: sharing one line between them through a
             // writer's buffer measured slower than two partial stores.
