@@ -2,7 +2,7 @@
 // against the floor a page can reach. One browser process (pin node with
 // taskset and chromium inherits the core).
 //
-//   node bench/web_speed.mjs PAGE_FOLDER NODE_MODULES [RUNS]
+//   node bench/web_speed.mjs [--no-webgl] PAGE_FOLDER NODE_MODULES [RUNS]
 //
 // Each run, for each size, FRAMES frames back to back (progress
 // i / (FRAMES - 1), horizontal, the built-in pictures):
@@ -16,6 +16,7 @@
 //   webgl     GlTransition (quadroll/webgl) drawing each frame on chromium's
 //             GL, each loop closed by reading a pixel back (on a machine
 //             without a GPU that GL is SwiftShader, on the CPU's cores)
+// (NaN, shown as —, with --no-webgl or without WebGL2.)
 // Loops that put end by reading one pixel back, so the canvas has taken
 // every frame before the clock stops. Prints a Markdown table: medians over
 // the runs and their ranges, module / copy and loop / (copy+put).
@@ -31,9 +32,13 @@ import { pathToFileURL } from 'node:url';
 import { startBrowser } from '../tests/web/browser.mjs';
 import { serveFolder } from '../tests/web/static_server.mjs';
 
-const [pageFolder, modules, runsArg] = process.argv.slice(2);
+const args = process.argv.slice(2);
+// Without the WebGL2 column: on a software GL it takes most of the run.
+const withWebgl = args[0] !== '--no-webgl';
+if (!withWebgl) args.shift();
+const [pageFolder, modules, runsArg] = args;
 if (!modules) {
-  console.error('usage: node bench/web_speed.mjs PAGE_FOLDER NODE_MODULES [RUNS]');
+  console.error('usage: node bench/web_speed.mjs [--no-webgl] PAGE_FOLDER NODE_MODULES [RUNS]');
   process.exit(2);
 }
 const runs = Math.max(3, Number(runsArg ?? 5));
@@ -83,7 +88,7 @@ try {
   for (let run = 0; run < runs; run++) {
     for (const [k, [width, height, frames]] of sizes.entries()) {
       const r = await page.evaluate(
-        async (width, height, frames) => {
+        async (width, height, frames, withWebgl) => {
           const { Transition, demoPicture } = await import('./quadroll.js');
           const canvas = document.getElementById('view');
           canvas.width = width;
@@ -131,7 +136,7 @@ try {
           const copyPut = (performance.now() - t) / frames;
           const { GlTransition } = await import('./webgl.js');
           const glCanvas = new OffscreenCanvas(width, height);
-          const gl = glCanvas.getContext('webgl2', { premultipliedAlpha: false, antialias: false });
+          const gl = withWebgl && glCanvas.getContext('webgl2', { premultipliedAlpha: false, antialias: false });
           let webgl = NaN;
           if (gl) {
             const drawn = new GlTransition(gl, demoPicture('from', width, height), demoPicture('to', width, height));
@@ -150,6 +155,7 @@ try {
         width,
         height,
         frames,
+        withWebgl,
       );
       for (const key of keys) results[k][key].push(r[key]);
     }
@@ -173,7 +179,8 @@ try {
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const figure = (v) => `${median(v).toFixed(2)} (${Math.min(...v).toFixed(2)}–${Math.max(...v).toFixed(2)})`;
+const figure = (v) =>
+  v.every((x) => x === null || Number.isNaN(x)) ? '—' : `${median(v).toFixed(2)} (${Math.min(...v).toFixed(2)}–${Math.max(...v).toFixed(2)})`;
 console.log(`ms per frame, median (range) of ${runs} runs`);
 console.log('| size | loop (module + put) | copy + put | loop / floor | module alone | wasm memory.copy | module / copy | webgl |');
 console.log('|---|---|---|---|---|---|---|---|');
