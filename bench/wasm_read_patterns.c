@@ -21,43 +21,57 @@ static void CopyPixels(uint8_t* d, const uint8_t* s, int32_t bytes) {
     }
 }
 
-// The same on two rows `stride` apart, 64 bytes of one, then of the other.
-static void CopyPixelPairs(uint8_t* d, const uint8_t* s, int32_t bytes, int32_t stride) {
+// The same on `rows` rows (2 or 4) `stride` apart, 64 bytes of each in turn.
+static void CopyPixelRows(uint8_t* d, const uint8_t* s, int32_t bytes, int32_t stride, int32_t rows) {
     const v128_t alpha = wasm_i32x4_splat((int32_t)0xFF000000u);
     for (int32_t i = 0; i + 64 <= bytes; i += 64) {
-        const v128_t v0 = wasm_v128_load(s + i), v1 = wasm_v128_load(s + i + 16);
-        const v128_t v2 = wasm_v128_load(s + i + 32), v3 = wasm_v128_load(s + i + 48);
-        const v128_t w0 = wasm_v128_load(s + stride + i), w1 = wasm_v128_load(s + stride + i + 16);
-        const v128_t w2 = wasm_v128_load(s + stride + i + 32), w3 = wasm_v128_load(s + stride + i + 48);
-        wasm_v128_store(d + i, wasm_v128_or(v0, alpha));
-        wasm_v128_store(d + i + 16, wasm_v128_or(v1, alpha));
-        wasm_v128_store(d + i + 32, wasm_v128_or(v2, alpha));
-        wasm_v128_store(d + i + 48, wasm_v128_or(v3, alpha));
-        wasm_v128_store(d + stride + i, wasm_v128_or(w0, alpha));
-        wasm_v128_store(d + stride + i + 16, wasm_v128_or(w1, alpha));
-        wasm_v128_store(d + stride + i + 32, wasm_v128_or(w2, alpha));
-        wasm_v128_store(d + stride + i + 48, wasm_v128_or(w3, alpha));
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint8_t* sr = s + r * stride + i;
+            uint8_t* dr = d + r * stride + i;
+            const v128_t v0 = wasm_v128_load(sr), v1 = wasm_v128_load(sr + 16);
+            const v128_t v2 = wasm_v128_load(sr + 32), v3 = wasm_v128_load(sr + 48);
+            wasm_v128_store(dr, wasm_v128_or(v0, alpha));
+            wasm_v128_store(dr + 16, wasm_v128_or(v1, alpha));
+            wasm_v128_store(dr + 32, wasm_v128_or(v2, alpha));
+            wasm_v128_store(dr + 48, wasm_v128_or(v3, alpha));
+        }
     }
 }
 
+// What each piece is drawn by, and in which order.
+enum { kRowByRow = 0, kTouchNext = 1, kByMemoryCopy = 2, kPieceDownRows = 3 };
+
 // Every row in `pieces` equal pieces, piece k from picture a (k even) or b
-// (k odd), the rows `together` (1 or 2) at a time. touch: before each
+// (k odd), `together` rows (1, 2 or 4) at a time. kTouchNext: before each
 // piece, one load of the first byte of the same piece a row on, its value
-// unused (what a prefetch would ask for, as a load).
+// unused (what a prefetch would ask for, as a load); kByMemoryCopy: each
+// piece by memory.copy (the fourth bytes as they are); kPieceDownRows: each
+// piece down all the rows, then the next piece.
 EXPORT(pieces)
 void Pieces(uint8_t* out, const uint8_t* a, const uint8_t* b, int32_t rowBytes, int32_t rows, int32_t pieces,
-            int32_t together, int32_t touch) {
+            int32_t together, int32_t how) {
     const int32_t pieceBytes = rowBytes / pieces;
+    if (how == kPieceDownRows) {
+        for (int32_t k = 0; k < pieces; ++k) {
+            for (int32_t r = 0; r < rows; ++r) {
+                const int32_t o = r * rowBytes + k * pieceBytes;
+                CopyPixels(out + o, ((k & 1) ? b : a) + o, pieceBytes);
+            }
+        }
+        return;
+    }
     for (int32_t r = 0; r + together <= rows; r += together) {
         for (int32_t k = 0; k < pieces; ++k) {
             const int32_t o = r * rowBytes + k * pieceBytes;
             const uint8_t* s = ((k & 1) ? b : a) + o;
-            if (touch && r + 1 < rows) {
+            if (how == kTouchNext && r + 1 < rows) {
                 uint32_t t = s[rowBytes];
                 __asm__ volatile("" ::"r"(t));
             }
-            if (together == 2) {
-                CopyPixelPairs(out + o, s, pieceBytes, rowBytes);
+            if (how == kByMemoryCopy) {
+                __builtin_memcpy(out + o, s, (uint32_t)pieceBytes);
+            } else if (together > 1) {
+                CopyPixelRows(out + o, s, pieceBytes, rowBytes, together);
             } else {
                 CopyPixels(out + o, s, pieceBytes);
             }

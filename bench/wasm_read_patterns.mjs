@@ -35,6 +35,9 @@ for (const [width, height] of [[1280, 720], [1920, 1080]]) {
     'rows in 4 pieces from two pictures': () => pieces(out, a, b, row, height, 4, 1, 0),
     '4 pieces, touching the next row\'s': () => pieces(out, a, b, row, height, 4, 1, 1),
     '4 pieces, two rows at a time': () => pieces(out, a, b, row, height, 4, 2, 0),
+    '4 pieces, four rows at a time': () => pieces(out, a, b, row, height, 4, 4, 0),
+    '4 pieces, each down all rows': () => pieces(out, a, b, row, height, 4, 1, 3),
+    '4 pieces, each by memory.copy': () => pieces(out, a, b, row, height, 4, 1, 2),
   };
   const times = Object.fromEntries(Object.keys(patterns).map((k) => [k, []]));
   for (let batch = -1; batch < batches; batch++) {
