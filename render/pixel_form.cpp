@@ -10,7 +10,7 @@ PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes, bool keepAlpha
                 set.streamFence, true};
     }
     if (pixelBytes == 4) {
-        return {4,     set.darken4, set.gather4, set.mirror4, nullptr, nullptr, set.stream4, set.streamFence, false,
+        return {4, set.darken4, set.gather4, set.mirror4, nullptr, nullptr, set.stream4, set.streamFence, false,
                 set.darkenPair4};
     }
     return {3, set.darken, set.gather, set.mirror, set.shuffle, set.wideShuffle, set.stream, set.streamFence, true};
