@@ -179,6 +179,17 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
 
     TemporaryFolder parts(s.options->output);
     SoundPieces sound(s, parts);
+    // TWO in ONE's timescale, remuxed while the middle is encoded.
+    const bool matroska = a.container == "matroska,webm";
+    const std::string twoPart = copy.convert_two ? parts.FilePath(matroska ? "two.mkv" : "two.mp4") : two.path;
+    std::optional<ChildProcess> remux;
+    if (copy.convert_two) {
+        ChildOptions options;
+        options.install_hint = kFfmpegInstallHint;
+        remux.emplace(RemuxArguments(s.ffmpeg, FfmpegPath(two.path), matroska ? "matroska" : "mp4", copy.timescale,
+                                     FfmpegPath(twoPart)),
+                      options);
+    }
     const std::string middle = parts.FilePath("middle.mp4");
     const EncodeJob job = MiddleJob(s, a, copy.x264_params, middle);
     {
@@ -210,6 +221,13 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
     delays.push_back({copy.middle_frames, DelayAt(m.index, 0)});
     if (copy.two_cut < plan.two_frames) delays.push_back({plan.two_frames - copy.two_cut, copy.two_delay});
     const std::string shift = DecodeTimeShift(delays);
+    if (remux) {
+        bool stalled = false;
+        const ChildExit exit = remux->Wait(s.timeout, &stalled, twoPart);
+        if (stalled || !exit.ok())
+            throw Failure(s.ffmpeg + ": failed while remuxing " + two.path + " (" +
+                          (stalled ? std::string("no progress") : ExitDetail(exit, remux->LastErrorLine())) + ")");
+    }
 
     std::string list = "ffconcat version 1.0\n";
     auto entry = [&](const std::string& path, const std::string& lines) { list += ConcatFile(path) + lines; };
@@ -218,7 +236,7 @@ bool CopyJoinOrRefuse(const JoinSetting& s, FrameWork& work, std::string* refusa
                             "\nduration " + Seconds(copy.one_cut, plan.rate) + "\n");
     entry(middle, "duration " + Seconds(copy.middle_frames, plan.rate) + "\n");
     if (copy.two_cut < plan.two_frames)
-        entry(two.path, "inpoint " + Microseconds(copy.two_in, true) + "\nduration " +
+        entry(twoPart, "inpoint " + Microseconds(copy.two_in, true) + "\nduration " +
                             Seconds(plan.two_frames - copy.two_cut, plan.rate) + "\n");
     parts.WriteFile("parts.ffconcat", list.data(), list.size());
     const std::string listInput = FfmpegPath(parts.FilePath("parts.ffconcat"));

@@ -207,6 +207,15 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
     return args;
 }
 
+std::vector<std::string> RemuxArguments(const std::string& ffmpeg, const std::string& input, const std::string& muxer,
+                                        int64_t timescale, const std::string& output) {
+    std::vector<std::string> args = FfmpegCommand(ffmpeg);
+    Append(args, {"-y", "-i", input, "-map", "0:v:0", "-c:v", "copy", "-copyts"});
+    if (muxer == "mp4") Append(args, {"-video_track_timescale", std::to_string(timescale)});
+    Append(args, {"-f", muxer, output});
+    return args;
+}
+
 std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const EncodeJob& job, int64_t first,
                                              int64_t end, const std::string& output) {
     std::vector<std::string> args = FfmpegCommand(ffmpeg);

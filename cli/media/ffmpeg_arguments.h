@@ -124,6 +124,11 @@ std::vector<std::string> SpliceArguments(const std::string& ffmpeg, const Encode
 
 // Samples [first, end) of the job's sound (the graph EncoderArguments
 // uses), encoded with the form's sound options into the MP4 file `output`.
+// A clip's first video stream copied into `output` counted in `timescale`
+// ticks a second (MP4; Matroska counts milliseconds), its times kept.
+std::vector<std::string> RemuxArguments(const std::string& ffmpeg, const std::string& input, const std::string& muxer,
+                                        int64_t timescale, const std::string& output);
+
 std::vector<std::string> SoundPieceArguments(const std::string& ffmpeg, const EncodeJob& job, int64_t first,
                                              int64_t end, const std::string& output);
 

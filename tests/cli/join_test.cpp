@@ -1110,8 +1110,8 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"1 ms timescale at 29.97 fps", "ms-one.mp4", "ms-two.mp4", 30000.0 / 1001, 0.001, nullptr},
         {"a second video track", "x264-two-tracks.mp4", "x264-one.mp4", 25, 1.0 / 12800, nullptr},
         {"-tune zerolatency", "zerolatency-one.mp4", "zerolatency-two.mp4", 25, 1.0 / 12800, nullptr},
-        {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 0,
-         "TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s"},
+        // TWO's 3600-tick frames are ONE's 512 exactly: remuxed into ONE's timescale.
+        {"two timescales", "x264-one.mp4", "ts90-25.mp4", 25, 1.0 / 12800, nullptr},
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
         {"the video not the first stream", "x264-one.mp4", "x264-sound-first.mp4", 25, 0,
          "TWO's video is not its first stream (it is stream 1)"},
@@ -1122,7 +1122,7 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"a remux of Matroska", "remux-one.mp4", "remux-two.mp4", 30, 1.0 / 15360, nullptr},
         {"a remux of Matroska into QuickTime", "remux-one.mp4", "remux-two.mp4", 30, 1.0 / 15360, nullptr, "out.mov"},
         {"Matroska and its remux", "x264-30-one.mkv", "remux-two.mp4", 30, 0,
-         "TWO's timestamps count in 1/16000 s and ONE's in 1/1000 s"},
+         "TWO's timestamps count in 1/16000 s and ONE's in 1/1000 s, and TWO's are not whole ticks of ONE's"},
         // Trimmed by stream copy from frame 12: the key frame at 10 and its
         // GOP's pictures before 12 are kept, hidden by an edit list.
         {"ONE trimmed by stream copy", "trim-one.mp4", "x264-two.mp4", 25, 1.0 / 12800, nullptr},

@@ -86,9 +86,6 @@ std::string HeaderRefusal(const ClipInfo& one, const CopySource& a, const ClipIn
         return differs("colour", TagsText(one.colour), TagsText(two.colour));
     if (one.rate.num * two.rate.den != two.rate.num * one.rate.den)
         return differs("frame rate", one.rate.Text(), two.rate.Text());
-    if (a.index.time_base.den != b.index.time_base.den)
-        return "TWO's timestamps count in 1/" + std::to_string(b.index.time_base.den) + " s and ONE's in 1/" +
-               std::to_string(a.index.time_base.den) + " s, and the parts are spliced in one time base";
 
     if (plan.width != one.width || plan.height != one.height || plan.sar != one.sar)
         return "the output's size or pixel shape is not ONE's (" + SizeText(plan.width, plan.height) + " against " +
@@ -130,6 +127,17 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     if ((static_cast<__int128>(plan.rate.den) * tb.den) % (static_cast<__int128>(plan.rate.num) * tb.num) != 0)
         retime = true;
 
+    // The parts are spliced in ONE's time base (ffmpeg's concat demuxer
+    // does not convert between them): TWO's, when another, is remuxed into
+    // it first, which only times that are whole ticks of ONE's survive.
+    const int64_t oneTicks = a.index.time_base.den, twoTicks = b.index.time_base.den;
+    const bool convert = oneTicks != twoTicks;
+    auto whole = [&](int64_t t) { return t == kUnknownTime || (static_cast<__int128>(t) * oneTicks) % twoTicks == 0; };
+    if (convert && !std::all_of(b.index.packets.begin(), b.index.packets.end(),
+                                [&](const Packet& p) { return whole(p.pts) && whole(p.dts); }))
+        return No("TWO's timestamps count in 1/" + std::to_string(twoTicks) + " s and ONE's in 1/" +
+                  std::to_string(oneTicks) + " s, and TWO's are not whole ticks of ONE's, which the parts are spliced in");
+
     const int64_t n = plan.transition_frames;
     const std::optional<Cut> first = CutAtOrBefore(a.index, plan.one_frames - n);
     const std::optional<Cut> second = CutAtOrAfter(b.index, n);
@@ -164,7 +172,12 @@ CopyDecision PlanCopy(const ClipInfo& one, const CopySource& a, const ClipInfo& 
     }
     if (second) copy.two_in = Seconds(b.index, second->pts);
     copy.one_delay = DelayAt(a.index, 0);
-    if (second) copy.two_delay = DelayAt(b.index, static_cast<size_t>(second->packet));
+    if (second) {
+        copy.two_delay = DelayAt(b.index, static_cast<size_t>(second->packet));
+        // In ONE's ticks, as the splice counts.
+        if (copy.two_delay > 0) copy.two_delay = static_cast<int64_t>(static_cast<__int128>(copy.two_delay) * oneTicks / twoTicks);
+        copy.convert_two = convert;
+    }
     copy.x264_params = MiddleX264Params(a, b, one.scan, plan.rate);
     copy.timescale = a.index.time_base.den;
     // Matroska keeps milliseconds whatever the parts' times: its muxer rounds them there itself.

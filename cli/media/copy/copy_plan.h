@@ -53,6 +53,9 @@ struct CopyPlan {
     std::string x264_params;  // the middle's (middle_settings.h)
     // Each copied part's reorder delay, in ticks (decode_delay.h).
     int64_t one_delay = 0, two_delay = 0;
+    // TWO counts in another timescale, whose times are whole ticks of
+    // ONE's: its copied part is remuxed into ONE's first.
+    bool convert_two = false;
     int64_t timescale = 0;  // ticks a second of ONE's and TWO's video, the re-encoded part's too
     // When the clips' times are only near their rate's grid (NearRate), the
     // spliced video is re-timed to it in this many ticks a second, each

@@ -369,8 +369,15 @@ TEST(CopyPlanTest, TimesOffTheGridAreReTimed) {
         const char* what;
         void (*change)(CopyCase&);
         int64_t grid;
+        bool convert = false;  // TWO remuxed into ONE's timescale
     } cases[] = {
         {"exact", [](CopyCase&) {}, 0},
+        {"TWO in 1/90000 s, whole ticks of ONE's",
+         [](CopyCase& c) {
+             c.b.index.time_base = Rate{1, 90000};
+             for (Packet& p : c.b.index.packets) p.pts = p.pts / 512 * 3600, p.dts = p.dts / 512 * 3600;
+         },
+         0, true},
         {"a frame 100 ticks late", [](CopyCase& c) { c.b.index.packets[40].pts += 100; }, 12800},
         {"30 fps in milliseconds",
          [](CopyCase& c) {
@@ -395,6 +402,7 @@ TEST(CopyPlanTest, TimesOffTheGridAreReTimed) {
         const CopyDecision d = PlanCopy(c.one, c.a, c.two, c.b, c.plan, c.choice);
         ASSERT_TRUE(d.plan) << d.refusal;
         EXPECT_EQ(d.plan->grid_timescale, k.grid);
+        EXPECT_EQ(d.plan->convert_two, k.convert);
         if (k.grid > 0) {
             EXPECT_EQ(d.plan->reorder_depth, ReorderDepth(c.a.index));
         }
@@ -543,8 +551,13 @@ TEST(CopyPlanTest, WhatStandsInTheWayIsNamed) {
          }},
         {"TWO's parameter sets cannot be read", [](CopyCase& c) { c.b.parameter_sets.reset(); }},
         {"ONE's video is not its first stream (it is stream 1)", [](CopyCase& c) { c.a.video_index = 1; }},
-        {"TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s",
-         [](CopyCase& c) { c.b.index.time_base = Rate{1, 90000}; }},
+        // 3600 ticks a frame, as ONE's 512, but one tick off: no whole tick of ONE's.
+        {"TWO's timestamps count in 1/90000 s and ONE's in 1/12800 s, and TWO's are not whole ticks of ONE's",
+         [](CopyCase& c) {
+             c.b.index.time_base = Rate{1, 90000};
+             for (Packet& p : c.b.index.packets) p.pts = p.pts / 512 * 3600, p.dts = p.dts / 512 * 3600;
+             c.b.index.packets[40].pts += 1;
+         }},
         {"ONE's video has no whole-numbered timescale (1001/30000)",
          [](CopyCase& c) { c.a.index.time_base = Rate{1001, 30000}; }},
         {"TWO's size is not ONE's (1280x720 against 640x360)",
