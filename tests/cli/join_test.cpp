@@ -1115,6 +1115,15 @@ TEST_F(JoinTest, CopiedRightOrRefusedUpFront) {
         {"open GOPs that look closed", "x264-open13-one.mp4", "x264-open13-two.mp4", 25, 0, "IDR frame"},
         {"the video not the first stream", "x264-one.mp4", "x264-sound-first.mp4", 25, 0,
          "TWO's video is not its first stream (it is stream 1)"},
+    };
+    for (const PairCase& c : cases) CopiedRightOrRefused(c);
+}
+
+// The clips people bring: a screen recorder's Matroska and its remux to
+// MP4, millisecond times re-timed to the rate's grid, and a clip trimmed by
+// stream copy.
+TEST_F(JoinTest, CopiedFromRecordingsRemuxesAndTrims) {
+    const PairCase cases[] = {
         // Milliseconds re-timed to 30 fps exactly, in 1/15360 s; Matroska
         // keeps milliseconds.
         {"Matroska at 30 fps", "x264-30-one.mkv", "x264-30-two.mkv", 30, 1.0 / 15360, nullptr},
