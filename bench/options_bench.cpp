@@ -36,7 +36,6 @@ void Options(benchmark::State& state, int32_t width, int32_t height, quadroll::M
     const quadroll::RgbaFrame frame =
         quadroll::TopDownRgbaFrame(out.data(), from.data(), to.data(), width, height,
                                    quadroll::RollStyle::kHorizontal, false);
-    quadroll::RgbaScratch scratch;
     const quadroll::RgbaOptions options{mirror, alpha};
     const float progress[] = {0.05f, 0.15f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.85f, 0.95f};
     double plain = 0, with = 0, copied = 0;
@@ -48,7 +47,7 @@ void Options(benchmark::State& state, int32_t width, int32_t height, quadroll::M
             const bool optionsFirst = (frames & 1) != 0;
             const auto t0 = Clock::now();
             if (optionsFirst) {
-                quadroll::RenderRgbaFrameWith(frame, p, options, scratch);
+                quadroll::RenderRgbaFrameWith(frame, p, options);
             } else {
                 quadroll::RenderRgbaFrame(frame, p);
             }
@@ -56,7 +55,7 @@ void Options(benchmark::State& state, int32_t width, int32_t height, quadroll::M
             if (optionsFirst) {
                 quadroll::RenderRgbaFrame(frame, p);
             } else {
-                quadroll::RenderRgbaFrameWith(frame, p, options, scratch);
+                quadroll::RenderRgbaFrameWith(frame, p, options);
             }
             const auto t2 = Clock::now();
             std::memcpy(copy.data(), out.data(), bytes);

@@ -2,8 +2,7 @@
 
 namespace quadroll {
 
-void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options, RgbaScratch& scratch) {
-    (void)scratch;
+void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options) {
     RenderRgbaFrame(frame, progress, options.mirror, options.keepAlpha);
 }
 

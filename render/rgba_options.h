@@ -12,9 +12,9 @@
 // as in RenderRgbaFrame.
 //
 // With neither option the call is RenderRgbaFrame itself. The colour bytes
-// are always those of the plain frame of the (mirrored) pictures. The
-// scratch holds nothing any more: no option needs one. The output may not
-// overlap a source.
+// are always those of the plain frame of the (mirrored) pictures. Nothing
+// is allocated or kept, as for RenderRgbaFrame. The output may not overlap
+// a source.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,6 @@ struct RgbaOptions {
     bool keepAlpha = false;
 };
 
-struct RgbaScratch {};
-
-void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options, RgbaScratch& scratch);
+void RenderRgbaFrameWith(const RgbaFrame& frame, float progress, const RgbaOptions& options);
 
 }  // namespace quadroll

@@ -106,7 +106,6 @@ using OptionsOnKernelSet = testing_support::PerKernelSet;
 
 TEST_P(OptionsOnKernelSet, MirroredFramesAreTheMirroredPlainFrames) {
     std::mt19937 random(31);
-    quadroll::RgbaScratch scratch;
     size_t differing = 0;
     int frames = 0;
     for (const Shape& s : kShapes) {
@@ -119,8 +118,7 @@ TEST_P(OptionsOnKernelSet, MirroredFramesAreTheMirroredPlainFrames) {
                     for (float p : kProgress) {
                         Fill(out, random);
                         const Picture expected = LiteralComposition(out, from, to, s, style, reverse, mirror, p);
-                        quadroll::RenderRgbaFrameWith(FrameOf(out, from, to, s, style, reverse), p, {mirror, false},
-                                                      scratch);
+                        quadroll::RenderRgbaFrameWith(FrameOf(out, from, to, s, style, reverse), p, {mirror, false});
                         const size_t wrong = Differing(out, expected);
                         EXPECT_EQ(wrong, 0u) << s.width << "x" << s.rows << " rect " << s.w << "x" << s.h
                                              << " mirror " << quadroll::MirrorName(mirror) << " progress " << p;
@@ -152,7 +150,6 @@ void CodePositions(Picture& p, const Shape& s, uint8_t which) {
 
 TEST_P(OptionsOnKernelSet, KeptAlphaIsTheAlphaOfTheSourcePixelShown) {
     std::mt19937 random(131);
-    quadroll::RgbaScratch scratch;
     size_t differing = 0;
     int frames = 0;
     for (const Shape& s : kShapes) {
@@ -184,8 +181,7 @@ TEST_P(OptionsOnKernelSet, KeptAlphaIsTheAlphaOfTheSourcePixelShown) {
                                 expected.At(s.x + x, s.y + row)[3] = source.At(s.x + srcX, s.y + srcRow)[3];
                             }
                         }
-                        quadroll::RenderRgbaFrameWith(FrameOf(out, from, to, s, style, reverse), p, {mirror, true},
-                                                      scratch);
+                        quadroll::RenderRgbaFrameWith(FrameOf(out, from, to, s, style, reverse), p, {mirror, true});
                         const size_t wrong = Differing(out, expected);
                         EXPECT_EQ(wrong, 0u) << s.width << "x" << s.rows << " rect " << s.w << "x" << s.h
                                              << " mirror " << quadroll::MirrorName(mirror) << " progress " << p;

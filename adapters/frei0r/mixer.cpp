@@ -156,15 +156,7 @@ void MixerInstance::Render(const uint32_t* from, const uint32_t* to, uint32_t* o
         static_cast<int32_t>(width_), static_cast<int32_t>(height_), style, settings_.reverse);
     const quadroll::RgbaOptions options{
         quadroll::MirrorOf(settings_.mirrorHorizontal, settings_.mirrorVertical), settings_.keepAlpha};
-    if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
-        quadroll::RenderRgbaFrame(frame, settings_.Progress());
-        return;
-    }
-    try {
-        quadroll::RenderRgbaFrameWith(frame, settings_.Progress(), options, scratch_);
-    } catch (const std::bad_alloc&) {
-        // No scratch, no frame: the output is left as it is.
-    }
+    quadroll::RenderRgbaFrameWith(frame, settings_.Progress(), options);
 }
 
 }  // namespace quadroll_frei0r

@@ -31,10 +31,9 @@
 // and every frame equals the module's on the converted pictures.
 //
 // Instances: Create allocates a frame for an input that is also the output
-// (an in-place host), which is copied there first; Render allocates only the
-// scratch a mirror or kept alpha needs, once, and keeps nothing else from
-// one frame to the next (scratch it cannot get leaves the output as it
-// is), so a host may ask for frames in any order and repeat them. The settings are what the
+// (an in-place host), which is copied there first; Render allocates nothing
+// and keeps nothing from one frame to the next, so a host may ask for
+// frames in any order and repeat them. The settings are what the
 // host last set. An instance serves one thread at a time (the frei0r rule);
 // a host that renders in parallel builds one instance per thread.
 //
@@ -115,7 +114,6 @@ private:
     uint32_t height_;
     MixerSettings settings_;
     std::vector<uint32_t> inPlace_;  // an input that is also the output
-    quadroll::RgbaScratch scratch_;  // for a mirror or kept alpha
 };
 
 }  // namespace quadroll_frei0r

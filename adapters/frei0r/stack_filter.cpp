@@ -218,15 +218,7 @@ void StackInstance::Render(double time, const uint32_t* in, uint32_t* out) {
                               settings_.reverse};
     const quadroll::RgbaOptions options{
         quadroll::MirrorOf(settings_.mirrorHorizontal, settings_.mirrorVertical), settings_.keepAlpha};
-    if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
-        quadroll::RenderRgbaFrame(frame, settings_.ProgressAt(seconds));
-        return;
-    }
-    try {
-        quadroll::RenderRgbaFrameWith(frame, settings_.ProgressAt(seconds), options, scratch_);
-    } catch (const std::bad_alloc&) {
-        // No scratch, no frame: the roll's columns are left as they are.
-    }
+    quadroll::RenderRgbaFrameWith(frame, settings_.ProgressAt(seconds), options);
 }
 
 }  // namespace quadroll_frei0r

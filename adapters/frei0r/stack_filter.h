@@ -61,8 +61,7 @@
 // as a stream starting at 0 has it.
 //
 // Instances: one buffer, for an input that is also the output; Render
-// allocates only the scratch a mirror or kept alpha needs, once, and keeps
-// it (scratch it cannot get leaves the roll's columns as they are). An instance serves one thread at a time.
+// allocates nothing. An instance serves one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -148,7 +147,6 @@ private:
     double lastSeconds_ = 0.0;   // that frame's time
     int64_t lastRendered_ = 0;   // and its number
     std::vector<uint32_t> inPlace_;
-    quadroll::RgbaScratch scratch_;  // for a mirror or kept alpha
 };
 
 }  // namespace quadroll_frei0r

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "adapters/gstreamer/mix_progress.h"
@@ -86,7 +85,6 @@ struct QuadrollMix {
     gint mirror;     // quadroll::Mirror
     gint easing;     // quadroll::Easing
     gboolean keep_alpha;
-    quadroll::RgbaScratch* options_scratch;  // a mirror's or kept alpha's
     // Inputs whose rows are not the output's distance apart are copied here
     // first; the renderer takes one row step for all three pictures.
     std::vector<uint8_t>* scratch;
@@ -188,7 +186,6 @@ static void quadroll_mix_get_property(GObject* object, guint id, GValue* value, 
 
 static void quadroll_mix_finalize(GObject* object) {
     delete[] QUADROLL_MIX(object)->scratch;
-    delete QUADROLL_MIX(object)->options_scratch;
     G_OBJECT_CLASS(quadroll_mix_parent_class)->finalize(object);
 }
 
@@ -358,19 +355,7 @@ static GstFlowReturn quadroll_mix_aggregate_frames(GstVideoAggregator* vagg, Gst
                                   height,
                                   style,
                                   reverse};
-        if (options.mirror == quadroll::Mirror::kNone && !options.keepAlpha) {
-            quadroll::RenderRgbaFrame(frame, progress);
-        } else {
-            try {
-                quadroll::RenderRgbaFrameWith(frame, progress, options, *self->options_scratch);
-            } catch (const std::bad_alloc&) {
-                gst_video_frame_unmap(&out);
-                gst_object_unref(from_pad);
-                gst_object_unref(to_pad);
-                GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT, ("no memory for a mirrored or alpha frame"), (nullptr));
-                return GST_FLOW_ERROR;
-            }
-        }
+        quadroll::RenderRgbaFrameWith(frame, progress, options);
     } else if (from != nullptr || to != nullptr) {
         CopyPicture(from != nullptr ? from : to, &out, options.keepAlpha);
     } else {
@@ -467,5 +452,4 @@ static void quadroll_mix_init(QuadrollMix* self) {
     self->easing = static_cast<gint>(quadroll::Easing::kLinear);
     self->keep_alpha = FALSE;
     self->scratch = new std::vector<uint8_t>[2];
-    self->options_scratch = new quadroll::RgbaScratch;
 }

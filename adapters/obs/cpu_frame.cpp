@@ -41,7 +41,7 @@ void CpuFrame::Draw(const RgbaPlane& a, const RgbaPlane& b, const RgbaPlane& out
                                     height,
                                     vertical ? quadroll::RollStyle::kVertical : quadroll::RollStyle::kHorizontal,
                                     reverse};
-    quadroll::RenderRgbaFrameWith(frame, progress, options, scratch_);
+    quadroll::RenderRgbaFrameWith(frame, progress, options);
 }
 
 }  // namespace quadroll_obs

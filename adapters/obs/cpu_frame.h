@@ -31,7 +31,6 @@ class CpuFrame {
 
   private:
     std::vector<uint8_t> packedA_, packedB_;
-    quadroll::RgbaScratch scratch_;
 };
 
 }  // namespace quadroll_obs

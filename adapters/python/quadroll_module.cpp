@@ -260,15 +260,8 @@ void CopyRows(const Picture& from, const Picture& to) {
     for (Py_ssize_t y = 0; y < from.height; ++y) std::memcpy(to.top + y * to.rowStep, from.top + y * from.rowStep, bytes);
 }
 
-// Scratch for the drawing: the 4-byte options' buffers.
-struct DrawScratch {
-    quadroll::RgbaScratch rgba;
-};
-
-// Throws std::bad_alloc only when a mirrored or alpha frame's scratch
-// cannot grow.
-void Draw(const Picture& from, const Picture& to, const Picture& out, const Request& request, float progress,
-          DrawScratch& scratch) {
+// Allocates nothing.
+void Draw(const Picture& from, const Picture& to, const Picture& out, const Request& request, float progress) {
     int32_t x = 0, y = 0, w = static_cast<int32_t>(out.width), h = static_cast<int32_t>(out.height);
     if (!request.wholePicture) {
         // Outside the rectangle the frame shows FROM, as the host program's does.
@@ -294,8 +287,7 @@ void Draw(const Picture& from, const Picture& to, const Picture& out, const Requ
         frame.rectHeight = h;
         frame.style = request.style;
         frame.reverse = request.reverse;
-        quadroll::RenderRgbaFrameWith(frame, progress, quadroll::RgbaOptions{request.mirror, request.keepAlpha},
-                                      scratch.rgba);
+        quadroll::RenderRgbaFrameWith(frame, progress, quadroll::RgbaOptions{request.mirror, request.keepAlpha});
         return;
     }
     // 3-byte pixels mirrored: the mirror of the frame of the mirrored
@@ -404,7 +396,6 @@ PyObject* RenderFrame(PyObject* fromObj, PyObject* toObj, PyObject* outObj, cons
         return PyErr_NoMemory();
     }
 
-    bool outOfMemory = false;
     Py_BEGIN_ALLOW_THREADS
     for (int i = 0; i < 2; ++i) {
         if (staging[i].empty()) continue;
@@ -414,17 +405,8 @@ PyObject* RenderFrame(PyObject* fromObj, PyObject* toObj, PyObject* outObj, cons
         CopyRows(*inputs[i], copy);
         *inputs[i] = copy;
     }
-    try {
-        DrawScratch scratch;
-        Draw(from, to, out, request, progress, scratch);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
+    Draw(from, to, out, request, progress);
     Py_END_ALLOW_THREADS
-    if (outOfMemory) {
-        Py_DECREF(result);
-        return PyErr_NoMemory();
-    }
     return result;
 }
 

@@ -76,9 +76,7 @@ int32_t quadroll_render_rgba_options(uint8_t* out, const uint8_t* from, const ui
     if (mirror < 0 || mirror > 3 ||
         !FrameOf(out, from, to, width, height, effectFlags, options, rectX, rectY, rectWidth, rectHeight, &frame))
         return 0;
-    // The scratch lives for the call: nothing is kept between calls.
-    quadroll::RgbaScratch scratch;
-    quadroll::RenderRgbaFrameWith(frame, progress, {static_cast<quadroll::Mirror>(mirror), keepAlpha != 0}, scratch);
+    quadroll::RenderRgbaFrameWith(frame, progress, {static_cast<quadroll::Mirror>(mirror), keepAlpha != 0});
     return 1;
 }
 

@@ -36,10 +36,8 @@ int32_t quadroll_render_rgba(uint8_t* out, const uint8_t* from, const uint8_t* t
 // The same frame with the options composed around the roll
 // (render/rgba_options.h): `mirror` 0 none, 1 left and right, 2 top and
 // bottom, 3 both; `keepAlpha` 1: each pixel keeps the alpha of the pixel it
-// shows, else alpha 255. Returns 0 also for a mirror outside 0 .. 3. The
-// scratch a mirror or kept alpha needs (up to five pictures' worth) is had
-// for the call; where memory cannot grow that far the call traps, as every
-// allocation of a build without exceptions does.
+// shows, else alpha 255. Returns 0 also for a mirror outside 0 .. 3.
+// Nothing is allocated.
 int32_t quadroll_render_rgba_options(uint8_t* out, const uint8_t* from, const uint8_t* to, int32_t width,
                                      int32_t height, uint32_t effectFlags, uint32_t options, float progress,
                                      int32_t rectX, int32_t rectY, int32_t rectWidth, int32_t rectHeight,
