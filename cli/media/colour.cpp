@@ -72,4 +72,19 @@ std::vector<std::string> TagArguments(const ColourTags& tags) {
     return args;
 }
 
+std::string FrameTagsFilter(const ColourTags& tags) {
+    std::string filter = "setparams";
+    const std::pair<const char*, const std::string*> fields[] = {{"colorspace", &tags.space},
+                                                                 {"color_primaries", &tags.primaries},
+                                                                 {"color_trc", &tags.transfer},
+                                                                 {"range", &tags.range}};
+    char separator = '=';
+    for (const auto& [option, value] : fields) {
+        if (value->empty()) continue;
+        filter += separator + std::string(option) + "=" + *value;
+        separator = ':';
+    }
+    return filter;
+}
+
 }  // namespace quadroll_cli

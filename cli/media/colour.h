@@ -65,4 +65,9 @@ const char* MatrixFilterName(YuvMatrix matrix);
 // options take them (ffprobe's "bt470bg" transfer is "gamma28").
 std::vector<std::string> TagArguments(const ColourTags& tags);
 
+// The filter that puts `tags` on every frame (setparams, which takes
+// ffprobe's names), for encoders that write each frame's own: "setparams"
+// alone when none is stated.
+std::string FrameTagsFilter(const ColourTags& tags);
+
 }  // namespace quadroll_cli

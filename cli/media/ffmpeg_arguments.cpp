@@ -100,11 +100,14 @@ std::vector<std::string> EncodeFrom(const std::string& ffmpeg, const EncodeJob& 
     } else {
         // The pixels' shape and the field order go on every frame, so the
         // encoder and the muxer write them. Frames with alpha come as RGBA
-        // and are turned into the BT.709 limited-range samples the tags say.
+        // and are turned into the BT.709 limited-range samples the tags say;
+        // the frames carry the tags too, since ProRes writes each frame's
+        // own into its header, which players read before the container's.
         std::string video = "[0:v]";
         if (choice.alpha)
             video += std::string("scale=out_color_matrix=bt709:out_range=tv,format=") +
-                     (form.codec == VideoCodec::kVp9 ? "yuva420p" : "yuva444p10le") + ",";
+                     (form.codec == VideoCodec::kVp9 ? "yuva420p" : "yuva444p10le") + "," + FrameTagsFilter(job.tags) +
+                     ",";
         if (!job.turn.empty()) video += job.turn + ",";
         video += "setsar=" + job.sar.Text();
         if (fields) video += job.scan == Scan::kTopFirst ? ",setfield=tff" : ",setfield=bff";

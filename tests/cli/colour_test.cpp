@@ -1,7 +1,8 @@
 // Every clip says what its numbers mean, and means it: the colour tags read
 // back with ffprobe, and a flat colour comes back (decoded as ffmpeg
 // decodes it, by those tags) within 2 levels, for each output form of
-// render and of join. join of BT.709-tagged clips keeps their tags.
+// render and of join (with --alpha too). join of BT.709-tagged clips keeps
+// their tags.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,12 +69,19 @@ const std::string kUntagged = "color_range=unknown\ncolor_space=unknown\ncolor_t
 TEST_F(ColourTest, RenderTagsEveryFormAndKeepsAFlatColour) {
     Ffmpeg({"-f", "lavfi", "-i", std::string("color=c=") + kColour + ":s=64x48,format=rgb24", "-frames:v", "1",
             "flat.png"});
-    const std::pair<const char*, std::string> forms[] = {
-        {"flat.mp4", kSrgbTags}, {"flat.mov", kSrgbTags}, {"flat.mkv", kSrgbTags},
-        {"flat.webm", kSrgbTags}, {"flat.gif", kUntagged}};  // a GIF has no such fields
-    for (const auto& [name, tags] : forms) {
+    // With alpha, ProRes 4444 writes each frame's tags, which ffprobe reads.
+    const struct {
+        const char* name;
+        std::string tags;
+        bool alpha;
+    } forms[] = {{"flat.mp4", kSrgbTags, false},  {"flat.mov", kSrgbTags, false},  {"flat.mkv", kSrgbTags, false},
+                 {"flat.webm", kSrgbTags, false}, {"flat.gif", kUntagged, false},  // a GIF has no such fields
+                 {"alpha.webm", kSrgbTags, true}, {"alpha.mov", kSrgbTags, true}};
+    for (const auto& [name, tags, alpha] : forms) {
         SCOPED_TRACE(name);
-        RunResult r = RunQuadroll({"render", "flat.png", "flat.png", "-o", name, "--frames", "4", "-q"}, dir_);
+        std::vector<std::string> args = {"render", "flat.png", "flat.png", "-o", name, "--frames", "4", "-q"};
+        if (alpha) args.push_back("--alpha");
+        RunResult r = RunQuadroll(args, dir_);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Tags(name), tags);
         const int error = FlatError(name, 0);
@@ -93,16 +101,26 @@ TEST_F(ColourTest, JoinKeepsItsInputsTagsAndColours) {
                 "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", name});
     const std::string hd = "color_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n";
     ASSERT_EQ(Tags("one.mp4"), hd);
-    const std::pair<const char*, std::string> forms[] = {
-        {"joined.mp4", hd}, {"joined.mov", hd}, {"joined.mkv", hd}, {"joined.webm", hd}, {"joined.gif", kUntagged}};
-    for (const auto& [name, tags] : forms) {
+    // --alpha takes every frame through RGBA and writes the pictures' own
+    // sRGB tags, a level further off for lossy VP9.
+    const struct {
+        const char* name;
+        std::string tags;
+        bool alpha;
+        int largest;
+    } forms[] = {{"joined.mp4", hd, false, 2},        {"joined.mov", hd, false, 2},  {"joined.mkv", hd, false, 2},
+                 {"joined.webm", hd, false, 2},       {"joined.gif", kUntagged, false, 2},
+                 {"alpha.webm", kSrgbTags, true, 3}, {"alpha.mov", kSrgbTags, true, 2}};
+    for (const auto& [name, tags, alpha, largest] : forms) {
         SCOPED_TRACE(name);
-        RunResult r = RunQuadroll({"join", "one.mp4", "two.mp4", "-o", name, "-q"}, dir_);
+        std::vector<std::string> args = {"join", "one.mp4", "two.mp4", "-o", name, "-q"};
+        if (alpha) args.push_back("--alpha");
+        RunResult r = RunQuadroll(args, dir_);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Tags(name), tags);
         int error = 0;
         for (int frame : {0, 49, 74}) error = std::max(error, FlatError(name, frame));
-        EXPECT_LE(error, 2);
+        EXPECT_LE(error, largest);
         RecordProperty(std::string("join_error_") + name, error);
     }
     RunResult lossless = RunQuadroll({"join", "one.mp4", "two.mp4", "-o", "exact.mkv", "--lossless", "-q"}, dir_);
