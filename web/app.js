@@ -303,8 +303,15 @@ export function draw() {
 let playStart = 0;
 let playFrom = 0;
 // The preview loop as shown: animation frames (their timestamps) and the
-// time draw() takes in each, said in #frame-time every half second.
+// time draw() takes in each, said in #frame-time every half second; the
+// figures last said stay, in the past tense once the play has stopped.
 const shown = { first: 0, last: 0, frames: 0, drawing: 0 };
+const said = { perSecond: 0, drawing: 0 };
+
+function sayFrameTime(playing) {
+  if (said.perSecond === 0) return;
+  $('frame-time').textContent = `${playing ? 'Playing' : 'Played'} at ${said.perSecond.toFixed(0)} frames a second on screen, ${said.drawing.toFixed(1)} ms to draw a frame.`;
+}
 
 // `last`: the play's last frame, said however short the play was.
 function noteFrameTime(now, drawing, last) {
@@ -313,8 +320,9 @@ function noteFrameTime(now, drawing, last) {
   shown.drawing += drawing;
   shown.last = now;
   if ((shown.last - shown.first < 500 && !last) || shown.frames < 2) return;
-  const perSecond = ((shown.frames - 1) * 1000) / (shown.last - shown.first);
-  $('frame-time').textContent = `Playing at ${perSecond.toFixed(0)} frames a second on screen, ${(shown.drawing / shown.frames).toFixed(1)} ms to draw a frame.`;
+  said.perSecond = ((shown.frames - 1) * 1000) / (shown.last - shown.first);
+  said.drawing = shown.drawing / shown.frames;
+  sayFrameTime(true);
   Object.assign(shown, { first: now, frames: 1, drawing: 0 });
 }
 
@@ -340,6 +348,8 @@ function setPlaying(on) {
     playStart = performance.now();
     shown.frames = 0;
     requestAnimationFrame(tick);
+  } else {
+    sayFrameTime(false);
   }
 }
 

@@ -871,6 +871,10 @@ try {
   // Half a second of animation frames into the play, the page says its own rate.
   const rate = await moving.waitForFunction(() => document.getElementById('frame-time').textContent, { timeout: 30000 }).then((h) => h.jsonValue(), () => '');
   check('while playing, a line says the frames a second shown and the time to draw one', /^Playing at \d+ frames a second on screen, \d+\.\d ms to draw a frame\.$/.test(rate), rate);
+  // Once the play has ended by itself, the line says so.
+  await moving.waitForFunction(() => !window.quadrollPage.playing, { timeout: 60000 });
+  const played = await moving.evaluate(() => document.getElementById('frame-time').textContent);
+  check('once stopped, the line says the figures in the past tense', /^Played at \d+ frames a second on screen, \d+\.\d ms to draw a frame\.$/.test(played), played);
   // A phone's viewport reloads the page: caught mid-roll after that.
   await moving.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await moving.waitForFunction(() => window.quadrollPage !== undefined);
