@@ -21,6 +21,7 @@ const char* OtherFormat(const uint8_t* b, size_t n) {
     if (StartsWith(b, n, "II*\0", 4) || StartsWith(b, n, "MM\0*", 4)) return "a TIFF picture";
     if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return "a WebP picture";
     if (n >= 12 && std::memcmp(b + 4, "ftyp", 4) == 0) return "an ISO media file (HEIF, AVIF or a video)";
+    if (StartsWith(b, n, "\x1a\x45\xdf\xa3", 4)) return "a Matroska or WebM video (clips go to quadroll join)";
     if (StartsWith(b, n, "8BPS", 4)) return "a Photoshop document";
     if (StartsWith(b, n, "qoif", 4)) return "a QOI picture";
     if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7') return "a PNM/PAM picture";

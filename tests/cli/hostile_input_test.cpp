@@ -180,6 +180,7 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
                                   33));
     Write("truncated.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 64 +X 64\n\x02\x02");
     Write("anim.gif", "GIF89a\x01\x00\x01\x00");
+    Write("clip.webm", std::string("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9));
     Write("unknown.png", "this is not a picture\n");
     Write("empty.png", "");
     {
@@ -299,6 +300,7 @@ TEST_P(HostileInputTest, RefusedWithTheirExitCodeAndNothingLeftBehind) {
             // Pictures: refused by what they are, before any pixel is decoded.
             {"truncated HDR", reading("truncated.hdr"), 1, "truncated.hdr: a radiance hdr picture; quadroll reads png, jpeg and bmp"},
             {"GIF", reading("anim.gif"), 1, "anim.gif: a gif picture"},
+            {"WebM clip", reading("clip.webm"), 1, "clip.webm: a matroska or webm video (clips go to quadroll join)"},
             {"unknown", reading("unknown.png"), 1, "unknown.png: not a png, jpeg or bmp picture"},
             {"corrupt JPEG", reading("corrupt.jpg"), 1, "corrupt.jpg: jpeg: "},
             {"truncated JPEG", reading("truncated.jpg"), 1, "truncated.jpg: jpeg: truncated"},
