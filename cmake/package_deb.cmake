@@ -13,9 +13,10 @@ one after another, like sheets of paper curling onto a cylinder. This
 package holds the plug-in module (quadroll.so) with its host program
 quadroll, the frei0r mixer quadroll0r.so (MLT's frei0r.quadroll0r,
 GStreamer's frei0r-mixer-four-piece-roll), the frei0r filter
-quadroll0r_stack.so for ffmpeg's frei0r filter, the Python module quadroll
-for Debian's python3, the Kdenlive composition's descriptor, the OBS Studio scene transition quadroll-obs.so and the header
-for people who write hosts.")
+quadroll0r_stack.so for ffmpeg's frei0r filter, the GStreamer element
+quadrollmix, the Python module quadroll for Debian's python3, the Kdenlive
+composition's descriptor, the OBS Studio scene transition quadroll-obs.so
+and the header for people who write hosts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
