@@ -9,6 +9,9 @@
 // corrupt-data warnings; a sequential file may have no more scans than
 // components and a progressive one at most kMaxScans, which bounds the work
 // a small file can ask for.
+//
+// The Exif block's Orientation is applied, as every viewer applies it
+// (exif_orientation.h): a phone's portrait photo is read standing up.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -20,9 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/pictures/exif_orientation.h"
+#include "cli/pictures/picture_readers.h"
 #include "cli/plumbing/cli_error.h"
 #include "common/picture_limits.h"
-#include "cli/pictures/picture_readers.h"
 
 namespace quadroll_cli {
 
@@ -43,6 +47,7 @@ struct Reader {
     std::vector<uint8_t> buffer;
     Image image;
     std::vector<uint8_t> row;  // one decoded line, for CMYK
+    int orientation = 1;       // the Exif block's, applied once decoded
 };
 
 Reader* ReaderOf(j_common_ptr cinfo) { return static_cast<Reader*>(cinfo->client_data); }
@@ -131,7 +136,15 @@ bool Decode(Reader* r) {
     r->cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     r->cinfo.progress = &r->progress;
     r->cinfo.src = &r->source_manager;
+    jpeg_save_markers(&r->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&r->cinfo, TRUE);
+    for (jpeg_saved_marker_ptr m = r->cinfo.marker_list; m != nullptr; m = m->next) {
+        const int orientation = ExifOrientation(m->data, m->data_length);
+        if (orientation != 1) {
+            r->orientation = orientation;
+            break;
+        }
+    }
     {
         std::string problem = SizeProblem(r->cinfo.image_width, r->cinfo.image_height);
         if (!problem.empty()) {
@@ -198,7 +211,7 @@ Image DecodeJpeg(ByteSource& source) {
     const bool ok = Decode(&reader);
     jpeg_destroy_decompress(&reader.cinfo);
     if (!ok) ThrowDecodeError(source, "JPEG", reader.error);
-    return std::move(reader.image);
+    return Oriented(std::move(reader.image), reader.orientation);
 }
 
 }  // namespace quadroll_cli

@@ -193,4 +193,68 @@ TEST(PictureReaders, JpegKinds) {
     }
 }
 
+// `jpeg` with an Exif block (APP1) after its start marker whose IFD0 holds
+// `orientation`, in big- or little-endian TIFF; `ifd` moves the IFD.
+std::string WithExif(const std::string& jpeg, int orientation, bool big_endian, uint32_t ifd = 8) {
+    auto u16 = [&](uint32_t v) {
+        return big_endian ? std::string{char(v >> 8), char(v & 0xff)} : std::string{char(v & 0xff), char(v >> 8)};
+    };
+    auto u32 = [&](uint32_t v) { return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16); };
+    const std::string tiff = (big_endian ? "MM" : "II") + u16(42) + u32(ifd) + u16(1) + u16(0x0112) + u16(3) + u32(1) +
+                             u16(static_cast<uint32_t>(orientation)) + u16(0) + u32(0);
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = payload.size() + 2;
+    return jpeg.substr(0, 2) + "\xff\xe1" + char(length >> 8) + char(length & 0xff) + payload + jpeg.substr(2);
+}
+
+// A photo is read the way up its Exif block says, as viewers show it. The
+// picture's quadrants are flat colours; each row says which stored quadrant
+// must show in each shown quadrant (0 top left, 1 top right, 2 bottom
+// left, 3 bottom right).
+TEST(PictureReaders, JpegExifOrientation) {
+    const int w = 32, h = 16;
+    const uint32_t colours[4] = {0xd02020, 0x20d020, 0x2020d0, 0xe0e0e0};
+    Pixels stored{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = colours[(y >= h / 2) * 2 + (x >= w / 2)];
+            uint8_t* p = &stored.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(c >> 16), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c);
+        }
+    const std::string jpeg = JpegFile(stored);
+    const struct {
+        const char* name;
+        std::string file;
+        bool sides_swapped;
+        int shown[4];
+    } cases[] = {
+        {"no Exif block", jpeg, false, {0, 1, 2, 3}},
+        {"1, as stored", WithExif(jpeg, 1, false), false, {0, 1, 2, 3}},
+        {"2, mirrored left and right", WithExif(jpeg, 2, false), false, {1, 0, 3, 2}},
+        {"3, turned half way", WithExif(jpeg, 3, false), false, {3, 2, 1, 0}},
+        {"4, mirrored top and bottom", WithExif(jpeg, 4, false), false, {2, 3, 0, 1}},
+        {"5, transposed", WithExif(jpeg, 5, false), true, {0, 2, 1, 3}},
+        {"6, a quarter turn clockwise", WithExif(jpeg, 6, false), true, {2, 0, 3, 1}},
+        {"6, big-endian", WithExif(jpeg, 6, true), true, {2, 0, 3, 1}},
+        {"7, transposed the other way", WithExif(jpeg, 7, false), true, {3, 1, 2, 0}},
+        {"8, a quarter turn anticlockwise", WithExif(jpeg, 8, false), true, {1, 3, 0, 2}},
+        {"9, no such orientation", WithExif(jpeg, 9, false), false, {0, 1, 2, 3}},
+        {"6 in an IFD past the block's end", WithExif(jpeg, 6, false, 4000), false, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quadroll_cli::Image image = Decode(c.file);
+        ASSERT_EQ(image.width, c.sides_swapped ? h : w);
+        ASSERT_EQ(image.height, c.sides_swapped ? w : h);
+        Pixels shown{image.width, image.height, image.rgb};
+        for (int q = 0; q < 4; ++q) {
+            // The middle of shown quadrant q, away from the colours' edges.
+            const int x = image.width / 4 + (q % 2) * image.width / 2, y = image.height / 4 + (q / 2) * image.height / 2;
+            const uint32_t got = Rgb(shown, x, y), want = colours[c.shown[q]];
+            for (int shift : {16, 8, 0})
+                EXPECT_LE(std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)), 12) << "quadrant " << q;
+        }
+    }
+}
+
 }  // namespace
