@@ -96,6 +96,7 @@ xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1080
 sleep 4
 # Places on the 1920x1080 screen of OBS 29's default layout.
 shot() { sleep 1.5; import -window root "$out/$1.png"; }
+shot studio
 xdotool mousemove 1410 883 click 1
 shot transitions-list
 xdotool key Escape
@@ -107,7 +108,7 @@ sleep 1
 xdotool mousemove 1580 1005 click 1
 shot properties
 # The dialog's own preview, part way; then Cancel.
-xdotool mousemove 722 575 click 1
+xdotool mousemove 733 691 click 1
 sleep 0.6
 import -window root "$out/properties-preview.png"
 sleep 2
