@@ -352,11 +352,15 @@ void StreamFence_SSE2() { _mm_sfence(); }
 
 namespace {
 
-inline void Load(const uint8_t* p) { static_cast<void>(*static_cast<const volatile uint8_t*>(p)); }
+__attribute__((no_sanitize("address", "thread"))) inline void Load(const uint8_t* p) {
+    static_cast<void>(*static_cast<const volatile uint8_t*>(p));
+}
 
 }  // namespace
 
-int ColdLines_SSE2(const LineProbe& probe, int enough) {
+// Not instrumented by the sanitizers: their checks of each load would be
+// timed with it and would make every line look cold.
+__attribute__((no_sanitize("address", "thread"))) int ColdLines_SSE2(const LineProbe& probe, int enough) {
     for (int i = 0; i < probe.count; ++i) Load(probe.page[i]);
     int cold = 0;
     for (int i = 0; i < probe.count && cold < enough; ++i) {

@@ -101,7 +101,9 @@ void Flush(const uint8_t* p, size_t bytes) {
     _mm_mfence();
 }
 
-void Read(const uint8_t* p, size_t bytes) {
+// Not instrumented by the sanitizers, whose shadow memory would push out
+// of the cache what this brings in.
+__attribute__((no_sanitize("address", "thread"))) void Read(const uint8_t* p, size_t bytes) {
     uint32_t sum = 0;
     for (size_t i = 0; i < bytes; i += 64) sum += static_cast<const volatile uint8_t*>(p)[i];
     static_cast<void>(sum);
