@@ -96,6 +96,17 @@ TEST(LineProbe, PairsLieInOneRowOnOnePage) {
 
 constexpr int kTries = 50;
 
+// A sanitizer's checks run inside the timed loads and touch its shadow
+// memory, so there the timings measure the runtime, not the cache; the
+// sanitized builds still draw every frame either way below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kTimingsTellTheCache = false;
+#else
+constexpr bool kTimingsTellTheCache = true;
+#endif
+#define SKIP_WITHOUT_CACHE_TIMINGS() \
+    if (!kTimingsTellTheCache) GTEST_SKIP() << "timed loads under a sanitizer measure its runtime"
+
 void Flush(const uint8_t* p, size_t bytes) {
     for (size_t i = 0; i < bytes; i += 64) _mm_clflush(p + i);
     _mm_mfence();
@@ -112,6 +123,7 @@ __attribute__((no_sanitize("address", "thread"))) void Read(const uint8_t* p, si
 // Lines just read count as cached, flushed ones as cold, and the count
 // stops at `enough`.
 TEST(ColdLines, TellsFlushedLinesFromCachedOnes) {
+    SKIP_WITHOUT_CACHE_TIMINGS();
     const ptrdiff_t rowBytes = 5760;
     const int32_t rows = 64;
     std::vector<uint8_t> picture(static_cast<size_t>(rowBytes) * rows, 1);
@@ -151,8 +163,9 @@ struct Pictures {
         LineProbe probed;
         return quadroll::StreamOutput(&probed, out.data(), stride, rowBytes, rows);
     }
+    // The output last, as a host that draws again finds it.
     void ReadAll() const {
-        for (const auto* p : {&out, &from, &to}) Read(p->data(), p->size());
+        for (const auto* p : {&from, &to, &out}) Read(p->data(), p->size());
     }
     // Draws the whole picture into `into` (the output unless given).
     void Draw(uint32_t flags, float progress, uint8_t* into = nullptr) {
@@ -170,11 +183,10 @@ struct Pictures {
 bool ProcessorStreams() { return quadroll::ActiveKernelSet().stream != nullptr; }
 
 // From 1 MB on: an output just read draws with ordinary stores, a flushed
-// one streams; below 1 MB nothing streams,
-// from 16 MB on everything does, and a threshold forced for a test
-// decides alone.
+// one streams.
 TEST(StreamOutput, FollowsWhatIsInTheCache) {
     if (!ProcessorStreams()) GTEST_SKIP() << "no streaming kernel on this processor";
+    SKIP_WITHOUT_CACHE_TIMINGS();
     Pictures p(1280, 720);
     int cachedKept = 0, outputStreamed = 0;
     for (int t = 0; t < kTries; ++t) {
@@ -186,13 +198,19 @@ TEST(StreamOutput, FollowsWhatIsInTheCache) {
     }
     EXPECT_GT(cachedKept, 0) << "a frame whose output is cached always streamed";
     EXPECT_GT(outputStreamed, 0) << "a frame whose output was flushed never streamed";
+}
 
+// Below 1 MB nothing streams, from 16 MB on everything does, and a
+// threshold forced for a test decides alone, whatever the cache holds.
+TEST(StreamOutput, SizesDecideAtEitherEnd) {
+    if (!ProcessorStreams()) GTEST_SKIP() << "no streaming kernel on this processor";
     Pictures small(600, 500);  // 0.9 MB
     Flush(small.out.data(), small.out.size());
     EXPECT_FALSE(small.Streams());
     Pictures large(3840, 1460);  // 16.04 MB
     large.ReadAll();
     EXPECT_TRUE(large.Streams());
+    Pictures p(1280, 720);
     quadroll::SetStreamThresholdForTests(0);
     p.ReadAll();
     const bool forced = p.Streams();
@@ -206,6 +224,7 @@ TEST(StreamOutput, FollowsWhatIsInTheCache) {
 // because this one did.
 TEST(StreamOutput, AStreamedFrameDoesNotMakeTheNextOneStream) {
     if (!ProcessorStreams()) GTEST_SKIP() << "no streaming kernel on this processor";
+    SKIP_WITHOUT_CACHE_TIMINGS();
     Pictures p(1280, 720);
     int kept = 0;
     for (int t = 0; t < kTries && kept == 0; ++t) {
