@@ -7,7 +7,7 @@ namespace quadroll {
 PixelKernels KernelsFor(const KernelSet& set, int32_t pixelBytes, bool keepAlpha) {
     if (pixelBytes == 4 && keepAlpha) {
         return {4,       set.darken4Alpha, set.gather4Alpha, set.mirror4Alpha, nullptr, nullptr, set.stream4Alpha,
-                set.streamFence, true};
+                set.streamFence, false};
     }
     if (pixelBytes == 4) {
         return {4, set.darken4, set.gather4, set.mirror4, nullptr, nullptr, set.stream4, set.streamFence, false,

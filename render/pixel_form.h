@@ -34,7 +34,10 @@ struct PixelKernels {
     WideShuffleKernel wideShuffle;  // 4-byte pixel in one load and store
     StreamKernel stream;     // null: frames never stream
     FenceKernel streamFence;
-    bool copiesWhole;        // amount 0 copies the bytes as they are (a memcpy)
+    // amount 0 is a memcpy (3-byte form). The 4-byte forms copy through
+    // their darken kernel: glibc's memcpy of such rows (rep movsb here) took
+    // a kept-alpha 1080p frame from 0.59 to 1.9 ms back to back.
+    bool copiesWhole;
     DarkenPairKernel darkenPair = nullptr;  // 4-byte form only; null: rows one at a time
 };
 
