@@ -171,7 +171,7 @@ void AddCommonOptions(CLI::App* command, CommonOptions* common, bool encodes) {
 
 CLI::Option* AddPadColourOption(CLI::App* command, std::optional<std::string>* colour) {
     return command
-        ->add_option("--pad-colour", *colour, "With --fit contain: the padding's colour, #RRGGBB (default black)")
+        ->add_option("--pad-colour", *colour, "With --fit contain: the padding's colour, #RRGGBB, black or white (default black)")
         ->check(CLI::Validator(
             [](std::string& text) {
                 uint8_t rgb[3];

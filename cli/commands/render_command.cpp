@@ -81,7 +81,7 @@ Inputs: PNG, JPEG or BMP, told apart by their contents. TO is fitted to
 FROM's size (or both to --size): scaled to cover it and cropped evenly, or
 with --fit contain scaled to fit inside it and padded with --pad-colour
 (transparent with --alpha). Outside --rect a frame shows FROM.
---alpha keeps the pictures' transparency (a PNG's alpha): each pixel shows
+--alpha keeps the pictures' transparency (a PNG's alpha): each pixel has
 the alpha of the source pixel it shows; for PNG outputs (one frame or a
 sequence), .webm (VP9 with alpha, yuva420p) and .mov (ProRes 4444).)";
 
