@@ -54,10 +54,12 @@ takes ONE's size, frame rate and colour tags (or --size, --fps); TWO is scaled
 to cover that size, cropped evenly (--fit contain: scaled to fit inside and
 padded with --pad-colour), retimed and converted to ONE's colours.
 Sound crossfades over the same frames; a clip without sound is silence there.
-Inputs: anything ffmpeg decodes; a still picture lasts --still seconds. When
-both are H.264 in MP4 made alike by x264, the video outside the transition is
-copied, not re-encoded (--copy, --no-copy); when it cannot be, one line says
-why. --plan prints which frames would be copied and why, and makes nothing.
+Inputs: anything ffmpeg decodes; a still picture lasts --still seconds (a JPEG
+stood up as its Exif block says). When both are H.264 in MP4, QuickTime or
+Matroska of the same size, pixel shape, scan and rate, from any encoder, the
+video outside the transition is copied, not re-encoded (--copy, --no-copy);
+when it cannot be, one line says why. --plan prints which frames would be
+copied and why, and makes nothing.
 Outputs, by name (the folder must exist): .mp4 and .mov (H.264, AAC), .mkv
 (H.264, AAC; FFV1, FLAC with --lossless), .webm (VP9, Opus), .gif (no sound).
 --alpha keeps the clips' transparency (VP9 with alpha, ProRes 4444, PNG and

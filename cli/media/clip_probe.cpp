@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <sstream>
 
 #include "cli/media/probe_report.h"
+#include "cli/pictures/exif_orientation.h"
 #include "cli/plumbing/child_process.h"
 #include "cli/plumbing/cli_error.h"
 #include "cli/plumbing/path_argument.h"
@@ -247,6 +249,19 @@ ClipInfo ProbeClip(const std::string& ffprobe, const std::string& path, std::chr
                           probe.exit, probe.last_error_line);
     }
     ClipInfo clip = ParseProbe(path, probe.out);
+    if (clip.still && clip.codec == "mjpeg") {
+        // The Exif block sits before the first scan, within its first
+        // segments (each at most 64 KB).
+        std::ifstream file(path, std::ios::binary);
+        std::vector<char> head(size_t{1} << 18);
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        clip.orientation =
+            JpegOrientation(reinterpret_cast<const uint8_t*>(head.data()), static_cast<size_t>(file.gcount()));
+        if (clip.orientation >= 5) {
+            std::swap(clip.width, clip.height);
+            std::swap(clip.sar.num, clip.sar.den);
+        }
+    }
     if (clip.still || clip.duration < 0 || !clip.rate.known() || clip.packets < 0) return clip;
     const int64_t said = std::llround(clip.duration * clip.rate.value());
     if (!clip.average_rate.known() && said - clip.packets <= 1) return clip;

@@ -20,6 +20,10 @@
 // (held_seconds; VideoEnd reads that report: nullopt when it holds none).
 // ffmpeg's Matroska reader states no average rate of its own, so a gap in
 // a .mkv capture shows only there.
+// A still JPEG is shown the way up its Exif Orientation says, as viewers
+// and `quadroll render` show it (exif_orientation.h): ProbeClip reads it
+// from the file's first bytes into `orientation`, its size already turned;
+// the decoder turns the picture (DecoderArguments, ffmpeg_arguments.h).
 // FfprobeFor names the ffprobe beside `ffmpeg` when there is one, else the
 // one on PATH.
 #pragma once
@@ -81,6 +85,7 @@ struct ClipInfo {
     // (a varying rate, or fewer packets than the length holds), as a long
     // gap in a capture, not a cut, can make them.
     double held_seconds = -1.0;
+    int orientation = 1;  // a still JPEG's Exif Orientation, 1 to 8; 1 shows it as stored
     bool has_audio = false;
     // ffmpeg's name of the first sound stream's channel layout ("stereo",
     // "5.1"), or "N channels" when it names none.

@@ -240,6 +240,11 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     const int32_t width = target.width, height = target.height;
     const bool fields = target.scan != Scan::kProgressive;
     std::vector<std::string> filters;
+    // A photo stood up as its Exif block says (ffmpeg 5.1 turns only clips).
+    static const char* const kOrientations[] = {"",          "hflip",           "hflip,vflip",
+                                                "vflip",     "transpose=cclock_flip", "transpose=clock",
+                                                "transpose=clock_flip", "transpose=cclock"};
+    if (clip.orientation >= 2 && clip.orientation <= 8) filters.push_back(kOrientations[clip.orientation - 1]);
     if (clip.scan != Scan::kProgressive && !fields) filters.push_back("bwdif=mode=send_frame");
     if (clip.scan != Scan::kProgressive && fields && clip.scan != target.scan)
         filters.push_back(target.scan == Scan::kTopFirst ? "fieldorder=tff" : "fieldorder=bff");
@@ -297,6 +302,7 @@ std::vector<std::string> DecoderArguments(const std::string& ffmpeg, const ClipI
     }
     std::vector<std::string> args = FfmpegCommand(ffmpeg);
     Append(args, InputOptions(clip));
+    if (clip.orientation != 1) args.push_back("-noautorotate");  // turned here, and only once
     if (target.pixels == RawPixels::kRgba && clip.codec == "vp9") Append(args, {"-c:v", "libvpx-vp9"});
     if (seek >= 0) {
         char text[32];

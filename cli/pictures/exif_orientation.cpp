@@ -27,6 +27,28 @@ struct Tiff {
 
 }  // namespace
 
+int JpegOrientation(const uint8_t* bytes, size_t size) {
+    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return 1;
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF) return 1;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;  // the first scan, or the end
+        const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length < 2 || length > size - at - 2) return 1;
+        if (marker == 0xE1) {
+            const int orientation = ExifOrientation(bytes + at + 4, length - 2);
+            if (orientation != 1) return orientation;
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
 int ExifOrientation(const uint8_t* payload, size_t size) {
     if (size < 6 || std::memcmp(payload, "Exif\0\0", 6) != 0) return 1;
     Tiff tiff{payload + 6, size - 6, false};

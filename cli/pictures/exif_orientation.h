@@ -10,6 +10,9 @@
 //                    TIFF header, either byte order); 1 (as stored) when
 //                    the payload is no Exif block, the tag is missing, or
 //                    anything about it is malformed or out of bounds.
+//   JpegOrientation  the same from a JPEG file's first bytes: its APP1
+//                    segments before the first scan; 1 where there are
+//                    none, the bytes are no JPEG, or they end first.
 //   Oriented         an opaque picture (a JPEG's) turned and mirrored as
 //                    that value says: 2 mirrored left and right, 3 turned
 //                    half way, 4 mirrored top and bottom, 5 transposed, 6
@@ -26,6 +29,7 @@
 namespace quadroll_cli {
 
 int ExifOrientation(const uint8_t* payload, size_t size);
+int JpegOrientation(const uint8_t* bytes, size_t size);
 quadroll_common::Image Oriented(quadroll_common::Image image, int orientation);
 
 }  // namespace quadroll_cli

@@ -19,6 +19,7 @@
 
 #include "host/quadroll_plugin.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/cli/picture_fixtures.h"
 #include "tests/support/module_frame.h"
 
 namespace fs = std::filesystem;
@@ -422,6 +423,46 @@ TEST_F(JoinTest, TwoIsFittedAndRetimed) {
     ASSERT_EQ(joined.size(), 37u + 50u - 12u);  // 1.5 s and 2 s at 25 fps, 0.5 s of roll
     for (size_t k = 0; k < 25; ++k) EXPECT_EQ(joined[k], still[0]) << k;
     for (size_t k = 37; k < joined.size(); ++k) EXPECT_EQ(joined[k], one[k - 25]) << k;
+}
+
+// A phone photo is shown the way up its Exif block says, as `render` and
+// viewers show it: a 48x64 picture of four flat quadrants as ONE, each row
+// saying which stored quadrant shows in each shown one (0 top left, 1 top
+// right, 2 bottom left, 3 bottom right) and whether the sides swap.
+TEST_F(JoinTest, StillPhotosStandAsTheirExifSays) {
+    const int w = 48, h = 64;
+    const uint8_t colours[4][3] = {{0xd0, 0x20, 0x20}, {0x20, 0xd0, 0x20}, {0x20, 0x20, 0xd0}, {0xe0, 0xe0, 0xe0}};
+    cli_testing::Pixels stored{w, h, std::vector<uint8_t>(size_t{w} * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(&stored.rgb[(size_t(y) * w + x) * 3], colours[(y >= h / 2) * 2 + (x >= w / 2)], 3);
+    const std::string jpeg = cli_testing::JpegFile(stored);
+    const struct {
+        int orientation;
+        bool sides_swapped;
+        int shown[4];
+    } cases[] = {
+        {1, false, {0, 1, 2, 3}}, {2, false, {1, 0, 3, 2}}, {3, false, {3, 2, 1, 0}}, {4, false, {2, 3, 0, 1}},
+        {5, true, {0, 2, 1, 3}},  {6, true, {2, 0, 3, 1}},  {7, true, {3, 1, 2, 0}},  {8, true, {1, 3, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const std::string photo = "photo" + std::to_string(c.orientation) + ".jpg";
+        const std::string out = "photo" + std::to_string(c.orientation) + ".mkv";
+        std::ofstream(dir_ / photo, std::ios::binary) << cli_testing::WithExif(jpeg, c.orientation);
+        const RunResult r = Join({photo, Input("one.mkv"), "-o", out, "--lossless", "--still", "0.4", "--duration", "0.2"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const int shownW = c.sides_swapped ? h : w, shownH = c.sides_swapped ? w : h;
+        ASSERT_EQ(ProbeValue(dir_, out, "v:0", "stream=width"), std::to_string(shownW));
+        ASSERT_EQ(ProbeValue(dir_, out, "v:0", "stream=height"), std::to_string(shownH));
+        const std::vector<uint8_t> first = Decode(out).at(0);  // B, G, R
+        for (int q = 0; q < 4; ++q) {
+            const int x = shownW / 4 + (q % 2) * shownW / 2, y = shownH / 4 + (q / 2) * shownH / 2;
+            const uint8_t* got = &first[(size_t(y) * shownW + x) * 3];
+            const uint8_t* want = colours[c.shown[q]];
+            for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(int(got[2 - k]) - int(want[k])), 12) << "quadrant " << q;
+        }
+    }
 }
 
 // --fit contain: a TWO of another shape fits inside ONE's (here as it is,

@@ -250,4 +250,16 @@ std::string Bmp24(const Pixels& picture, bool top_down) {
     return bmp.Bytes();
 }
 
+std::string WithExif(const std::string& jpeg, int orientation, bool big_endian, uint32_t ifd) {
+    auto u16 = [&](uint32_t v) {
+        return big_endian ? std::string{char(v >> 8), char(v & 0xff)} : std::string{char(v & 0xff), char(v >> 8)};
+    };
+    auto u32 = [&](uint32_t v) { return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16); };
+    const std::string tiff = (big_endian ? "MM" : "II") + u16(42) + u32(ifd) + u16(1) + u16(0x0112) + u16(3) + u32(1) +
+                             u16(static_cast<uint32_t>(orientation)) + u16(0) + u32(0);
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = payload.size() + 2;
+    return jpeg.substr(0, 2) + "\xff\xe1" + char(length >> 8) + char(length & 0xff) + payload + jpeg.substr(2);
+}
+
 }  // namespace cli_testing

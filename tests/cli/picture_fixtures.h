@@ -26,6 +26,10 @@ Pixels Gradient(int width, int height);
 // picture must hold at most 256 colours).
 std::string PngFile(const Pixels& picture, int channels = 3, bool sixteen = false, bool palette = false);
 
+// `jpeg` with an Exif block (APP1) after its start marker whose IFD0 holds
+// Orientation `orientation`, in big- or little-endian TIFF; `ifd` moves the IFD.
+std::string WithExif(const std::string& jpeg, int orientation, bool big_endian = false, uint32_t ifd = 8);
+
 struct JpegOptions {
     int quality = 95;
     bool progressive = false;

@@ -193,20 +193,6 @@ TEST(PictureReaders, JpegKinds) {
     }
 }
 
-// `jpeg` with an Exif block (APP1) after its start marker whose IFD0 holds
-// `orientation`, in big- or little-endian TIFF; `ifd` moves the IFD.
-std::string WithExif(const std::string& jpeg, int orientation, bool big_endian, uint32_t ifd = 8) {
-    auto u16 = [&](uint32_t v) {
-        return big_endian ? std::string{char(v >> 8), char(v & 0xff)} : std::string{char(v & 0xff), char(v >> 8)};
-    };
-    auto u32 = [&](uint32_t v) { return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16); };
-    const std::string tiff = (big_endian ? "MM" : "II") + u16(42) + u32(ifd) + u16(1) + u16(0x0112) + u16(3) + u32(1) +
-                             u16(static_cast<uint32_t>(orientation)) + u16(0) + u32(0);
-    const std::string payload = std::string("Exif\0\0", 6) + tiff;
-    const size_t length = payload.size() + 2;
-    return jpeg.substr(0, 2) + "\xff\xe1" + char(length >> 8) + char(length & 0xff) + payload + jpeg.substr(2);
-}
-
 // A photo is read the way up its Exif block says, as viewers show it. The
 // picture's quadrants are flat colours; each row says which stored quadrant
 // must show in each shown quadrant (0 top left, 1 top right, 2 bottom
