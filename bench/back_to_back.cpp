@@ -26,6 +26,7 @@
 
 #include "bench/back_to_back.h"
 #include "bench/bench_cases.h"
+#include "bench/median.h"
 
 namespace bench {
 
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kBatches = 15;
 constexpr int kRotatingSets = 4;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct Batches {
     std::vector<Pictures*> sets;

@@ -38,7 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
+
 namespace {
+
+using bench::Median;
 
 constexpr int kFrames = 50;
 constexpr int kBatches = 11;
@@ -94,12 +98,6 @@ std::vector<uint32_t> Noise(size_t pixels, uint32_t seed) {
     std::vector<uint32_t> v(pixels);
     for (auto& p : v) p = rng() | 0xFF000000u;  // opaque on a little-endian host: A is the top byte
     return v;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }

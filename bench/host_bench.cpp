@@ -47,6 +47,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/host_pages.h"
+#include "bench/median.h"
 #include "tests/support/frame_request.h"
 
 namespace {
@@ -55,12 +56,6 @@ using namespace bench;
 
 constexpr int kBatches = 7;
 constexpr int kSets = 4;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // One picture set of the module: two sources and an output.
 struct ModuleSet {
