@@ -149,6 +149,22 @@ const canvasHash = (page) =>
     const digest = await crypto.subtle.digest('SHA-256', data);
     return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
   });
+
+// The page's two pictures as raw RGBA bytes, handed over as the page's own
+// file readers would.
+async function setRawPictures(page, width, height, from, to) {
+  await page.evaluate(
+    (w, h, a, b) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
+    },
+    width,
+    height,
+    from.toString('base64'),
+    to.toString('base64'),
+  );
+}
+
 const canvasBytes = async (page) =>
   Buffer.from(
     await page.evaluate(() => {
@@ -234,16 +250,7 @@ try {
   for (const [width, height] of sizes) {
     const from = randomBytes(4 * width * height, 5 + width);
     const to = randomBytes(4 * width * height, 9 + width);
-    await page.evaluate(
-      (w, h, a, b) => {
-        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
-      },
-      width,
-      height,
-      from.toString('base64'),
-      to.toString('base64'),
-    );
+    await setRawPictures(page, width, height, from, to);
     const odd = { x: 17, y: 9, width: 201, height: 153 };
     for (const style of ['horizontal', 'vertical'])
       for (const reverse of [false, true])
@@ -311,16 +318,7 @@ try {
   for (const [k, { what, width, height, settings }] of optionCases.entries()) {
     const from = opaque(randomBytes(4 * width * height, 31 + k));
     const to = opaque(randomBytes(4 * width * height, 47 + k));
-    await page.evaluate(
-      (w, h, a, b) => {
-        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
-      },
-      width,
-      height,
-      from.toString('base64'),
-      to.toString('base64'),
-    );
+    await setRawPictures(page, width, height, from, to);
     await settle(page, settings);
     const n = await page.evaluate(() => window.quadrollPage.frameCount());
     const picture = (bytes) => ({ width, height, data: new Uint8ClampedArray(bytes) });
@@ -337,14 +335,7 @@ try {
   }
   // Off again, the frames are the module's of before.
   const [offExpected] = await expectedFrames(320, 240, raw320.from, raw320.to, [{ style: 'horizontal', progress: frameProgress(5, 21) }]);
-  await page.evaluate(
-    (a, b) => {
-      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-      window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
-    },
-    raw320.from.toString('base64'),
-    raw320.to.toString('base64'),
-  );
+  await setRawPictures(page, 320, 240, raw320.from, raw320.to);
   await settle(page, {});
   await page.evaluate(() => window.quadrollPage.showFrame(5));
   check('mirror none and linear easing draw the frames of before', (await canvasHash(page)) === sha(offExpected));
@@ -364,14 +355,7 @@ try {
     return rgba;
   };
   const shown = { from: smooth(0), to: smooth(1) };
-  await page.evaluate(
-    (a, b) => {
-      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-      window.quadrollPage.setRawPictures(320, 240, bytes(a), bytes(b));
-    },
-    shown.from.toString('base64'),
-    shown.to.toString('base64'),
-  );
+  await setRawPictures(page, 320, 240, shown.from, shown.to);
   const exportSettings = { style: 'vertical', reverse: true, rect: null };
   await settle(page, exportSettings);
   const exportExpected = await expectedFrames(320, 240, shown.from, shown.to,
@@ -562,14 +546,7 @@ try {
   // of chroma from one pixel a side.
   if (formats.webm) {
     const odd = { from: smooth(0, 321, 241), to: smooth(1, 321, 241) };
-    await page.evaluate(
-      (a, b) => {
-        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-        window.quadrollPage.setRawPictures(321, 241, bytes(a), bytes(b));
-      },
-      odd.from.toString('base64'),
-      odd.to.toString('base64'),
-    );
+    await setRawPictures(page, 321, 241, odd.from, odd.to);
     await settle(page, exportSettings);
     const oddExpected = await expectedFrames(321, 241, odd.from, odd.to,
       Array.from({ length: 21 }, (_, i) => ({ ...exportSettings, progress: frameProgress(i, 21) })));
@@ -830,13 +807,7 @@ try {
     const [width, height] = [321, 241];
     const from = opaque(randomBytes(4 * width * height, 31));
     const to = opaque(randomBytes(4 * width * height, 32));
-    await gl.evaluate(
-      (w, h, a, b) => {
-        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-        window.quadrollPage.setRawPictures(w, h, bytes(a), bytes(b));
-      },
-      width, height, from.toString('base64'), to.toString('base64'),
-    );
+    await setRawPictures(gl, width, height, from, to);
     const settings = { style: 'vertical', reverse: true, rect: { x: 17, y: 9, width: 201, height: 153 } };
     await settle(gl, settings);
     const mode = await gl.evaluate(() => [window.quadrollPage.preview, document.getElementById('drawn-by').textContent]);
